@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string_view>
+
+#include "run/Tables.h"
+
+// Reads NSIM times N values into the simulation table, forming each
+// simulation's sum and mean.
+void readDataFile(std::string_view typedName, AnalysisTables& tables, Real simulations, Real species);

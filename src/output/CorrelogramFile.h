@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string_view>
+
+#include "run/Tables.h"
+
+// Appends simulation I's correlogram: MI of every class on one line.
+void appendCorrelogram(std::string_view typedName, const AnalysisTables& tables, Real simulation, Real classes);

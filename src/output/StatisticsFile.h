@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string_view>
+
+#include "run/Tables.h"
+
+// Appends one line of MI, SD and Zs per class of simulation I.
+void appendStatistics(std::string_view typedName, const AnalysisTables& tables, Real simulation, Real classes);

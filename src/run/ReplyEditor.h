@@ -1,0 +1,20 @@
+// The reply line being typed: up to 255 characters, an editing position and
+// the insert/overtype mode. Pure: the console draws the result.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "run/Keys.h"
+
+constexpr std::size_t kMaxReplyLength = 255;
+
+struct ReplyEditor {
+    std::string text;
+    std::size_t position = 0;
+    bool insert = false;
+};
+
+enum class EditResult { Continue, Bell, Done, Break };
+
+EditResult applyKey(ReplyEditor& editor, const Key& key);

@@ -1,0 +1,68 @@
+#include "stats/Arithmetic.h"
+
+#include <cmath>
+
+#include "run/RunError.h"
+
+Real store(const Extended value) {
+    if (std::isnan(value)) fail(6);
+    const Real stored = static_cast<Real>(value);
+    if (std::isinf(stored)) fail(6);
+    return stored;
+}
+
+Extended divide(const Extended dividend, const Extended divisor) {
+    if (divisor == 0) fail(dividend == 0 ? 6 : 11);
+    return dividend / divisor;
+}
+
+namespace {
+
+// Step 4 of the power algorithm, for a positive base: 2 to the power
+// y * log2(x), split into a whole power of two and a fraction of at most 1/2.
+Extended positivePower(const Extended base, const Extended exponent) {
+    const Extended t = exponent * std::log2(base);
+    if (std::fabs(t) >= 32767.5L) {
+        if (t < 0) return 0.0L;
+        fail(6);
+    }
+    const Extended n = std::nearbyint(t);
+    const Extended f = t - n;
+    Extended r = (std::exp2(std::fabs(f)) - 1.0L) + 1.0L;
+    if (f < 0) r = 1.0L / r;
+    if (n == 0) return r;
+    const Extended result = std::ldexp(r, static_cast<int>(n));
+    if (std::isinf(result)) fail(6);
+    return result;
+}
+
+}  // namespace
+
+Extended power(const Extended base, const Extended exponent) {
+    if (exponent == 0) return 1.0L;
+    if (base == 0) {
+        if (exponent > 0) return 0.0L;
+        fail(5);
+    }
+    if (base < 0) {
+        const Extended magnitude = std::fabs(exponent);
+        if (magnitude < 1.0L || magnitude >= 0x1p64L || std::trunc(exponent) != exponent) fail(5);
+        const Extended result = positivePower(-base, exponent);
+        const bool odd = std::fmod(magnitude, 2.0L) == 1.0L;
+        return odd ? -result : result;
+    }
+    return positivePower(base, exponent);
+}
+
+Extended squareRoot(const Extended value) {
+    if (value < 0) fail(5);
+    if (value == 0) return value;
+    return std::sqrt(value);
+}
+
+std::int16_t toIndex(const Extended value) {
+    if (std::isnan(value)) fail(6);
+    const Extended rounded = std::nearbyint(value);
+    if (rounded < -32768.0L || rounded > 32767.0L) fail(6);
+    return static_cast<std::int16_t>(rounded);
+}

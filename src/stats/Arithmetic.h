@@ -1,0 +1,33 @@
+// The arithmetic every stored number follows. `Real` is IEEE binary32; the
+// intermediate results of one expression are `Extended` (the x87 80-bit format,
+// 64-bit significand) and are rounded once, by `store`, when the expression's
+// value is kept. Plain +, -, * on `Extended` operands are the add, subtract and
+// multiply operations (they cannot overflow or be invalid on values that come
+// from `Real`); division and the functions below go through these operations
+// so that every fault becomes its failure at the operation that raised it:
+//   0/0 and invalid operations 6, non-zero over zero 11, overflow on store 6,
+//   a power outside its domain or the square root of a negative number 5.
+// Underflow and inexact results are silent. Comparison of `Real` values uses
+// the built-in operators: -0 equals +0, and no NaN ever exists.
+#pragma once
+
+#include <cstdint>
+
+using Real = float;
+using Extended = long double;
+
+static_assert(sizeof(Real) == 4, "Real must be IEEE binary32");
+
+// Rounds to nearest even; failure 6 when the rounded magnitude is beyond the
+// largest finite Real.
+Real store(Extended value);
+
+Extended divide(Extended dividend, Extended divisor);
+
+Extended power(Extended base, Extended exponent);
+
+Extended squareRoot(Extended value);
+
+// Rounds to the nearest whole number, ties to even; failure 6 outside
+// -32768..32767.
+std::int16_t toIndex(Extended value);

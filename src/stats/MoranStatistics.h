@@ -1,0 +1,9 @@
+#pragma once
+
+#include "run/Tables.h"
+
+// MI, S1, V, SD and Zs of simulation I and class C.
+void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classNumber, Real species);
+
+// E(I) = -((N - 1) to the power -1), the same for every class.
+Real expectedMoranI(Real species);
