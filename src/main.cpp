@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "run/AnalysisRun.h"
+
+int main(int, char** arguments) { return runProgram(arguments); }

@@ -1,0 +1,133 @@
+#include "run/AnalysisRun.h"
+
+#include <new>
+
+#include "input/DataFile.h"
+#include "input/DistanceFile.h"
+#include "output/CorrelogramFile.h"
+#include "output/StatisticsFile.h"
+#include "run/ReplyParsing.h"
+#include "run/Restart.h"
+#include "run/RunError.h"
+#include "run/Tables.h"
+#include "run/Termination.h"
+#include "stats/ClassLimits.h"
+#include "stats/ClassWeights.h"
+#include "stats/Moments.h"
+#include "stats/MoranStatistics.h"
+
+namespace {
+
+const std::string kRule(55, '_');
+
+AnalysisSettings askSettings(ConsoleDialog& console) {
+    AnalysisSettings settings;
+    writeLine(console, "");
+    writeLine(console, "VARDELM - Phylogenetic Autocorrelation Analysis Program");
+    writeLine(console, "");
+    writeLine(console, "Version 4.0 (for analysis of simulations from KESP/LUVO)");
+    writeLine(console, "");
+    writeLine(console, kRule);
+    writeLine(console, "");
+    writeLine(console, "");
+    settings.dataFileName = askText(console, "DATA MATRIX");
+    writeLine(console, "");
+    settings.distanceFileName = askText(console, "PHYLOGENETIC DISTANCE MATRIX (W)");
+    writeLine(console, "");
+    settings.statisticsFileName = askText(console, "OUTPUT MATRIX 1 (Moran's I)");
+    writeLine(console, "");
+    settings.correlogramFileName = askText(console, "OUTPUT MATRIX 2 (Correlograms)");
+    writeLine(console, "");
+    writeLine(console, kRule);
+    writeLine(console, "");
+    settings.simulations = askNumber(console, "Number  of  simulations");
+    writeLine(console, "");
+    settings.species = askWholeNumber(console, "Number of species");
+    writeLine(console, "");
+    writeLine(console, "");
+    clearScreen(console);
+    writeLine(console, "");
+    settings.classes = askNumber(console, "Number of distance classes in the correlograms");
+    return settings;
+}
+
+void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real classes) {
+    writeLine(console, "");
+    writeLine(console, "");
+    writeLine(console, "Define the limits of distance classes (the first is zero)");
+    const Real last = store(Extended{classes} + 1.0f);
+    for (Real c = 1; c <= last; c = store(Extended{c} + 1.0f)) {
+        cell(tables.classLimits, c) = askNumber(console, "");
+        addToFirstLimit(tables);
+    }
+}
+
+void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings, AnalysisTables& tables,
+                       const Real simulation) {
+    computeMoments(tables, simulation, settings.species);
+    clearScreen(console);
+    readDistanceFile(settings.distanceFileName, tables, settings.species);
+    clearScreen(console);
+    const Real classes = settings.classes;
+    for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {
+        writeLine(console, "");
+        writeLine(console, "");
+        writeText(console, " Processing simulation number");
+        writeNumberLine(console, simulation);
+        clearClassWeights(tables, settings.species);
+        writeLine(console, std::string(50, ' '));
+        buildClass(tables, simulation, c, settings.species);
+        clearScreen(console);
+        computeMoranStatistics(tables, simulation, c, settings.species);
+        clearScreen(console);
+    }
+    clearScreen(console);
+    const TerminationDeferred wholeSimulation;
+    appendStatistics(settings.statisticsFileName, tables, simulation, classes);
+    appendCorrelogram(settings.correlogramFileName, tables, simulation, classes);
+}
+
+}  // namespace
+
+void analysisRun(ConsoleDialog& console, char** arguments) {
+    clearScreen(console);
+    const AnalysisSettings settings = askSettings(console);
+    AnalysisTables tables = createAnalysisTables(settings.simulations, settings.species, settings.classes);
+    askClassLimits(console, tables, settings.classes);
+    setClassExponents(tables, settings.simulations, settings.classes);
+    writeLine(console, "");
+    clearScreen(console);
+
+    readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
+    const Real simulations = settings.simulations;
+    for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
+        analyseSimulation(console, settings, tables, i);
+
+    clearScreen(console);
+    writeLine(console, "Moran's statistics saved into a file...");
+    writeLine(console, "");
+    writeLine(console, "Correlograms printed into a file...");
+    writeLine(console, "");
+    writeLine(console, "");
+    writeLine(console, "Do you wish another analysis [Y/N]?");
+    const std::string answer = askText(console, "");
+    if (textEquals(answer, "Y")) restartRun(console, "VARDELM2", arguments);
+    clearScreen(console);
+}
+
+int runProgram(char** arguments) {
+    ConsoleDialog console = makeConsole(startTerminal());
+    try {
+        try {
+            analysisRun(console, arguments);
+            return closeRun(console, ExitReason::RegularEnd, 0);
+        } catch (const std::bad_alloc&) {
+            fail(7);
+        }
+    } catch (const RunError& error) {
+        const int status = reportFailure(console, error);
+        return closeRun(console, ExitReason::Failure, status);
+    } catch (const RunInterrupt&) {
+        return closeRun(console, ExitReason::Interrupt, 0);
+    }
+}

@@ -1,0 +1,60 @@
+// The host side of the console: which standard handles are a terminal, the
+// terminal's mode and size, raw key bytes, output bytes, and the signals.
+//
+// Escape sequences this program writes to a terminal:
+//   ESC [ 2 J, ESC [ r ; c H, ESC [ 1 ; n r, ESC D   drawing (ScreenRenderer.h)
+//   ESC [ ? 25 l / ESC [ ? 25 h                       hide / show the cursor
+//   ESC [ 4 SP q / ESC [ 2 SP q                       underline (overtype) / block (insert) cursor
+//   ESC [ 0 SP q, ESC [ r                             default cursor shape, whole-screen scrolling (on exit)
+//   BEL                                               the bell
+// Key sequences accepted are listed in KeyDecoder.cpp.
+//
+// The terminal's settings are saved at start and restored on every way out:
+// the end, a failure, the interrupt, the restart, and the hang-up and
+// terminate signals. The interrupt key raises no signal: the terminal runs
+// with signals off and the dialogue reads Ctrl-C as a key; SIGINT and SIGQUIT
+// are ignored in case the terminal sends them anyway.
+#pragma once
+
+#include <string_view>
+
+struct TerminalState {
+    bool inputIsConsole = false;   // standard input is a terminal
+    bool outputIsConsole = false;  // standard output is a terminal
+    int keyboard = -1;             // descriptor keys are read from, -1 without a terminal
+    int display = -1;              // descriptor the screen is drawn on, -1 without one
+    int width = 80;
+    int height = 25;
+};
+
+// Fixes the console flags, saves and switches the terminal's mode, installs
+// the signal handlers. Called once at start.
+TerminalState& startTerminal();
+TerminalState& terminal();
+
+// Puts the terminal back as it was found. Safe to call more than once.
+void restoreTerminal();
+
+void writeBytes(int descriptor, std::string_view bytes);
+
+// One byte from a descriptor; waits at most `timeoutMs` (-1: without limit).
+// Returns the byte, -1 at the end of the input, -2 when the time ran out,
+// -3 on a read error.
+int readByte(int descriptor, int timeoutMs);
+
+// Drops every key waiting in the terminal's input queue.
+void discardTypeAhead();
+
+// Keeps the hang-up and terminate signals waiting while a simulation's lines
+// are appended, so that a file never holds half a simulation.
+struct TerminationDeferred {
+    TerminationDeferred();
+    ~TerminationDeferred();
+    TerminationDeferred(const TerminationDeferred&) = delete;
+    TerminationDeferred& operator=(const TerminationDeferred&) = delete;
+};
+
+// Redirected standard input: consumes the next byte when it is an LF, and
+// leaves any other byte in place. Used before the restart, so that the LF of
+// a CR LF line end does not reach the new start as an Enter of its own.
+void dropLineFeedAhead();

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "run/RunError.h"
+#include "run/Termination.h"
+
+namespace {
+
+TEST(FailureReport, LineHasMessageModuleAndLocation) {
+    const RunError error{53, 0x12, 0xA2};
+    EXPECT_EQ(failureReportLine(error), "File not found in module VARDELM2 at address 0012:00A2");
+}
+
+TEST(FailureReport, UnknownNumberIsUnprintable) {
+    EXPECT_EQ(failureMessage(200), "Unprintable error");
+    EXPECT_EQ(failureMessage(62), "Input past end of file");
+}
+
+TEST(FailureReport, LocationNamesTheSourceFileAndLine) {
+    try {
+        fail(9);
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number, 9);
+        EXPECT_EQ(error.segment, 0);  // a test file is not one of the program's sources
+        EXPECT_EQ(error.offset, __LINE__ - 5);
+        EXPECT_TRUE(std::regex_match(failureReportLine(error),
+                                     std::regex("Subscript out of range in module VARDELM2 at address "
+                                                "[0-9A-F]{4}:[0-9A-F]{4}")));
+    }
+}
+
+}  // namespace
