@@ -27,4 +27,6 @@ enum class KeyCode {
 struct Key {
     KeyCode code = KeyCode::Ignored;
     unsigned char character = 0;
+
+    friend bool operator==(const Key&, const Key&) = default;
 };

@@ -17,4 +17,8 @@ struct ReplyEditor {
 
 enum class EditResult { Continue, Bell, Done, Break };
 
+// Applies one key. Bell means the key was refused: a bell key, or a key that
+// would make the reply longer than kMaxReplyLength (a Tab is refused whole,
+// never typing only the blanks that fit); a refused key changes nothing, the
+// mode included. Done comes with Enter, Break with the interrupt key.
 EditResult applyKey(ReplyEditor& editor, const Key& key);

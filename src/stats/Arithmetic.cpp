@@ -4,11 +4,18 @@
 
 #include "run/RunError.h"
 
+namespace {
+
+// Half-way between the largest Real and 2 to the power 128: a magnitude from
+// here up rounds (ties to even) beyond the largest Real. Checking it before
+// the conversion keeps the conversion within the range where it is defined.
+constexpr Extended kStoreOverflow = 0x1.ffffffp127L;
+
+}  // namespace
+
 Real store(const Extended value) {
-    if (std::isnan(value)) fail(6);
-    const Real stored = static_cast<Real>(value);
-    if (std::isinf(stored)) fail(6);
-    return stored;
+    if (std::isnan(value) || std::fabs(value) >= kStoreOverflow) fail(6);
+    return static_cast<Real>(value);
 }
 
 Extended divide(const Extended dividend, const Extended divisor) {

@@ -7,3 +7,6 @@ void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classN
 
 // E(I) = -((N - 1) to the power -1), the same for every class.
 Real expectedMoranI(Real species);
+
+// The last term of the variance, T6 = -1 / (N - 1) squared.
+Real varianceOffset(Real species);

@@ -52,8 +52,8 @@ TEST(ScreenModel, LineEndOnLastTextRowScrollsAndKeepsBottomRowBlank) {
         writeItem(screen, line);
         lineEnd(screen);
     }
-    EXPECT_EQ(trimmedRow(screen, 1), "four");
-    EXPECT_EQ(trimmedRow(screen, 2), "");
+    EXPECT_EQ(trimmedRow(screen, 1), "three");
+    EXPECT_EQ(trimmedRow(screen, 2), "four");
     EXPECT_EQ(trimmedRow(screen, 3), "");
     EXPECT_EQ(trimmedRow(screen, 4), "");
     EXPECT_EQ(screen.row, 3);

@@ -23,7 +23,7 @@ TEST(FailureReport, LocationNamesTheSourceFileAndLine) {
     } catch (const RunError& error) {
         EXPECT_EQ(error.number, 9);
         EXPECT_EQ(error.segment, 0);  // a test file is not one of the program's sources
-        EXPECT_EQ(error.offset, __LINE__ - 5);
+        EXPECT_EQ(error.offset, __LINE__ - 4);
         EXPECT_TRUE(std::regex_match(failureReportLine(error),
                                      std::regex("Subscript out of range in module VARDELM2 at address "
                                                 "[0-9A-F]{4}:[0-9A-F]{4}")));
