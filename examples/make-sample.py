@@ -39,7 +39,7 @@ for node, info in nodes.items():
             for j in right:
                 distance[i][j] = distance[j][i] = 2 * info["height"] * scale
 
-with open("distances.txt", "w", newline="\n") as out:
+with open("dist.txt", "w", newline="\n") as out:
     for row in distance:
         out.write(" ".join(f"{d:.4f}" for d in row) + "\n")
 
@@ -61,7 +61,7 @@ with open("data.txt", "w", newline="\n") as out:
 
 limits = [0, 0.4, 0.8, 1.2, 1.6, 1.99, 2.01]
 with open("answers.txt", "w", newline="\n") as out:
-    out.write("data.txt\ndistances.txt\nmoran.txt\ncorrel.txt\n")
+    out.write("data.txt\ndist.txt\nmoran.txt\ncorrel.txt\n")
     out.write(f"{SIMULATIONS}\n{SPECIES}\n{len(limits) - 1}\n")
     out.write("".join(f"{x}\n" for x in limits))
     out.write("N\n")

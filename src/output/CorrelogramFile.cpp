@@ -1,0 +1,18 @@
+#include "output/CorrelogramFile.h"
+
+#include "output/AppendFile.h"
+#include "output/FixedField.h"
+
+void appendCorrelogram(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
+                       const Real classes) {
+    static const FixedField field = makeFixedField(" ##.### ");
+    AppendFile file;
+    openForAppend(file, typedName);
+    const Real last = classes;
+    for (Real c = 1; c <= last; c = store(Extended{c} + 1))
+        write(file, formatValue(field, cellValue(tables.moranI, simulation, c)));
+    // The line ends even when no class was written: an empty line stands for
+    // the simulation.
+    endLine(file);
+    close(file);
+}
