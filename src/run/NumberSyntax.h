@@ -13,8 +13,9 @@ struct NumberScan {
 };
 
 // Reads one number from `text` starting at `start`. The text ends at its last
-// character or its first NUL. Fails with 6 (beyond the double range) or 13
-// (a "%" or "&" type mark that does not suit the number).
+// character or its first NUL. Fails with 6 (beyond the double range, or a
+// "&H"/"&O" form beyond 32 bits) or 13 (a "%" or "&" type mark that does not
+// suit the number).
 NumberScan scanNumber(std::string_view text, std::size_t start = 0);
 
 // Rounds the double of a scan to Real, ties to even; failure 6 beyond the
