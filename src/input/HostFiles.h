@@ -1,7 +1,10 @@
 // Opening a file by the name the user typed: the name rules (FileNames.h),
-// the devices, and the host's answers turned into failures.
+// the devices, and the host's answers turned into failures. How the full
+// names map onto the host is told at the top of HostFiles.cpp.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct OpenedFile {
@@ -13,7 +16,16 @@ struct OpenedFile {
 OpenedFile openForReading(std::string_view typedName);
 
 // Reading and writing, created when absent: the name's failures, then 76,
-// 75, 70, 67 from the host.
+// 75, 70, 67 from the host. A serial port ("COM1:", "COM2:") is opened for
+// writing only and is a character device: it can be neither read nor moved in.
 OpenedFile openForAppending(std::string_view typedName);
 
+// Closing a file that is not open does nothing.
 void closeFile(OpenedFile& file);
+
+// The failure for a read that the host refused with `hostError` (an errno).
+int readRefusal(int hostError, bool characterDevice);
+
+// The current folder of the host's drive in the form FileNames.h expects, or
+// nothing when the host cannot tell it in the system's character set.
+std::optional<std::string> currentHostFolder();

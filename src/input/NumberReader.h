@@ -1,18 +1,15 @@
 // Reads Real values from a text file, one item per request, strictly forward.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "input/HostFiles.h"
+#include "input/ItemReader.h"
 #include "stats/Arithmetic.h"
 
 struct NumberReader {
     OpenedFile file;
-    unsigned char block[512] = {};
-    std::size_t blockCount = 0;
-    std::size_t blockPosition = 0;
-    bool dataAvailable = false;
+    ItemStream stream;  // the block buffer and the position in it
 
     NumberReader() = default;
     NumberReader(const NumberReader&) = delete;
@@ -20,6 +17,7 @@ struct NumberReader {
     ~NumberReader();  // closes the file if still open
 };
 
+// Opens the file by the typed name, positioned on its first byte.
 void openReader(NumberReader& reader, std::string_view typedName);
 Real readNextValue(NumberReader& reader);  // 62 when no item is left
-void closeReader(NumberReader& reader);
+void closeReader(NumberReader& reader);    // nothing happens when it is not open

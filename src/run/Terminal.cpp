@@ -16,7 +16,7 @@ struct termios savedMode;
 bool modeSaved = false;
 bool displayPrepared = false;
 
-constexpr char kDisplayReset[] = "\x1b[r\x1b[0 q\x1b[?25h";
+constexpr char kDisplayReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q\x1b[?25h";
 
 // Async-signal-safe: only tcsetattr and write.
 void restoreFromAnywhere() {
