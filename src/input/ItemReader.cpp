@@ -1,0 +1,127 @@
+#include "input/ItemReader.h"
+
+#include <array>
+
+#include "run/RunError.h"
+
+namespace {
+
+enum class Kind : unsigned char { ordinary, tab, nul, blank, comma, carriageReturn, lineFeed, endMark };
+
+constexpr std::array<Kind, 256> kKinds = [] {
+    std::array<Kind, 256> kinds{};
+    kinds.fill(Kind::ordinary);
+    kinds[0x09] = Kind::tab;
+    kinds[0x00] = Kind::nul;
+    kinds[0x20] = Kind::blank;
+    kinds[','] = Kind::comma;
+    kinds[0x0D] = Kind::carriageReturn;
+    kinds[0x0A] = Kind::lineFeed;
+    kinds[0x1A] = Kind::endMark;
+    return kinds;
+}();
+
+// Reads the next block; false when the data has ended.
+bool refill(ItemStream& stream) {
+    const std::size_t count = stream.source.readBlock(stream.source.context, stream.block, kBlockSize);
+    if (count == 0) {
+        stream.dataAvailable = false;
+        return false;
+    }
+    stream.blockCount = count < kBlockSize ? count : kBlockSize;
+    stream.blockPosition = 0;
+    return true;
+}
+
+// The kind of the next byte without handing it out (Kind::endMark when the
+// data has ended). The mark 0x1A is never handed out: the stream stays on it.
+inline Kind peek(ItemStream& stream) {
+    if (!stream.dataAvailable) return Kind::endMark;
+    if (stream.blockPosition == stream.blockCount && !refill(stream)) return Kind::endMark;
+    const Kind kind = kKinds[stream.block[stream.blockPosition]];
+    if (kind == Kind::endMark) stream.dataAvailable = false;
+    return kind;
+}
+
+inline void consume(ItemStream& stream) { ++stream.blockPosition; }
+
+void skipBlanks(ItemStream& stream) {
+    while (peek(stream) == Kind::blank) consume(stream);
+}
+
+// A CR has been consumed; an LF right behind it belongs to the same line end.
+void finishCarriageReturn(ItemStream& stream) {
+    if (peek(stream) == Kind::lineFeed) consume(stream);
+}
+
+// Collects the item's bytes and returns the kind of the byte that ended it
+// (consumed), or Kind::endMark when the data ended.
+Kind collect(ItemStream& stream, ItemText& item) {
+    std::size_t length = 0;
+    bool started = false;  // a character other than a tab has been collected
+    for (;;) {
+        // The common bytes of an item, straight from the block.
+        if (started && stream.dataAvailable) {
+            const unsigned char* const block = stream.block;
+            std::size_t position = stream.blockPosition;
+            const std::size_t count = stream.blockCount;
+            while (position < count && kKinds[block[position]] == Kind::ordinary) {
+                if (++length > kLongestItem) fail(5);
+                if (item.length < kScannedLength) item.characters[item.length++] = static_cast<char>(block[position]);
+                ++position;
+            }
+            stream.blockPosition = position;
+        }
+        const Kind kind = peek(stream);
+        switch (kind) {
+            case Kind::endMark: return kind;
+            case Kind::blank:
+            case Kind::comma:
+            case Kind::carriageReturn:
+            case Kind::lineFeed: consume(stream); return kind;
+            case Kind::nul: consume(stream); continue;
+            case Kind::tab:
+            case Kind::ordinary: break;
+        }
+        const char c = static_cast<char>(stream.block[stream.blockPosition]);
+        consume(stream);
+        if (++length > kLongestItem) fail(5);
+        if (!started) {
+            if (kind == Kind::tab) continue;
+            started = true;
+        }
+        if (item.length < kScannedLength) item.characters[item.length++] = c;
+    }
+}
+
+}  // namespace
+
+void startStream(ItemStream& stream, const ByteSource source) {
+    stream.source = source;
+    stream.blockCount = 0;
+    stream.blockPosition = 0;
+    stream.dataAvailable = true;
+}
+
+void readItem(ItemStream& stream, ItemText& item) {
+    item.length = 0;
+    skipBlanks(stream);
+    if (peek(stream) == Kind::endMark) fail(62);
+
+    switch (collect(stream, item)) {
+        case Kind::blank:
+            skipBlanks(stream);
+            switch (peek(stream)) {
+                case Kind::comma:
+                case Kind::lineFeed: consume(stream); break;
+                case Kind::carriageReturn:
+                    consume(stream);
+                    finishCarriageReturn(stream);
+                    break;
+                default: break;  // the byte begins the next item
+            }
+            break;
+        case Kind::carriageReturn: finishCarriageReturn(stream); break;
+        default: break;  // a comma, an LF alone, or the end of the data
+    }
+}

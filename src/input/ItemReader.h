@@ -1,0 +1,50 @@
+// Cutting the bytes of an input file into items, the texts that the number
+// syntax reads. Items are separated by blanks (0x20 only), commas and line
+// ends; a line end is a CR, a CR LF or an LF alone (so an LF followed by a CR
+// is two line ends). An empty item reads as 0, which is how an empty line, a
+// line of blanks and a comma before a line end each count as one value. The
+// byte 0x1A ends the data for good; NUL bytes inside an item are dropped.
+//
+// The bytes come from a source in blocks of 512; the rules here never look
+// at more than one byte ahead.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr std::size_t kBlockSize = 512;
+
+// An item is held up to this length; one character more is failure 5.
+inline constexpr std::size_t kLongestItem = 32766;
+
+// The characters of an item that the number syntax looks at, counted from
+// its first character that is not a tab.
+inline constexpr std::size_t kScannedLength = 255;
+
+struct ByteSource {
+    // Fills `block` with up to `capacity` bytes and returns their count; 0 at
+    // the end of the data. Failures of the host are raised by the source.
+    std::size_t (*readBlock)(void* context, unsigned char* block, std::size_t capacity) = nullptr;
+    void* context = nullptr;
+};
+
+struct ItemStream {
+    ByteSource source;
+    unsigned char block[kBlockSize] = {};
+    std::size_t blockCount = 0;
+    std::size_t blockPosition = 0;  // the next byte to hand out
+    bool dataAvailable = false;     // false for good once the data has ended
+};
+
+// Ready to hand out the first byte of `source`.
+void startStream(ItemStream& stream, ByteSource source);
+
+struct ItemText {
+    char characters[kScannedLength] = {};
+    std::size_t length = 0;
+    std::string_view text() const { return {characters, length}; }
+};
+
+// Cuts the next item and consumes the separator behind it. Fails with 62 when
+// the data ends before an item begins, with 5 for an item that is too long.
+void readItem(ItemStream& stream, ItemText& item);

@@ -1,0 +1,39 @@
+#include "input/NumberReader.h"
+
+#include <cerrno>
+
+#include "input/HostCalls.h"
+#include "run/NumberSyntax.h"
+#include "run/RunError.h"
+
+namespace {
+
+std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t capacity) {
+    const OpenedFile& file = *static_cast<const OpenedFile*>(context);
+    for (;;) {
+        const ssize_t count = hostCalls().read(file.descriptor, block, capacity);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) fail(readRefusal(errno, file.characterDevice));
+    }
+}
+
+}  // namespace
+
+NumberReader::~NumberReader() { closeFile(file); }
+
+void openReader(NumberReader& reader, std::string_view typedName) {
+    closeReader(reader);
+    reader.file = openForReading(typedName);
+    startStream(reader.stream, ByteSource{readFileBlock, &reader.file});
+}
+
+Real readNextValue(NumberReader& reader) {
+    ItemText item;
+    readItem(reader.stream, item);
+    return toReal(scanNumber(item.text()).value);
+}
+
+void closeReader(NumberReader& reader) {
+    closeFile(reader.file);
+    reader.stream.dataAvailable = false;
+}
