@@ -1,0 +1,163 @@
+// Runs a program on a pseudo-terminal of a chosen size and keeps an emulated
+// xterm screen of everything it writes there, so that whole-program tests can
+// type keys and read the screen row by row.
+//
+// Every wait polls with a deadline and gives up early once the program has
+// ended and its output is drained; a wait that fails records a test failure
+// with a dump of the screen. The destructor kills a program still running.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+using Milliseconds = std::chrono::milliseconds;
+
+// Long enough for a loaded machine; only a failing test ever waits this long.
+inline constexpr Milliseconds kPatience{5000};
+
+// waitForExit's result when the program had to be killed.
+inline constexpr int kTimedOut = -1;
+
+// A fresh folder under /tmp with a short name (the program limits full file
+// names to 129 characters), removed with its contents at the end.
+struct ScratchFolder {
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string file(std::string_view name) const;
+    void write(std::string_view name, std::string_view bytes) const;
+    bool exists(std::string_view name) const;
+    std::string read(std::string_view name) const;
+
+    std::string path;
+};
+
+using EnvironmentAdditions = std::vector<std::pair<std::string, std::string>>;
+
+struct TerminalStart {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingDirectory;     // empty: the test's own
+    EnvironmentAdditions environment;  // on top of TERM=xterm-256color, LANG=C.UTF-8
+    int rows = 25;
+    int columns = 80;
+    // Standard input from a file holding these bytes instead of the terminal.
+    std::optional<std::string> standardInput;
+    // Standard output into a pipe read by the harness instead of the terminal
+    // (the terminal stays the controlling terminal and standard error).
+    bool captureStandardOutput = false;
+    // When the tests run as the superuser: start the program as the user
+    // "nobody", so that file permissions hold for it (the folders it uses must
+    // then be open to others).
+    bool withoutPrivileges = false;
+};
+
+struct ScreenPosition {
+    int row = 0;     // 1-based
+    int column = 0;  // 1-based
+    bool operator==(const ScreenPosition&) const = default;
+};
+
+enum class CursorShape { Block, Underline, BarLeft };
+
+class TerminalHarness {
+public:
+    explicit TerminalHarness(const TerminalStart& start);
+    ~TerminalHarness();
+    TerminalHarness(const TerminalHarness&) = delete;
+    TerminalHarness& operator=(const TerminalHarness&) = delete;
+
+    // Types bytes as a terminal's keyboard sends them.
+    void sendKeys(std::string_view bytes);
+
+    // Each returns true as soon as the condition holds; on timeout (or when
+    // the program has ended without it) records a failure with a screen dump.
+    bool waitUntil(const std::function<bool()>& condition, std::string_view description,
+                   Milliseconds timeout = kPatience);
+    bool waitForText(std::string_view text, Milliseconds timeout = kPatience);
+    bool waitForRow(int row, std::string_view text, Milliseconds timeout = kPatience);  // trimmed
+    bool waitForOutput(std::string_view text, Milliseconds timeout = kPatience);      // captured stdout
+    bool waitForBells(int count, Milliseconds timeout = kPatience);
+
+    // The exit status (128 + signal number for a signal); kTimedOut after
+    // killing a program that did not end in time.
+    int waitForExit(Milliseconds timeout = kPatience);
+    // For programs that discard keys typed ahead before they wait for one:
+    // presses `key` again every short while until the program ends.
+    int pressKeyUntilExit(std::string_view key = "x", Milliseconds timeout = kPatience);
+    // Reads output for `period`; true when the program is still running then.
+    bool staysRunningFor(Milliseconds period);
+    bool hasExited();
+
+    // Reads whatever output is waiting, waiting at most `wait` for the first byte.
+    void pump(Milliseconds wait = Milliseconds{0});
+
+    std::string rowText(int row, bool trimTrailingBlanks = true) const;  // UTF-8
+    std::vector<std::string> screenRows(bool trimTrailingBlanks = true) const;
+    bool screenContains(std::string_view text) const;
+    std::string screenDump() const;
+    ScreenPosition cursor() const;
+    bool cursorVisible() const { return cursorVisible_; }
+    CursorShape cursorShape() const { return cursorShape_; }
+    int bells() const { return bells_; }
+
+    const std::string& capturedOutput() const { return capturedOutput_; }
+    const std::string& terminalBytes() const { return terminalBytes_; }  // all written to the terminal
+    pid_t pid() const { return pid_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // Compares the terminal's mode now with the mode before the program
+    // started; empty when they agree, else the differences in words.
+    std::string terminalModeChanges() const;
+
+    // Called from the emulator.
+    void noteProperty(int property, int value);
+    void noteBell() { ++bells_; }
+    void noteAnswer(const char* bytes, std::size_t length) { answers_.append(bytes, length); }
+
+private:
+    bool readAvailable();
+    void reap(bool block);
+    void writeAnswers();
+
+    int rows_;
+    int columns_;
+    int master_ = -1;
+    int slave_ = -1;          // kept open so the mode survives the program's exit
+    int outputPipe_ = -1;     // read end of the captured standard output
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+    struct termios modeAtStart_ {};
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursorVisible_ = true;
+    CursorShape cursorShape_ = CursorShape::Block;
+    int bells_ = 0;
+    std::string answers_;  // replies of the emulator to the program's queries
+    std::string capturedOutput_;
+    std::string terminalBytes_;
+};
+
+// The text without its trailing blanks.
+std::string trimTrailingBlanks(std::string_view text);
+
+// Starting a program with the test environment: TERM=xterm-256color,
+// LANG=C.UTF-8, no LC_ALL, LINES or COLUMNS, plus the additions.
+std::vector<std::string> testEnvironment(const EnvironmentAdditions& additions);
+
+// Closes every descriptor above standard error in a child before exec.
+void closeInheritedDescriptors();

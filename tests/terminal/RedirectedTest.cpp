@@ -1,0 +1,282 @@
+// The whole program with redirected standard handles: the dialogue goes to
+// standard output with CR LF line ends and without the replies, a failure is
+// reported there, and no key prompt is shown unless both handles are the
+// terminal.
+#include <gtest/gtest.h>
+
+#include "ProgramDialogue.h"
+
+namespace {
+
+using namespace program;
+
+void expectNoReplyIn(const std::string& output, std::initializer_list<const char*> replies) {
+    for (const char* reply : replies)
+        EXPECT_EQ(output.find(reply), std::string::npos) << "the reply " << reply << " was written:\n" << visible(output);
+}
+
+// The characters written to a terminal, its control sequences left out.
+std::string printableText(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                i += 2;
+                while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e)) ++i;
+            } else {
+                ++i;
+            }
+        } else if (static_cast<unsigned char>(bytes[i]) >= 0x20) {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+struct InputCase {
+    const char* name;
+    std::string enter;
+    bool pipe;
+};
+
+void PrintTo(const InputCase& test, std::ostream* out) { *out << test.name; }
+
+class BothRedirected : public testing::TestWithParam<InputCase> {};
+
+// CR, CR LF and LF alone each end a reply, from a file or a pipe.
+TEST_P(BothRedirected, RegularRunWritesTheDialogueWithoutTheReplies) {
+    ScratchFolder folder;
+    addDataFile(folder);
+    Dialogue d;
+    d.enterKey = GetParam().enter;
+    d.refusals[kDataPrompt].push_back({"A,B", ""});
+    d.refusals[kSimulationsPrompt].push_back({"1E39", "Overflow"});
+    ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
+    d.script.clearScreen();
+    RedirectedRun run = redirectedProgram(folder, d.typed);
+    run.inputThroughPipe = GetParam().pipe;
+    RedirectedResult result = runRedirected(run);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+    expectNoReplyIn(result.output, {"DATA.TXT", "DIST.TXT", "A,B", "1E39"});
+    EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
+    EXPECT_EQ(result.errorOutput, "");
+}
+
+const auto kInputs = testing::Values(InputCase{"FileCr", "\r", false}, InputCase{"FileCrLf", "\r\n", false},
+                                    InputCase{"FileLf", "\n", false}, InputCase{"PipeCr", "\r", true},
+                                    InputCase{"PipeCrLf", "\r\n", true}, InputCase{"PipeLf", "\n", true});
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BothRedirected, kInputs,
+                         [](const auto& test) { return std::string(test.param.name); });
+
+class RestartRedirected : public testing::TestWithParam<InputCase> {};
+
+// The new start goes on reading the same standard input where the old one
+// stopped: the LF of a CR LF after "Y" does not reach it as an empty reply.
+TEST_P(RestartRedirected, NewStartReadsTheRestOfTheInput) {
+    ScratchFolder folder;
+    addDataFile(folder);
+    addProgramCopy(folder);
+    Dialogue d;
+    d.enterKey = GetParam().enter;
+    ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "Y"));
+    ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
+    d.script.clearScreen();
+    RedirectedRun run = redirectedProgram(folder, d.typed);
+    run.inputThroughPipe = GetParam().pipe;
+    RedirectedResult result = runRedirected(run);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RestartRedirected, kInputs,
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Redirected, MissingDataFileIsReportedInTheOutputWithoutKeyPrompt) {
+    ScratchFolder folder;
+    Dialogue d;
+    ASSERT_TRUE(firstScreen(d, Replies{}));
+    ASSERT_TRUE(classScreen(d, Replies{}));
+    d.script.failure("File not found");
+    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    EXPECT_EQ(result.exitStatus, 53);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+    EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
+    EXPECT_FALSE(folder.exists("STATS.TXT"));
+    EXPECT_FALSE(folder.exists("CORR.TXT"));
+}
+
+// Bytes of the input are keys: here a backspace corrects the data file name,
+// which must then be found.
+TEST(Redirected, InputBytesEditTheReplyLikeKeys) {
+    ScratchFolder folder;
+    addDataFile(folder);
+    Dialogue d;
+    Replies replies;
+    replies.data = Reply("DATB\x08" "A.TXT", "DATA.TXT");
+    ASSERT_TRUE(runWithoutSimulations(d, replies, "N"));
+    d.script.clearScreen();
+    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+}
+
+// With a simulation: for every class two empty lines, the processing line
+// with the simulation's number in free layout, and a line of 50 blanks; one
+// line per class in the statistics file and one in the correlogram file.
+TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
+    ScratchFolder folder;
+    folder.write("DATA.TXT", "1 3 2 5\r\n");
+    folder.write("DIST.TXT", "0 1 2 2\r\n1 0 2 2\r\n2 2 0 1\r\n2 2 1 0\r\n");
+    Dialogue d;
+    Replies replies;
+    replies.simulations = "1";
+    replies.species = "4";
+    replies.classes = "2";
+    replies.limits = {"0", "1.5", "3"};
+    ASSERT_TRUE(firstScreen(d, replies));
+    ASSERT_TRUE(classScreen(d, replies));
+    Transcript& s = d.script;
+    s.clearScreen();  // around the reading of the distance file
+    s.clearScreen();
+    for (int classNumber = 1; classNumber <= 2; ++classNumber) {
+        s.writeLine("");
+        s.writeLine("");
+        s.write(" Processing simulation number");
+        s.writeLine(" 1 ");
+        s.writeLine(std::string(50, ' '));
+        s.clearScreen();
+        s.clearScreen();
+    }
+    s.clearScreen();
+    closingMessages(d);
+    ASSERT_TRUE(d.ask(kLimitPrompt, "N"));
+    s.clearScreen();
+    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+    std::string statistics = folder.read("STATS.TXT");
+    std::string correlograms = folder.read("CORR.TXT");
+    EXPECT_EQ(std::count(statistics.begin(), statistics.end(), '\n'), 2) << visible(statistics);
+    EXPECT_EQ(std::count(correlograms.begin(), correlograms.end(), '\n'), 1) << visible(correlograms);
+}
+
+struct ExhaustedCase {
+    const char* name;
+    bool firstAnswered;
+    std::string partial;  // typed without Enter before the input ends
+};
+
+void PrintTo(const ExhaustedCase& test, std::ostream* out) { *out << test.name; }
+
+class InputRunsOut : public testing::TestWithParam<ExhaustedCase> {};
+
+TEST_P(InputRunsOut, IsInputPastEndOfFile) {
+    ScratchFolder folder;
+    Dialogue d;
+    banner(d);
+    if (GetParam().firstAnswered) {
+        ASSERT_TRUE(d.ask(kDataPrompt, "DATA.TXT"));
+        d.script.writeLine("");
+        d.script.prompt(kDistancePrompt);
+    } else {
+        d.script.prompt(kDataPrompt);
+    }
+    d.type(GetParam().partial);
+    d.script.failure("Input past end of file");
+    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    EXPECT_EQ(result.exitStatus, 62);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+    EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputRunsOut,
+                         testing::Values(ExhaustedCase{"Empty", false, ""},
+                                         ExhaustedCase{"AtTheSecondQuestion", true, ""},
+                                         ExhaustedCase{"InsideAReply", true, "DIS"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Standard input redirected, standard output the terminal: the replies are
+// echoed on the screen, the report is shown there, and no key prompt waits.
+TEST(InputRedirected, ReportIsOnTheScreenWithoutKeyPrompt) {
+    ScratchFolder folder;
+    Dialogue d;
+    ASSERT_TRUE(firstScreen(d, Replies{}));
+    ASSERT_TRUE(classScreen(d, Replies{}));
+    d.script.failure("File not found");
+    RedirectedRun run = redirectedProgram(folder, d.typed);
+    run.outputOnTerminal = true;
+    RedirectedResult result = runRedirected(run);
+    EXPECT_EQ(result.exitStatus, 53);
+    auto expected = screenOf(d.script, 80, 25);
+    ASSERT_EQ(result.screen.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+        EXPECT_TRUE(sameText(result.screen[row], expected[row]))
+            << "row " << row + 1 << " reads \"" << result.screen[row] << "\"\nexpected:\n"
+            << rowsText(expected) << "actual:\n"
+            << rowsText(result.screen);
+}
+
+TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
+    ScratchFolder folder;
+    Dialogue d;
+    banner(d);
+    ASSERT_TRUE(d.ask(kDataPrompt, "DATA.TXT"));
+    d.script.writeLine("");
+    d.script.prompt(kDistancePrompt);
+    d.type("DIS");
+    d.script.echo("DIS");
+    d.script.failure("Input past end of file");
+    RedirectedRun run = redirectedProgram(folder, d.typed);
+    run.outputOnTerminal = true;
+    RedirectedResult result = runRedirected(run);
+    EXPECT_EQ(result.exitStatus, 62);
+    auto expected = screenOf(d.script, 80, 25);
+    ASSERT_EQ(result.screen.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+        EXPECT_TRUE(sameText(result.screen[row], expected[row]))
+            << "row " << row + 1 << " reads \"" << result.screen[row] << "\"\nexpected:\n"
+            << rowsText(expected) << "actual:\n"
+            << rowsText(result.screen);
+}
+
+// Standard output redirected, keys from the terminal: the dialogue goes to
+// standard output, the replies are echoed on the terminal only.
+TEST(OutputRedirected, DialogueAndReportGoToTheOutputAndTheEchoToTheTerminal) {
+    ScratchFolder folder;
+    TerminalStart start = programStart(folder);
+    start.captureStandardOutput = true;
+    TerminalHarness terminal(start);
+    Dialogue d{&terminal};
+    d.outputCaptured = true;
+    ASSERT_TRUE(firstScreen(d, Replies{}));
+    ASSERT_TRUE(classScreen(d, Replies{}));
+    d.script.failure("File not found");
+    EXPECT_EQ(terminal.waitForExit(), 53);
+    EXPECT_TRUE(outputMatches(terminal.capturedOutput(), d.script));
+    expectNoReplyIn(terminal.capturedOutput(), {"DATA.TXT", "DIST.TXT", "STATS.TXT"});
+    EXPECT_EQ(terminal.capturedOutput().find(kKeyPrompt), std::string::npos);
+    // Whether the terminal is cleared with the screen in this mode is open; the echo must have been there.
+    std::string shownText = printableText(terminal.terminalBytes());
+    EXPECT_NE(shownText.find("DATA.TXT"), std::string::npos) << visible(terminal.terminalBytes());
+    EXPECT_EQ(shownText.find(kBanner), std::string::npos) << visible(terminal.terminalBytes());
+    expectTerminalRestored(terminal);
+}
+
+TEST(OutputRedirected, RegularRunEndsWithStatusZero) {
+    ScratchFolder folder;
+    addDataFile(folder);
+    TerminalStart start = programStart(folder);
+    start.captureStandardOutput = true;
+    TerminalHarness terminal(start);
+    Dialogue d{&terminal};
+    d.outputCaptured = true;
+    ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
+    d.script.clearScreen();
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    EXPECT_TRUE(outputMatches(terminal.capturedOutput(), d.script));
+    expectTerminalRestored(terminal);
+}
+
+}  // namespace
