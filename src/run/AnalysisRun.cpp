@@ -13,6 +13,7 @@
 #include "run/Termination.h"
 #include "stats/ClassLimits.h"
 #include "stats/ClassWeights.h"
+#include "stats/FastEvaluation.h"
 #include "stats/Moments.h"
 #include "stats/MoranStatistics.h"
 
@@ -64,9 +65,14 @@ void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real c
 
 void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings, AnalysisTables& tables,
                        const Real simulation) {
-    computeMoments(tables, simulation, settings.species);
+    // The pairs of each class, found once for a distance matrix and kept
+    // from one simulation to the next. Each use checks them against the
+    // matrix just read and the limits, so what is kept never outlives them.
+    static FastEvaluation evaluation;
+    computeMomentsFast(tables, simulation, settings.species);
     clearScreen(console);
-    readDistanceFile(settings.distanceFileName, tables, settings.species);
+    readDistancesFast(settings.distanceFileName, tables, settings.species);
+    noteDistanceMatrix(evaluation, tables, settings.species);
     clearScreen(console);
     const Real classes = settings.classes;
     for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {
@@ -74,11 +80,15 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
         writeLine(console, "");
         writeText(console, " Processing simulation number");
         writeNumberLine(console, simulation);
-        clearClassWeights(tables, settings.species);
+        const bool fast = canBuildFast(evaluation, tables, simulation, c);
+        if (!fast) clearClassWeights(tables, settings.species);
         writeLine(console, std::string(50, ' '));
-        buildClass(tables, simulation, c, settings.species);
+        if (fast)
+            buildClassFast(evaluation, tables, simulation, c);
+        else
+            buildClass(tables, simulation, c, settings.species);
         clearScreen(console);
-        computeMoranStatistics(tables, simulation, c, settings.species);
+        computeStatisticsFast(evaluation, tables, simulation, c, settings.species);
         clearScreen(console);
     }
     clearScreen(console);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -132,19 +133,35 @@ TEST(CompleteRun, CorrelogramFileThatCannotBeOpenedKeepsTheStatisticsLines) {
 }
 
 // The distance file is a named pipe: the test gives the whole matrix to the
-// first simulation's reading and only part of it to the second's.
+// first simulation's reading and, once the first simulation's statistics
+// lines are in their file (so the first reading has closed the pipe), only
+// part of it to the second reading.
 TEST(CompleteRun, DistanceFileShortenedAfterTheFirstSimulationKeepsItsLines) {
     ScratchFolder folder;
     folder.write("data.txt", kData);
     ASSERT_EQ(mkfifo(folder.file("dist.txt").c_str(), 0644), 0);
-    std::thread writer([&] {
-        for (const std::string& matrix : {kDistances, std::string("0 1 2 3 4\n1 0 1 2 3\n")}) {
-            const int pipe = open(folder.file("dist.txt").c_str(), O_WRONLY);
-            if (pipe < 0) return;
-            ssize_t written = ::write(pipe, matrix.data(), matrix.size());
-            (void)written;
-            close(pipe);
+    // Waits (with a deadline, so a run that never opens it cannot hang the
+    // test) until the program opens the pipe, then writes the matrix.
+    const auto giveThroughPipe = [&](const std::string& matrix) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        int pipe = -1;
+        while ((pipe = open(folder.file("dist.txt").c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+            if (std::chrono::steady_clock::now() > deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        fcntl(pipe, F_SETFL, 0);
+        ssize_t written = ::write(pipe, matrix.data(), matrix.size());
+        (void)written;
+        close(pipe);
+    };
+    std::thread writer([&] {
+        giveThroughPipe(kDistances);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!(folder.exists("stat.txt") && folder.read("stat.txt").size() >= kSimulation1Statistics.size())) {
+            if (std::chrono::steady_clock::now() > deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        giveThroughPipe("0 1 2 3 4\n1 0 1 2 3\n");
     });
     const RedirectedResult result = runBatch(folder, answers());
     writer.join();

@@ -1,0 +1,388 @@
+// The fast evaluation of a simulation against the literal one, which stays
+// the reference: on many random runs both must leave every table that
+// anything reads afterwards with the same bit patterns, and fail with the
+// same failure (number and source location) at the same step of the same
+// simulation and class.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "StatsFixture.h"
+#include "input/DistanceFile.h"
+#include "input/InputFixtures.h"
+#include "stats/FastEvaluation.h"
+#include "support/Failures.h"
+
+namespace {
+
+using Matrix = std::vector<std::vector<Real>>;
+
+// Where a run ended: the failure (0 when none) and the step that raised it.
+struct Outcome {
+    int number = 0;
+    int segment = 0;
+    int offset = 0;
+    int simulation = 0;
+    int classNumber = 0;
+    int step = 0;  // 1 moments, 2 building the class, 3 its statistics
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << "failure " << o.number << " at " << o.segment << ":" << o.offset << " in simulation "
+               << o.simulation << ", class " << o.classNumber << ", step " << o.step;
+}
+
+// A run's input: the values, the typed limits, and the distance matrix that
+// each simulation reads (usually the same one every time).
+struct RunInput {
+    Matrix values;
+    std::vector<Matrix> distances;  // one per simulation
+    std::vector<Real> limits;
+};
+
+void placeDistances(AnalysisTables& tables, const Matrix& distances) {
+    for (std::size_t a = 0; a < distances.size(); ++a)
+        for (std::size_t b = 0; b < distances.size(); ++b)
+            cell(tables.distances, static_cast<Real>(a + 1), static_cast<Real>(b + 1)) = distances[a][b];
+}
+
+template <typename Simulation>
+Outcome runEverySimulation(StatsRun& run, const RunInput& input, Simulation simulate) {
+    Outcome where;
+    try {
+        for (int i = 1; i <= static_cast<int>(input.values.size()); ++i) {
+            where.simulation = i;
+            placeDistances(run.tables, input.distances[static_cast<std::size_t>(i - 1)]);
+            simulate(static_cast<Real>(i), where);
+        }
+        where = Outcome{};
+    } catch (const RunError& error) {
+        where.number = error.number;
+        where.segment = error.segment;
+        where.offset = error.offset;
+    }
+    return where;
+}
+
+Outcome runLiteral(StatsRun& run, const RunInput& input) {
+    return runEverySimulation(run, input, [&](const Real i, Outcome& where) {
+        where.classNumber = 0;
+        where.step = 1;
+        computeMoments(run.tables, i, run.species);
+        for (Real c = 1; c <= run.classes; c = c + 1) {
+            where.classNumber = static_cast<int>(c);
+            where.step = 2;
+            clearClassWeights(run.tables, run.species);
+            buildClass(run.tables, i, c, run.species);
+            where.step = 3;
+            computeMoranStatistics(run.tables, i, c, run.species);
+        }
+    });
+}
+
+Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation) {
+    return runEverySimulation(run, input, [&](const Real i, Outcome& where) {
+        where.classNumber = 0;
+        where.step = 1;
+        computeMomentsFast(run.tables, i, run.species);
+        noteDistanceMatrix(evaluation, run.tables, run.species);
+        for (Real c = 1; c <= run.classes; c = c + 1) {
+            where.classNumber = static_cast<int>(c);
+            where.step = 2;
+            if (canBuildFast(evaluation, run.tables, i, c)) {
+                buildClassFast(evaluation, run.tables, i, c);
+            } else {
+                clearClassWeights(run.tables, run.species);
+                buildClass(run.tables, i, c, run.species);
+            }
+            where.step = 3;
+            computeStatisticsFast(evaluation, run.tables, i, c, run.species);
+        }
+    });
+}
+
+// Every table except the scratch ones of a class (Wc, Pw, D), which nothing
+// reads once the class is built.
+std::vector<std::pair<const char*, const RealTable*>> resultTables(const AnalysisTables& t) {
+    return {{"X", &t.values},        {"Z", &t.deviations},   {"P", &t.crossProducts},  {"W", &t.distances},
+            {"M", &t.mean},          {"B2", &t.kurtosis},    {"S", &t.sum},            {"Q4", &t.sumFourthPowers},
+            {"Q2", &t.sumSquares},   {"E", &t.classExponent}, {"Z2", &t.squares},      {"Z4", &t.fourthPowers},
+            {"Zs", &t.zScore},       {"R2", &t.sumSquaredRowSums}, {"S0", &t.s0},      {"H", &t.s1Sum},
+            {"S1", &t.s1},           {"S2", &t.s2},          {"G", &t.crossProductSum}, {"MI", &t.moranI},
+            {"V", &t.variance},      {"SD", &t.standardDeviation}, {"L", &t.classLimits}};
+}
+
+// The first cell whose bits differ, or "" when every result table agrees.
+std::string firstDifference(const AnalysisTables& literal, const AnalysisTables& fast) {
+    const auto expected = resultTables(literal);
+    const auto actual = resultTables(fast);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const RealTable& e = *expected[k].second;
+        const RealTable& a = *actual[k].second;
+        for (std::size_t cellIndex = 0; cellIndex < e.cells.size(); ++cellIndex) {
+            if (std::memcmp(&e.cells[cellIndex], &a.cells[cellIndex], sizeof(Real)) != 0) {
+                const std::size_t width = static_cast<std::size_t>(e.upper2 + 1);
+                return std::string(expected[k].first) + "(" + std::to_string(cellIndex / width) + "," +
+                       std::to_string(cellIndex % width) + "): " + std::to_string(e.cells[cellIndex]) +
+                       " vs " + std::to_string(a.cells[cellIndex]);
+            }
+        }
+    }
+    return "";
+}
+
+struct Comparison {
+    Outcome literal;
+    Outcome fast;
+    std::string difference;
+};
+
+Comparison compareRuns(const RunInput& input, FastEvaluation& evaluation) {
+    StatsRun literal = makeStatsRun(input.values, input.distances.at(0), input.limits);
+    StatsRun fast = literal;
+    Comparison result;
+    result.literal = runLiteral(literal, input);
+    result.fast = runFast(fast, input, evaluation);
+    result.difference = firstDifference(literal.tables, fast.tables);
+    return result;
+}
+
+void expectSameRun(const RunInput& input, FastEvaluation& evaluation, const std::string& label) {
+    const Comparison result = compareRuns(input, evaluation);
+    EXPECT_EQ(result.fast, result.literal) << label;
+    EXPECT_EQ(result.difference, "") << label << " ended with " << result.literal;
+}
+
+// --- Random runs ---------------------------------------------------------
+
+struct RandomRuns {
+    std::mt19937 random;
+
+    explicit RandomRuns(const unsigned seed) : random(seed) {}
+
+    int upTo(const int low, const int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool chance(const double p) { return std::bernoulli_distribution(p)(random); }
+    Real uniform(const double low, const double high) {
+        return static_cast<Real>(std::uniform_real_distribution<double>(low, high)(random));
+    }
+
+    // Distances drawn from a few values (ties between pairs and with the
+    // limits), or spread out, with zeros of both signs now and then.
+    Matrix distances(const int n) {
+        const std::vector<Real> palette = {0.0f, -0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 0.1f, 0.003f};
+        const bool fromPalette = chance(0.35);
+        Matrix d(static_cast<std::size_t>(n), std::vector<Real>(static_cast<std::size_t>(n)));
+        for (auto& row : d)
+            for (Real& x : row) {
+                if (fromPalette)
+                    x = palette[static_cast<std::size_t>(upTo(0, static_cast<int>(palette.size()) - 1))];
+                else
+                    x = chance(0.05) ? -0.0f : uniform(0.0, 4.0);
+            }
+        return d;
+    }
+
+    // NDC + 1 typed limits: between the distances that occur (classes that
+    // hold pairs), equal to distances (ties), or anywhere in any order
+    // (empty and overlapping classes); a negative first limit now and then
+    // (distances of 0 count).
+    std::vector<Real> limits(const int classes, const Matrix& d) {
+        std::vector<Real> occurring;
+        for (std::size_t a = 0; a < d.size(); ++a)
+            for (std::size_t b = a + 1; b < d.size(); ++b) occurring.push_back(d[a][b]);
+        std::sort(occurring.begin(), occurring.end());
+        occurring.erase(std::unique(occurring.begin(), occurring.end()), occurring.end());
+        const auto pick = [&] { return occurring[static_cast<std::size_t>(upTo(0, static_cast<int>(occurring.size()) - 1))]; };
+        std::vector<Real> typed(static_cast<std::size_t>(classes + 1));
+        const int kind = upTo(0, 2);
+        for (std::size_t k = 0; k < typed.size(); ++k) {
+            if (kind == 0)
+                typed[k] = occurring[k * occurring.size() / typed.size()];
+            else if (kind == 1)
+                typed[k] = pick();
+            else
+                typed[k] = uniform(-0.5, 4.5);
+        }
+        if (kind == 1 && chance(0.7)) std::sort(typed.begin(), typed.end());
+        if (kind == 0) typed.back() = 5.0f;
+        if (chance(0.3)) typed[0] = -1.0f;
+        return typed;
+    }
+
+    // Values of one simulation: spread out, small whole numbers (equal
+    // values, zero deviations), all equal (the kurtosis fails), or with a
+    // value so large that its fourth power overflows.
+    std::vector<Real> values(const int n) {
+        std::vector<Real> v(static_cast<std::size_t>(n));
+        const int kind = upTo(0, 19);
+        const Real same = uniform(-5, 5);
+        for (Real& x : v) {
+            if (kind <= 13) x = uniform(-10, 10);
+            else if (kind <= 17) x = static_cast<Real>(upTo(-2, 2));
+            else if (kind == 18) x = same;
+            else x = chance(0.5) ? 1e12f : uniform(-1, 1);
+        }
+        return v;
+    }
+
+    RunInput run(const int n, const int simulations, const int classes) {
+        RunInput input;
+        const Matrix d = distances(n);
+        input.limits = limits(classes, d);
+        for (int i = 0; i < simulations; ++i) {
+            input.values.push_back(values(n));
+            // Mostly the same matrix again; now and then another one.
+            input.distances.push_back(i > 0 && chance(0.15) ? distances(n) : d);
+        }
+        return input;
+    }
+};
+
+// Sizes as the tables allow them: (NSIM + 1)(N + 1) and (NSIM + 1)(NDC + 1)
+// at most 16384 cells.
+TEST(FastEvaluation, AgreesWithTheLiteralEvaluationOnRandomRuns) {
+    RandomRuns random(20261222);
+    FastEvaluation evaluation;  // kept from run to run, as the program keeps it
+    int failed = 0;
+    for (int k = 0; k < 600; ++k) {
+        const bool large = k % 100 == 0;
+        const int n = large ? random.upTo(100, 127) : random.chance(0.15) ? random.upTo(2, 5) : random.upTo(6, 30);
+        const int simulations = large ? random.upTo(1, 2) : random.upTo(1, 5);
+        const int classes = large ? random.upTo(1, 2) : random.chance(0.1) ? random.upTo(13, 40) : random.upTo(0, 12);
+        const RunInput input = random.run(n, simulations, classes);
+        const Comparison result = compareRuns(input, evaluation);
+        const std::string label = "run " + std::to_string(k) + ": N " + std::to_string(n) + ", NSIM " +
+                                  std::to_string(simulations) + ", NDC " + std::to_string(classes);
+        ASSERT_EQ(result.fast, result.literal) << label;
+        ASSERT_EQ(result.difference, "") << label << " ended with " << result.literal;
+        failed += result.literal.number != 0;
+    }
+    // The random runs reach the failures as well as the regular end.
+    EXPECT_GT(failed, 50);
+    EXPECT_LT(failed, 550);
+}
+
+// The most species the tables allow, every class holding pairs, and the
+// same matrix for both simulations (the second one uses the kept classes).
+TEST(FastEvaluation, AgreesAtTheLargestSize) {
+    RandomRuns random(7);
+    RunInput input;
+    const int n = 127;
+    Matrix d(n, std::vector<Real>(n, 0.0f));
+    for (auto& row : d)
+        for (Real& x : row) x = random.uniform(1.0, 9.0);
+    const int classes = 12;
+    for (int k = 0; k <= classes; ++k)
+        input.limits.push_back(k == 0 ? 0.0f : 1.0f + 8.0f * static_cast<Real>(k) / classes);
+    input.limits.back() = 10.0f;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<Real> v(n);
+        for (Real& x : v) x = random.uniform(-3, 3);
+        input.values.push_back(v);
+        input.distances.push_back(d);
+    }
+    FastEvaluation evaluation;
+    expectSameRun(input, evaluation, "N 127");
+}
+
+// Cases the random runs meet only by chance, each with the failure it must
+// give at the same class.
+TEST(FastEvaluation, AgreesOnTheFailuresOfSmallAndDegenerateClasses) {
+    struct Case {
+        const char* label;
+        RunInput input;
+        int failure;
+    };
+    const Matrix four = uniformDistances(4, 1.0f);
+    const std::vector<Case> cases = {
+        // Every pair of four species in one class: a negative variance.
+        {"four species, one class", {{{1, 2, 4, 8}}, {four}, {0, 2}}, 5},
+        // T5 is 0 for two or three species, and with weights of 0 and 1 so
+        // is the numerator of the variance.
+        {"two species", {{{1, 3}}, {uniformDistances(2, 1.0f)}, {0, 2}}, 6},
+        {"three species", {{{1, 3, 4}}, {uniformDistances(3, 1.0f)}, {0, 2}}, 6},
+        {"empty second class", {{{1, 2, 4, 8, 3}}, {uniformDistances(5, 1.0f)}, {0, 2, 3}}, 6},
+        {"limits in decreasing order", {{{1, 2, 4, 8, 3}}, {uniformDistances(5, 1.0f)}, {3, 2, 0}}, 6},
+        {"all values equal", {{{2, 2, 2, 2, 2}}, {uniformDistances(5, 1.0f)}, {0, 2}}, 6},
+        {"fourth power too large", {{{1, 2, 1e10f, 3, 4}}, {uniformDistances(5, 1.0f)}, {0, 2}}, 6},
+        {"second simulation all equal",
+         {{{1, 2, 4, 8, 3, 5}, {7, 7, 7, 7, 7, 7}}, {uniformDistances(6, 1.0f), uniformDistances(6, 1.0f)}, {0, 2}},
+         6},
+    };
+    for (const Case& c : cases) {
+        FastEvaluation evaluation;
+        const Comparison result = compareRuns(c.input, evaluation);
+        EXPECT_EQ(result.literal.number, c.failure) << c.label;
+        EXPECT_EQ(result.fast, result.literal) << c.label;
+        EXPECT_EQ(result.difference, "") << c.label;
+    }
+}
+
+// Distances of either sign of zero fall into a class with a negative first
+// limit, and weigh 1 there like any other distance.
+TEST(FastEvaluation, CountsZeroDistancesOfEitherSign) {
+    Matrix d = uniformDistances(6, 1.0f);
+    d[0][1] = 0.0f;
+    d[0][2] = -0.0f;
+    d[3][5] = -0.0f;
+    const RunInput input{{{1, 2, 4, 8, 3, 5}, {0, -1, 3, 2, 2, 9}}, {d, d}, {-1, 0.5f, 2}};
+    FastEvaluation evaluation;
+    expectSameRun(input, evaluation, "zeros");
+    StatsRun run = makeStatsRun(input.values, d, input.limits);
+    runFast(run, input, evaluation);
+    EXPECT_EQ(cellValue(run.tables.s0, 1, 1), 6.0f);  // three pairs, each counted twice
+}
+
+// A new matrix, or new limits, between simulations or runs: nothing kept
+// from the earlier one may leak into the classes.
+TEST(FastEvaluation, ForgetsTheClassesOfAnEarlierMatrix) {
+    const Matrix first = uniformDistances(6, 1.0f);
+    Matrix second = first;
+    second[0][1] = 3.0f;
+    second[2][4] = 3.0f;
+    const std::vector<std::vector<Real>> values = {{1, 2, 4, 8, 3, 5}, {0, -1, 3, 2, 2, 9}, {4, 1, 1, 2, 6, 3}};
+    FastEvaluation evaluation;
+    expectSameRun({values, {first, second, first}, {0, 2, 4}}, evaluation, "matrix changes");
+    expectSameRun({values, {second, second, second}, {0, 2, 4}}, evaluation, "next run, other matrix");
+    expectSameRun({values, {second, second, second}, {0, 1, 4}}, evaluation, "next run, other limits");
+    const std::vector<std::vector<Real>> five = {{1, 2, 4, 8, 3}, {0, -1, 3, 2, 2}};
+    expectSameRun({five, {uniformDistances(5, 1.0f), uniformDistances(5, 1.0f)}, {0, 2, 4}}, evaluation,
+                  "next run, fewer species");
+}
+
+// --- The distance file -----------------------------------------------------
+
+TEST(FastEvaluation, ReadsTheDistanceFileAsTheLiteralReaderDoes) {
+    TempFolder folder;
+    folder.write("dist.txt", "0 1 2,3\r\n-0 7\r\n\r\n9 4 4 4\r\n");
+    folder.write("short.txt", "0 1 2 3 4 5 6 7");
+    folder.write("bad.txt", "0 1 1E39 3 4 5 6 7 8");
+    for (const char* name : {"dist.txt", "short.txt", "bad.txt", "none.txt"}) {
+        const std::string path = folder / name;
+        AnalysisTables literal = createAnalysisTables(1, 3, 1);
+        AnalysisTables fast = literal;
+        const int literalFailure = failureOf([&] { readDistanceFile(path, literal, 3); });
+        const int fastFailure = failureOf([&] { readDistancesFast(path, fast, 3); });
+        EXPECT_EQ(fastFailure, literalFailure) << name;
+        EXPECT_EQ(0, std::memcmp(literal.distances.cells.data(), fast.distances.cells.data(),
+                                 literal.distances.cells.size() * sizeof(Real)))
+            << name;
+    }
+    AnalysisTables tables = createAnalysisTables(1, 3, 1);
+    readDistancesFast(folder / "dist.txt", tables, 3);
+    EXPECT_EQ(cellValue(tables.distances, 1, 2), 1.0f);
+    EXPECT_EQ(cellValue(tables.distances, 2, 1), 3.0f);
+    EXPECT_EQ(cellValue(tables.distances, 2, 3), 7.0f);  // "-0" reads as 0
+    EXPECT_EQ(cellValue(tables.distances, 3, 1), 0.0f);  // the empty line
+    EXPECT_EQ(cellValue(tables.distances, 3, 3), 4.0f);
+}
+
+}  // namespace
