@@ -159,7 +159,24 @@ Lookup findEntry(const std::string& folder, const std::string& text, const std::
     return lookup;
 }
 
+// The path of the spellings as typed, when every level of it exists so: the
+// level-by-level search would take exactly these entries (it prefers the
+// typed spelling), so one look at the whole path spares it.
+std::optional<std::string> typedPathIfPresent(const FullName& name) {
+    if (name.drive != kHostDrive) return std::nullopt;
+    std::string path;
+    for (const std::string& spelling : name.spellings) {
+        if (spelling.empty()) return std::nullopt;
+        path += '/';
+        path += hostNameOf(spelling);
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return path;
+}
+
 std::string hostPathOf(const FullName& name) {
+    if (const std::optional<std::string> typed = typedPathIfPresent(name)) return *typed;
     if (name.drive != kHostDrive) fail(68);
     std::string path = "/";
     const std::size_t last = name.levels.size() - 1;

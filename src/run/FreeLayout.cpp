@@ -1,5 +1,6 @@
 #include "run/FreeLayout.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,18 @@ std::string freeLayout(const Real value) {
     if (value == 0) return " 0";
     std::string text(1, value < 0 ? '-' : ' ');
 
-    LeadingDigits leading = leadingDigits(std::fabs(value));
+    // A whole number of at most seven digits is written as its digits in
+    // either form of the rules, with nothing to round: the common case of
+    // counts and simulation numbers, without the exact expansion.
+    const Real magnitude = std::fabs(value);
+    if (magnitude < 1e7f && std::trunc(magnitude) == magnitude) {
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
+        text.append(digits, end);
+        return text;
+    }
+
+    LeadingDigits leading = leadingDigits(magnitude);
     char* const digits = leading.digits;
     // An eighth digit of 5 or more raises the seventh, halves included.
     if (digits[kSignificantDigits] >= '5') {

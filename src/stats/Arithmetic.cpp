@@ -33,7 +33,7 @@ Extended positivePower(const Extended base, const Extended exponent) {
         if (t < 0) return 0.0L;
         fail(6);
     }
-    const Extended n = std::nearbyint(t);
+    const Extended n = std::rint(t);
     const Extended f = t - n;
     Extended r = (std::exp2(std::fabs(f)) - 1.0L) + 1.0L;
     if (f < 0) r = 1.0L / r;
@@ -68,8 +68,7 @@ Extended squareRoot(const Extended value) {
 }
 
 std::int16_t toIndex(const Extended value) {
-    if (std::isnan(value)) fail(6);
-    const Extended rounded = std::nearbyint(value);
-    if (rounded < -32768.0L || rounded > 32767.0L) fail(6);
-    return static_cast<std::int16_t>(rounded);
+    // The values that round into -32768..32767, ties to even: a NaN fails too.
+    if (!(value >= -32768.5L && value < 32767.5L)) fail(6);
+    return static_cast<std::int16_t>(std::lrint(value));
 }
