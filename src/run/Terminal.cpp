@@ -27,10 +27,23 @@ void restoreFromAnywhere() {
     }
 }
 
-void onTerminationSignal(int signalNumber) {
+// While a simulation's lines are appended a termination signal only waits:
+// the handler notes it and the end of the deferral ends the process.
+volatile std::sig_atomic_t deferring = 0;
+volatile std::sig_atomic_t deferredSignal = 0;
+
+void endBySignal(int signalNumber) {
     restoreFromAnywhere();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+void onTerminationSignal(int signalNumber) {
+    if (deferring) {
+        deferredSignal = signalNumber;
+        return;
+    }
+    endBySignal(signalNumber);
 }
 
 void readSize(int descriptor) {
@@ -114,24 +127,11 @@ void discardTypeAhead() {
     if (state.keyboard >= 0) tcflush(state.keyboard, TCIFLUSH);
 }
 
-namespace {
-sigset_t terminationSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-}  // namespace
-
-TerminationDeferred::TerminationDeferred() {
-    const sigset_t set = terminationSignals();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-}
+TerminationDeferred::TerminationDeferred() { deferring = 1; }
 
 TerminationDeferred::~TerminationDeferred() {
-    const sigset_t set = terminationSignals();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    deferring = 0;
+    if (deferredSignal != 0) endBySignal(deferredSignal);
 }
 
 void dropLineFeedAhead() {
