@@ -51,7 +51,8 @@ void placeAtAppendPosition(const int descriptor) {
     unsigned char tail[kMarkSearchLength];
     const std::size_t got = readFully(descriptor, tail, static_cast<std::size_t>(end - start));
     const unsigned char* mark = std::find(tail, tail + got, kEndOfFileMark);
-    seekTo(descriptor, mark == tail + got ? end : start + (mark - tail), SEEK_SET);
+    const bool atEnd = mark == tail + got && got == static_cast<std::size_t>(end - start);
+    if (!atEnd) seekTo(descriptor, mark == tail + got ? end : start + (mark - tail), SEEK_SET);
 }
 
 // Hands the buffer to the host. Returns 0 when all of it was taken, else the
