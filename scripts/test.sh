@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, printing the output of failing ones.
+# Builds everything and runs every test, printing the output of failing ones;
+# then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/sanitize.sh) and every fuzz target for a bounded time
+# (scripts/fuzz.sh): a minute each in CI, 10 seconds each otherwise
+# (FUZZ_SECONDS overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+bash scripts/sanitize.sh
+if [ "${CI:-}" = true ]; then default_seconds=60; else default_seconds=10; fi
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-$default_seconds}"

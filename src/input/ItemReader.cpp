@@ -58,6 +58,7 @@ void finishCarriageReturn(ItemStream& stream) {
 // (consumed), or Kind::endMark when the data ended.
 Kind collect(ItemStream& stream, ItemText& item) {
     std::size_t length = 0;
+    std::size_t dropped = 0;  // NULs
     bool started = false;  // a character other than a tab has been collected
     for (;;) {
         // The common bytes of an item, straight from the block.
@@ -79,7 +80,12 @@ Kind collect(ItemStream& stream, ItemText& item) {
             case Kind::comma:
             case Kind::carriageReturn:
             case Kind::lineFeed: consume(stream); return kind;
-            case Kind::nul: consume(stream); continue;
+            case Kind::nul:
+                // Dropped, yet not without end: a source of nothing but NULs
+                // (a device such as /dev/zero) would hold the reading forever.
+                consume(stream);
+                if (++dropped > kLongestItem) fail(5);
+                continue;
             case Kind::tab:
             case Kind::ordinary: break;
         }

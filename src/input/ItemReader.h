@@ -3,7 +3,8 @@
 // ends; a line end is a CR, a CR LF or an LF alone (so an LF followed by a CR
 // is two line ends). An empty item reads as 0, which is how an empty line, a
 // line of blanks and a comma before a line end each count as one value. The
-// byte 0x1A ends the data for good; NUL bytes inside an item are dropped.
+// byte 0x1A ends the data for good; NUL bytes inside an item are dropped
+// (more than kLongestItem of them in one item fail as an item too long does).
 //
 // The bytes come from a source in blocks of 512; the rules here never look
 // at more than one byte ahead.

@@ -1,0 +1,121 @@
+// Every finite Real, by its bit pattern, through the free layout of the
+// console and through both pictures of the result files (" ###.###" and
+// " ##.### "), each compared with the reference built from the exact decimal
+// expansion (ReferenceFormats.h). Runs on all cores.
+//
+//   sweep                      all 2^32 patterns (the non-finite ones skipped)
+//   sweep FIRST COUNT          COUNT patterns from FIRST (hexadecimal or decimal)
+//   sweep ... --threads N      N threads instead of one per core
+//
+// Prints the first mismatches, the number checked and the time taken; the
+// exit status is 1 when any value differs.
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ReferenceFormats.h"
+#include "output/FixedField.h"
+#include "run/FreeLayout.h"
+
+namespace {
+
+constexpr std::uint64_t kChunk = 1 << 16;
+constexpr int kShownMismatches = 20;
+
+std::mutex reportLock;
+std::atomic<std::uint64_t> mismatches{0};
+std::atomic<std::uint64_t> checked{0};
+
+void report(std::uint32_t bits, const char* what, const std::string& got, const std::string& want) {
+    const std::uint64_t seen = mismatches.fetch_add(1);
+    if (seen >= kShownMismatches) return;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    const std::lock_guard<std::mutex> hold(reportLock);
+    std::printf("MISMATCH %08X (%.9g) %s: got \"%s\" want \"%s\"\n", bits, static_cast<double>(value), what,
+                got.c_str(), want.c_str());
+}
+
+void checkPattern(std::uint32_t bits, const FixedField& statistics, const FixedField& correlogram) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) return;
+    const std::string layout = freeLayout(value);
+    const std::string wantLayout = reference::freeLayout(value);
+    if (layout != wantLayout) report(bits, "free layout", layout, wantLayout);
+    const std::string wide = formatValue(statistics, value);
+    const std::string wantWide = " " + reference::fixedField(3, 3, value);
+    if (wide != wantWide) report(bits, "\" ###.###\"", wide, wantWide);
+    const std::string narrow = formatValue(correlogram, value);
+    const std::string wantNarrow = " " + reference::fixedField(2, 3, value) + " ";
+    if (narrow != wantNarrow) report(bits, "\" ##.### \"", narrow, wantNarrow);
+    checked.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t parseNumber(const char* text) { return std::strtoull(text, nullptr, 0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t first = 0;
+    std::uint64_t count = std::uint64_t{1} << 32;
+    unsigned threads = std::thread::hardware_concurrency();
+    std::vector<const char*> positional;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threads = static_cast<unsigned>(parseNumber(argv[++i]));
+        else
+            positional.push_back(argv[i]);
+    }
+    if (positional.size() >= 1) first = parseNumber(positional[0]);
+    if (positional.size() >= 2) count = parseNumber(positional[1]);
+    if (first + count > (std::uint64_t{1} << 32)) count = (std::uint64_t{1} << 32) - first;
+    if (threads == 0) threads = 1;
+
+    const FixedField statistics = makeFixedField(" ###.###");
+    const FixedField correlogram = makeFixedField(" ##.### ");
+    std::atomic<std::uint64_t> nextChunk{0};
+    const std::uint64_t chunks = (count + kChunk - 1) / kChunk;
+    const auto started = std::chrono::steady_clock::now();
+    std::atomic<std::uint64_t> chunksDone{0};
+
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (;;) {
+                const std::uint64_t chunk = nextChunk.fetch_add(1);
+                if (chunk >= chunks) return;
+                const std::uint64_t from = first + chunk * kChunk;
+                const std::uint64_t to = std::min(first + count, from + kChunk);
+                for (std::uint64_t bits = from; bits < to; ++bits)
+                    checkPattern(static_cast<std::uint32_t>(bits), statistics, correlogram);
+                const std::uint64_t done = chunksDone.fetch_add(1) + 1;
+                if (chunks >= 100 && done % (chunks / 100) == 0) {
+                    const double seconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    const std::lock_guard<std::mutex> hold(reportLock);
+                    std::printf("%3llu%% after %.0f s\n", static_cast<unsigned long long>(done * 100 / chunks),
+                                seconds);
+                    std::fflush(stdout);
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("checked %llu finite values (patterns %#llx to %#llx) on %u threads in %.1f s: %llu mismatches\n",
+                static_cast<unsigned long long>(checked.load()), static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(first + count - 1), threads, seconds,
+                static_cast<unsigned long long>(mismatches.load()));
+    return mismatches.load() == 0 ? 0 : 1;
+}

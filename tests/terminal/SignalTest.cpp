@@ -1,0 +1,190 @@
+// The hang-up and terminate signals, and the terminal going away, at every
+// kind of moment: while a reply is typed, while the simulations are computed,
+// while a simulation's lines are appended. The program always ends at once
+// (the last case when that simulation is whole), the terminal that remains
+// has its settings back, and the output files hold exactly the lines of the
+// simulations that were finished.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "output/FaultRun.h"
+#include "support/TerminalHarness.h"
+
+namespace {
+
+using namespace fault;
+
+TerminalStart programIn(const ScratchFolder& folder) {
+    TerminalStart start;
+    start.program = VARDELM_BINARY;
+    start.workingDirectory = folder.path;
+    return start;
+}
+
+class Signal : public testing::TestWithParam<int> {};
+
+std::string signalName(const testing::TestParamInfo<int>& info) {
+    return info.param == SIGHUP ? "HangUp" : "Terminate";
+}
+
+TEST_P(Signal, DuringAReplyEndsTheRunAndRestoresTheTerminal) {
+    ScratchFolder folder;
+    writeInputFiles(folder.path, RunShape{1, 3, 1});
+    TerminalHarness terminal(programIn(folder));
+    ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
+    terminal.sendKeys("DATA.TXT\rDIS");
+    ASSERT_TRUE(terminal.waitForText("PHYLOGENETIC DISTANCE MATRIX (W)? DIS"));
+    ::kill(terminal.pid(), GetParam());
+    EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
+    EXPECT_EQ(terminal.terminalModeChanges(), "");
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_FALSE(folder.exists("STATS.TXT"));
+}
+
+// A long run is stopped once its first simulation is in both files; it stops
+// between two simulations' appends, never inside one.
+TEST_P(Signal, DuringTheComputationKeepsTheFinishedSimulationsWhole) {
+    const RunShape shape{127, 127, 126};  // the largest run the tables allow
+    ScratchFolder folder;
+    writeInputFiles(folder.path, shape);
+    TerminalHarness terminal(programIn(folder));
+    ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
+    terminal.sendKeys(repliesFor(shape));
+    ASSERT_TRUE(terminal.waitUntil([&] { return linesOf(folder.read("CORR.TXT")).size() >= 1; },
+                                   "the first simulation's lines", Milliseconds{60000}));
+    ::kill(terminal.pid(), GetParam());
+    EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
+    EXPECT_EQ(terminal.terminalModeChanges(), "");
+
+    const std::string statistics = folder.read("STATS.TXT");
+    const std::string correlograms = folder.read("CORR.TXT");
+    const int finished = static_cast<int>(linesOf(correlograms).size());
+    ASSERT_LT(finished, shape.simulations) << "the run was over before the signal came";
+    // The same files and counts, stopped after that many simulations.
+    ScratchFolder shorter;
+    ::link(folder.file("DATA.TXT").c_str(), shorter.file("DATA.TXT").c_str());
+    ::link(folder.file("DIST.TXT").c_str(), shorter.file("DIST.TXT").c_str());
+    RunShape part = shape;
+    part.simulations = finished;
+    const ProgramResult reference = runProgramInChild(shorter.path, repliesFor(part));
+    ASSERT_EQ(reference.status, 0);
+    EXPECT_EQ(statistics, shorter.read("STATS.TXT"));
+    EXPECT_EQ(correlograms, shorter.read("CORR.TXT"));
+}
+
+// The statistics file is a named pipe that the test reads only when the
+// program can write no more into it: the signal arrives while the second
+// simulation's lines are being appended. The program finishes that
+// simulation, both files, and only then ends by the signal.
+TEST_P(Signal, WhileASimulationIsAppendedWaitsUntilItIsWhole) {
+    const RunShape shape{3, 101, 100};  // 2600 bytes of statistics per simulation
+    ScratchFolder folder;
+    writeInputFiles(folder.path, shape);
+    ASSERT_EQ(::mkfifo(folder.file("STATS.TXT").c_str(), 0644), 0);
+    const int pipe = ::open(folder.file("STATS.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(::fcntl(pipe, F_SETPIPE_SZ, 4096), 4096);
+    const auto waiting = [&] {
+        int bytes = 0;
+        return ::ioctl(pipe, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+
+    TerminalHarness terminal(programIn(folder));
+    ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
+    terminal.sendKeys(repliesFor(shape));
+    // A write of 512 bytes waits once fewer than that are free.
+    ASSERT_TRUE(terminal.waitUntil([&] { return waiting() > 4096 - 512; }, "a full pipe", Milliseconds{30000}));
+    ::kill(terminal.pid(), GetParam());
+    EXPECT_TRUE(terminal.staysRunningFor(Milliseconds{300}));
+    EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), 1u);
+
+    std::string statistics;
+    char buffer[4096];
+    terminal.waitUntil(
+        [&] {
+            for (ssize_t got; (got = ::read(pipe, buffer, sizeof buffer)) > 0;)
+                statistics.append(buffer, static_cast<std::size_t>(got));
+            return terminal.hasExited() && waiting() == 0;
+        },
+        "the end of the program");
+    ::close(pipe);
+    EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
+    EXPECT_EQ(terminal.terminalModeChanges(), "");
+
+    ScratchFolder shorter;
+    writeInputFiles(shorter.path, shape);
+    RunShape part = shape;
+    part.simulations = 2;
+    ASSERT_EQ(runProgramInChild(shorter.path, repliesFor(part)).status, 0);
+    EXPECT_EQ(statistics, shorter.read("STATS.TXT"));
+    EXPECT_EQ(folder.read("CORR.TXT"), shorter.read("CORR.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, Signal, testing::Values(SIGHUP, SIGTERM), signalName);
+
+// --- The terminal goes away ----------------------------------------------------
+
+// The program on a terminal of its own; the test closes the terminal's
+// other end while the program waits for the first reply. With the terminal
+// as its controlling terminal the program gets the hang-up signal; without,
+// its next read of a key fails. Either way it ends at once.
+int runUntilTheTerminalGoesAway(const ScratchFolder& folder, bool controlling) {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -2;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (controlling) ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        closeInheritedDescriptors();
+        if (::chdir(folder.path.c_str()) != 0) ::_exit(126);
+        ::execl(VARDELM_BINARY, VARDELM_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The renderer moves the cursor over blanks, so the prompt's words arrive apart.
+    while (shown.find("MATRIX?") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        struct pollfd request {master, POLLIN, 0};
+        if (::poll(&request, 1, 50) <= 0) continue;
+        char buffer[1024];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (shown.find("MATRIX?") == std::string::npos) ADD_FAILURE() << "no first prompt: " << shown;
+    ::close(master);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(TerminalGone, WhileAReplyIsAwaitedEndsTheProgram) {
+    ScratchFolder folder;
+    EXPECT_EQ(runUntilTheTerminalGoesAway(folder, true), 128 + SIGHUP);
+    // Without the hang-up signal the keys have ended: 62, as at the end of
+    // a redirected input.
+    EXPECT_EQ(runUntilTheTerminalGoesAway(folder, false), 62);
+    EXPECT_FALSE(folder.exists("STATS.TXT"));
+}
+
+}  // namespace
