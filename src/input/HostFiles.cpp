@@ -274,7 +274,7 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
     if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
-    OpenedFile file{descriptor, S_ISCHR(status.st_mode)};
+    OpenedFile file{descriptor, S_ISCHR(status.st_mode), S_ISREG(status.st_mode) ? status.st_size : -1};
     if (S_ISREG(status.st_mode) && lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
     return file;
 }

@@ -39,15 +39,22 @@ std::size_t readFully(const int descriptor, unsigned char* out, const std::size_
 }
 
 // The first byte 26 within the last 128 bytes, otherwise the end of the file.
-void placeAtAppendPosition(const int descriptor) {
-    const off_t end = hostCalls().seek(descriptor, 0, SEEK_END);
-    if (end < 0) {
-        if (errno == ESPIPE) return;  // a pipe has no position: it is only written to
-        fail(75);
+// A disk file's length is known from its opening, and a new descriptor
+// stands at offset 0, so a short file needs no move at all.
+void placeAtAppendPosition(const OpenedFile& opened) {
+    const int descriptor = opened.descriptor;
+    off_t end = static_cast<off_t>(opened.sizeAtOpen);
+    const bool moved = end < 0;
+    if (moved) {
+        end = hostCalls().seek(descriptor, 0, SEEK_END);
+        if (end < 0) {
+            if (errno == ESPIPE) return;  // a pipe has no position: it is only written to
+            fail(75);
+        }
     }
     if (end == 0) return;
     const off_t start = end > kMarkSearchLength ? end - kMarkSearchLength : 0;
-    seekTo(descriptor, start, SEEK_SET);
+    if (start > 0 || moved) seekTo(descriptor, start, SEEK_SET);
     unsigned char tail[kMarkSearchLength];
     const std::size_t got = readFully(descriptor, tail, static_cast<std::size_t>(end - start));
     const unsigned char* mark = std::find(tail, tail + got, kEndOfFileMark);
@@ -116,7 +123,7 @@ void openForAppend(AppendFile& file, const std::string_view typedName) {
     file.file = openForAppending(typedName);
     // From here on the file is owned by `file`: a failure while looking for
     // the mark leaves it to the destructor to close.
-    if (!file.file.characterDevice) placeAtAppendPosition(file.file.descriptor);
+    if (!file.file.characterDevice) placeAtAppendPosition(file.file);
 }
 
 void write(AppendFile& file, std::string_view text) {

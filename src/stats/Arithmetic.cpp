@@ -28,7 +28,16 @@ namespace {
 // Step 4 of the power algorithm, for a positive base: 2 to the power
 // y * log2(x), split into a whole power of two and a fraction of at most 1/2.
 Extended positivePower(const Extended base, const Extended exponent) {
-    const Extended t = exponent * std::log2(base);
+    // The moments raise each deviation to the 4th and then the 2nd power:
+    // the logarithm of the last base is kept, since log2 of the same value is
+    // always the same value.
+    static Extended lastBase = 1.0L;
+    static Extended lastLog2 = 0.0L;
+    if (base != lastBase) {
+        lastBase = base;
+        lastLog2 = std::log2(base);
+    }
+    const Extended t = exponent * lastLog2;
     if (std::fabs(t) >= 32767.5L) {
         if (t < 0) return 0.0L;
         fail(6);
