@@ -154,22 +154,14 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
-class FaultDuringRun : public testing::TestWithParam<FaultCase> {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new ScratchFolder;
-        reference_ = new Reference(referenceRun(folder_->path, kShape));
-    }
-    static void TearDownTestSuite() {
-        delete reference_;
-        delete folder_;
-    }
-    static ScratchFolder* folder_;
-    static Reference* reference_;
-};
+// The fault-free run every case is compared with, made once for the suite.
+const Reference& faultFreeRun() {
+    static const ScratchFolder folder;
+    static const Reference reference = referenceRun(folder.path, kShape);
+    return reference;
+}
 
-ScratchFolder* FaultDuringRun::folder_ = nullptr;
-Reference* FaultDuringRun::reference_ = nullptr;
+class FaultDuringRun : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultDuringRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
     const FaultCase& c = GetParam();
@@ -185,7 +177,7 @@ TEST_P(FaultDuringRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
     ASSERT_EQ(folder.exists("STATS.TXT"), c.filesCreated);
     ASSERT_EQ(folder.exists("CORR.TXT"), c.filesCreated);
     if (!c.filesCreated) return;
-    const Reference& whole = *reference_;
+    const Reference& whole = faultFreeRun();
     const std::string statistics = whole.statisticsOf(c.statisticsSimulations);
     EXPECT_EQ(folder.read("STATS.TXT"), whole.statistics.substr(0, statistics.size() + c.statisticsCut));
     const std::string correlograms = whole.correlogramsOf(c.correlogramSimulations);
@@ -234,24 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Faults of the real host ------------------------------------------------------
 
-class RealFaults : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new ScratchFolder;
-        reference_ = new Reference(referenceRun(folder_->path, kShape));
-    }
-    static void TearDownTestSuite() {
-        delete reference_;
-        delete folder_;
-    }
-    static ScratchFolder* folder_;
-    static Reference* reference_;
-};
-
-ScratchFolder* RealFaults::folder_ = nullptr;
-Reference* RealFaults::reference_ = nullptr;
-
-TEST_F(RealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIsRead) {
+TEST(RealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIsRead) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
     const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape, "NOPE\\STATS.TXT"));
@@ -264,7 +239,7 @@ TEST_F(RealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIs
 // Another process holds a lock on the correlogram file: the first
 // simulation's statistics are appended, its correlogram line is not, and
 // the file keeps what it held.
-TEST_F(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
+TEST(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
     folder.write("CORR.TXT", "earlier\r\n");
@@ -287,7 +262,7 @@ TEST_F(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
     ::waitpid(locker, nullptr, 0);
     EXPECT_EQ(result.status, 70);
     EXPECT_TRUE(reports(result.output, "Permission denied")) << result.output;
-    EXPECT_EQ(folder.read("STATS.TXT"), reference_->statisticsOf(1));
+    EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statisticsOf(1));
     EXPECT_EQ(folder.read("CORR.TXT"), "earlier\r\n");
 }
 
@@ -295,7 +270,7 @@ TEST_F(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
 // the rest: the statistics file ends exactly at the limit with the bytes of
 // the reference run, the correlogram file holds the simulations finished
 // before, and the run ends with 61.
-TEST_F(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
+TEST(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
     constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation's second block
@@ -306,8 +281,8 @@ TEST_F(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
     });
     EXPECT_EQ(result.status, 61);
     EXPECT_TRUE(reports(result.output, "Disk full")) << result.output;
-    EXPECT_EQ(folder.read("STATS.TXT"), reference_->statistics.substr(0, kLimit));
-    EXPECT_EQ(folder.read("CORR.TXT"), reference_->correlogramsOf(1));
+    EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statistics.substr(0, kLimit));
+    EXPECT_EQ(folder.read("CORR.TXT"), faultFreeRun().correlogramsOf(1));
 }
 
 // A file system of 64 KiB with two pages left: the real program fills it.

@@ -166,6 +166,15 @@ inline std::string rowsText(const std::vector<std::string>& rows) {
     return text.str();
 }
 
+// The final screen of a run against the rows expected.
+inline testing::AssertionResult screenMatches(const std::vector<std::string>& actual,
+                                              const std::vector<std::string>& expected) {
+    bool same = actual.size() == expected.size();
+    for (std::size_t row = 0; same && row < expected.size(); ++row) same = sameText(actual[row], expected[row]);
+    if (same) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "expected:\n" << rowsText(expected) << "actual:\n" << rowsText(actual);
+}
+
 inline std::string hexByte(unsigned char byte) {
     const char* digits = "0123456789abcdef";
     return {digits[byte >> 4], digits[byte & 15]};

@@ -209,13 +209,7 @@ TEST(InputRedirected, ReportIsOnTheScreenWithoutKeyPrompt) {
     run.outputOnTerminal = true;
     RedirectedResult result = runRedirected(run);
     EXPECT_EQ(result.exitStatus, 53);
-    auto expected = screenOf(d.script, 80, 25);
-    ASSERT_EQ(result.screen.size(), expected.size());
-    for (std::size_t row = 0; row < expected.size(); ++row)
-        EXPECT_TRUE(sameText(result.screen[row], expected[row]))
-            << "row " << row + 1 << " reads \"" << result.screen[row] << "\"\nexpected:\n"
-            << rowsText(expected) << "actual:\n"
-            << rowsText(result.screen);
+    EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
 }
 
 TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
@@ -232,13 +226,7 @@ TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
     run.outputOnTerminal = true;
     RedirectedResult result = runRedirected(run);
     EXPECT_EQ(result.exitStatus, 62);
-    auto expected = screenOf(d.script, 80, 25);
-    ASSERT_EQ(result.screen.size(), expected.size());
-    for (std::size_t row = 0; row < expected.size(); ++row)
-        EXPECT_TRUE(sameText(result.screen[row], expected[row]))
-            << "row " << row + 1 << " reads \"" << result.screen[row] << "\"\nexpected:\n"
-            << rowsText(expected) << "actual:\n"
-            << rowsText(result.screen);
+    EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
 }
 
 // Standard output redirected, keys from the terminal: the dialogue goes to
