@@ -64,7 +64,8 @@ Extended power(const Extended base, const Extended exponent) {
         const Extended magnitude = std::fabs(exponent);
         if (magnitude < 1.0L || magnitude >= 0x1p64L || std::trunc(exponent) != exponent) fail(5);
         const Extended result = positivePower(-base, exponent);
-        const bool odd = std::fmod(magnitude, 2.0L) == 1.0L;
+        // A whole magnitude below 2^64 converts exactly.
+        const bool odd = (static_cast<unsigned long long>(magnitude) & 1u) != 0;
         return odd ? -result : result;
     }
     return positivePower(base, exponent);

@@ -1,6 +1,7 @@
 #include "stats/FastEvaluation.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +54,15 @@ namespace {
 inline Real storeQuickly(const Extended value) {
     return std::fabs(value) < 0x1p127L ? static_cast<Real>(value) : store(value);
 }
+
+// The sum or product of two Reals formed in extended precision and stored is
+// the correctly rounded Real sum or product: a product is exact in the 64-bit
+// significand, and for a sum rounding first to 64 bits and then to 24 gives
+// the same as rounding once (64 >= 2 * 24 + 2). So these run in Real itself,
+// which is far cheaper than the extended unit; an overflow shows as a sum or
+// product that is not finite, and the loop is then done again through
+// `store`, which fails where the literal code fails.
+static_assert(FLT_EVAL_METHOD == 0, "Real arithmetic must round to Real at every operation");
 
 std::uint32_t bits(const Real value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -181,8 +191,16 @@ void computeMomentsFast(AnalysisTables& tables, const Real simulation, const Rea
 
     const int stride = p.upper2 + 1;
     Real* const product = tables.crossProducts.cells.data();
+    bool finite = true;
     for (int a = 1; a < n; ++a)
-        for (int b = a + 1; b <= n; ++b) product[a * stride + b] = storeQuickly(Extended{z[a]} * z[b]);
+        for (int b = a + 1; b <= n; ++b) {
+            const Real cross = z[a] * z[b];
+            finite = finite && std::isfinite(cross);
+            product[a * stride + b] = cross;
+        }
+    if (finite) return;
+    for (int a = 1; a < n; ++a)
+        for (int b = a + 1; b <= n; ++b) product[a * stride + b] = store(Extended{z[a]} * z[b]);
 }
 
 void readDistancesFast(const std::string_view typedName, AnalysisTables& tables, const Real species) {
@@ -246,7 +264,11 @@ void buildClassFast(FastEvaluation& evaluation, AnalysisTables& tables, const Re
     Real& g = *cellOf(tables.crossProductSum, i, c);
     const Real* const product = tables.crossProducts.cells.data();
     Real sum = g;
-    for (const std::uint16_t offset : pairs.cells) sum = storeQuickly(Extended{sum} + product[offset]);
+    for (const std::uint16_t offset : pairs.cells) sum = sum + product[offset];
+    if (!std::isfinite(sum)) {
+        sum = g;
+        for (const std::uint16_t offset : pairs.cells) sum = store(Extended{sum} + product[offset]);
+    }
     g = sum;
     *cellOf(tables.s0, i, c) = pairs.s0;
     *cellOf(tables.sumSquaredRowSums, i, c) = pairs.r2;
