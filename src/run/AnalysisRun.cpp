@@ -3,7 +3,6 @@
 #include <new>
 
 #include "input/DataFile.h"
-#include "input/DistanceFile.h"
 #include "output/CorrelogramFile.h"
 #include "output/StatisticsFile.h"
 #include "run/ReplyParsing.h"
@@ -14,8 +13,6 @@
 #include "stats/ClassLimits.h"
 #include "stats/ClassWeights.h"
 #include "stats/FastEvaluation.h"
-#include "stats/Moments.h"
-#include "stats/MoranStatistics.h"
 
 namespace {
 
@@ -63,12 +60,12 @@ void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real c
     }
 }
 
+// One simulation: its moments, the distance matrix read anew, every class,
+// and its lines in both result files. `evaluation` keeps the pairs of each
+// class from one simulation to the next; each use checks them against the
+// matrix just read and the limits, so what is kept never outlives them.
 void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings, AnalysisTables& tables,
-                       const Real simulation) {
-    // The pairs of each class, found once for a distance matrix and kept
-    // from one simulation to the next. Each use checks them against the
-    // matrix just read and the limits, so what is kept never outlives them.
-    static FastEvaluation evaluation;
+                       FastEvaluation& evaluation, const Real simulation) {
     computeMomentsFast(tables, simulation, settings.species);
     clearScreen(console);
     readDistancesFast(settings.distanceFileName, tables, settings.species);
@@ -109,9 +106,10 @@ void analysisRun(ConsoleDialog& console, char** arguments) {
     clearScreen(console);
 
     readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
+    FastEvaluation evaluation;
     const Real simulations = settings.simulations;
     for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
-        analyseSimulation(console, settings, tables, i);
+        analyseSimulation(console, settings, tables, evaluation, i);
 
     clearScreen(console);
     writeLine(console, "Moran's statistics saved into a file...");

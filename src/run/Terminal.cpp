@@ -107,18 +107,25 @@ void writeBytes(const int descriptor, const std::string_view bytes) {
 
 int readByte(const int descriptor, const int timeoutMs) {
     for (;;) {
-        struct pollfd request {descriptor, POLLIN, 0};
-        const int ready = ::poll(&request, 1, timeoutMs);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return -3;
+        if (timeoutMs >= 0) {  // without a limit the read itself waits
+            struct pollfd request {descriptor, POLLIN, 0};
+            const int ready = ::poll(&request, 1, timeoutMs);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return -3;
+            }
+            if (ready == 0) return -2;
         }
-        if (ready == 0) return -2;
         unsigned char byte = 0;
         const ssize_t got = ::read(descriptor, &byte, 1);
         if (got == 1) return byte;
         if (got == 0) return -1;
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {  // a descriptor set not to wait: wait for it here
+            struct pollfd request {descriptor, POLLIN, 0};
+            ::poll(&request, 1, timeoutMs);
+            continue;
+        }
         return errno == EIO ? -1 : -3;  // EIO: the terminal has hung up
     }
 }
