@@ -1,3 +1,23 @@
+// Key sequences accepted from a terminal (ESC is 0x1B, CSI is ESC [, SS3 is
+// ESC O; m is the xterm modifier parameter 2 to 16):
+//   control bytes        0x00-0x1F and 0x7F: the control keys of the editor
+//                        (0x7F and 0x08 Backspace, 0x0D Enter, 0x03 Ctrl-C ...)
+//   ESC alone            Esc, once no further byte follows within a short wait
+//   CSI A B C D, SS3 A B C D            Up, Down (bell), Right, Left
+//   CSI H F, SS3 H F, CSI 1~ 4~, CSI 7~ 8~   Home, End
+//   CSI 2~ 3~ 5~ 6~                     Ins, Del, PgUp and PgDn (bell)
+//   CSI 1;m A-D/H/F, CSI n;m ~          the same with modifiers: Ctrl-Left and
+//                        Ctrl-Right move by word, Ctrl-End deletes to the end,
+//                        Ctrl-Home and Ctrl-PgDn ring the bell, Alt rings the bell
+//   SS3 5 C/D, CSI n^ n@, CSI a-d, SS3 a-d    older and rxvt forms of the same
+//   CSI Z                Shift-Tab (bell)
+//   SS3 P Q R S, CSI 11~-15~ 17~-21~ 23~ 24~, CSI [ A-E   F1 to F12 (ignored);
+//                        with a modifier, or CSI 25~-34~ (VT220 Shift), the bell
+//   SS3 M j-y X          the keypad in application mode: Enter and its characters
+//   ESC letter/digit     Alt with a letter or digit (bell)
+//   UTF-8 characters     typed as their code page 437 byte; others ring the bell
+// Any other complete sequence is dropped whole; an unfinished one is dropped
+// when the wait after it runs out.
 #include "run/KeyDecoder.h"
 
 #include <array>
