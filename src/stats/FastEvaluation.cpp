@@ -48,13 +48,6 @@
 
 namespace {
 
-// store(value) without the call for the values of the inner loops: below
-// 2^127 in magnitude a value always stores without a fault, and everything
-// else (an overflow, were it ever met) goes through `store` itself.
-inline Real storeQuickly(const Extended value) {
-    return std::fabs(value) < 0x1p127L ? static_cast<Real>(value) : store(value);
-}
-
 // The sum or product of two Reals formed in extended precision and stored is
 // the correctly rounded Real sum or product: a product is exact in the 64-bit
 // significand, and for a sum rounding first to 64 bits and then to 24 gives
