@@ -254,28 +254,17 @@ TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
     TempFolder folder;
     folder.write("DATA", "x");
     const std::string name = folder / "DATA";
-    {
-        ClaimingProcess other(name, exclusiveFlock);
+    // Reading asks for a shared claim, so only an exclusive one refuses it;
+    // appending refuses every claim of another process.
+    const struct {
+        bool (*claim)(int descriptor);
+        const char* reading;
+    } claims[] = {{exclusiveFlock, "failure 70"}, {sharedFlock, "x"}, {writeRecordLock, "failure 70"},
+                  {readRecordLock, "x"}};
+    for (const auto& row : claims) {
+        ClaimingProcess other(name, row.claim);
         ASSERT_TRUE(other.holding());
-        EXPECT_EQ(readByName(name), "failure 70");
-        EXPECT_EQ(appendFailure(name), 70);
-    }
-    {
-        ClaimingProcess other(name, sharedFlock);
-        ASSERT_TRUE(other.holding());
-        EXPECT_EQ(readByName(name), "x");
-        EXPECT_EQ(appendFailure(name), 70);
-    }
-    {
-        ClaimingProcess other(name, writeRecordLock);
-        ASSERT_TRUE(other.holding());
-        EXPECT_EQ(readByName(name), "failure 70");
-        EXPECT_EQ(appendFailure(name), 70);
-    }
-    {
-        ClaimingProcess other(name, readRecordLock);
-        ASSERT_TRUE(other.holding());
-        EXPECT_EQ(readByName(name), "x");
+        EXPECT_EQ(readByName(name), row.reading);
         EXPECT_EQ(appendFailure(name), 70);
     }
     EXPECT_EQ(readByName(name), "x");
