@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // Reads NSIM times N values into the simulation table, forming each
 // simulation's sum and mean.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // Reads the N by N distance matrix anew from the start of the file.
 void readDistanceFile(std::string_view typedName, AnalysisTables& tables, Real species);

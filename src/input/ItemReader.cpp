@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/RunError.h"
+#include "core/RunError.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "input/HostCalls.h"
-#include "run/NumberSyntax.h"
-#include "run/RunError.h"
+#include "host/HostCalls.h"
+#include "text/NumberSyntax.h"
+#include "core/RunError.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "input/HostFiles.h"
+#include "host/HostFiles.h"
 #include "input/ItemReader.h"
-#include "stats/Arithmetic.h"
+#include "core/Arithmetic.h"
 
 struct NumberReader {
     OpenedFile file;

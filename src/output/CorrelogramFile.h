@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // Appends simulation I's correlogram: MI of every class on one line.
 void appendCorrelogram(std::string_view typedName, const AnalysisTables& tables, Real simulation, Real classes);

@@ -1,7 +1,7 @@
 #include "output/StatisticsFile.h"
 
-#include "output/AppendFile.h"
-#include "output/FixedField.h"
+#include "host/AppendFile.h"
+#include "text/FixedField.h"
 
 void appendStatistics(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
                       const Real classes) {

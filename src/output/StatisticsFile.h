@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // Appends one line of MI, SD and Zs per class of simulation I.
 void appendStatistics(std::string_view typedName, const AnalysisTables& tables, Real simulation, Real classes);

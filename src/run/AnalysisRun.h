@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "run/ConsoleDialog.h"
-#include "stats/Arithmetic.h"
+#include "console/ConsoleDialog.h"
+#include "core/Arithmetic.h"
 
 struct AnalysisSettings {
     std::string dataFileName;

@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "run/RunError.h"
+#include "core/RunError.h"
 
 extern char** environ;
 

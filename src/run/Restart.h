@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/ConsoleDialog.h"
+#include "console/ConsoleDialog.h"
 
 // The file's name as it stands in the current folder; failure 53 when there
 // is none, 75 when it may not be read, 67 when no file handle is free.

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "run/ConsoleDialog.h"
-#include "run/RunError.h"
+#include "console/ConsoleDialog.h"
+#include "core/RunError.h"
 
 enum class ExitReason { RegularEnd, Failure, Interrupt };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // After each typed limit: L(1) = L(1) + 0.001.
 void addToFirstLimit(AnalysisTables& tables);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // Sets every class weight, rows and columns 1 to N, to 0.
 void clearClassWeights(AnalysisTables& tables, Real species);

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // The weights of one class of the noted matrix.
 struct ClassPairs {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // The mean of a simulation, M(I) = S(I) / N, as the data file reader forms it
 // (0 / 0 is failure 6 when N is 0).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 // MI, S1, V, SD and Zs of simulation I and class C.
 void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classNumber, Real species);

@@ -17,10 +17,10 @@
 #include <optional>
 
 #include "FuzzSupport.h"
-#include "input/FileNames.h"
-#include "input/HostCalls.h"
-#include "input/HostFiles.h"
-#include "run/RunError.h"
+#include "host/FileNames.h"
+#include "host/HostCalls.h"
+#include "host/HostFiles.h"
+#include "core/RunError.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 #include "ReferenceFormats.h"
-#include "output/FixedField.h"
-#include "run/RunError.h"
+#include "text/FixedField.h"
+#include "core/RunError.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "FuzzSupport.h"
 #include "input/ItemReader.h"
-#include "run/NumberSyntax.h"
-#include "run/RunError.h"
+#include "text/NumberSyntax.h"
+#include "core/RunError.h"
 
 namespace {
 

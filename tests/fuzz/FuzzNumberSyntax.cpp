@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "run/NumberSyntax.h"
-#include "run/RunError.h"
+#include "text/NumberSyntax.h"
+#include "core/RunError.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "run/KeyDecoder.h"
-#include "run/ReplyEditor.h"
+#include "console/KeyDecoder.h"
+#include "console/ReplyEditor.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "run/ReplyParsing.h"
-#include "run/RunError.h"
+#include "console/ReplyParsing.h"
+#include "core/RunError.h"
 
 namespace {
 

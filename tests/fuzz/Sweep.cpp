@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "ReferenceFormats.h"
-#include "output/FixedField.h"
-#include "run/FreeLayout.h"
+#include "text/FixedField.h"
+#include "text/FreeLayout.h"
 
 namespace {
 

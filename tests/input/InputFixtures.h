@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/HostCalls.h"
+#include "host/HostCalls.h"
 
 // A fresh folder under /tmp, removed with everything in it at the end. Its
 // path stays short because full names are limited to 129 characters.

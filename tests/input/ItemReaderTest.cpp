@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/NumberSyntax.h"
+#include "text/NumberSyntax.h"
 #include "support/Failures.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "FaultRun.h"
-#include "input/HostCalls.h"
+#include "host/HostCalls.h"
 #include "support/RedirectedRun.h"
 #include "support/TerminalHarness.h"
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "input/HostCalls.h"
+#include "host/HostCalls.h"
 
 class OutputFolder : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include "output/CorrelogramFile.h"
 #include "output/OutputFolder.h"
 #include "output/StatisticsFile.h"
-#include "run/Tables.h"
+#include "core/Tables.h"
 
 namespace {
 

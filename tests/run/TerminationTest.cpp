@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "run/RunError.h"
+#include "core/RunError.h"
 #include "run/Termination.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "StatsFixture.h"
-#include "output/FixedField.h"
+#include "text/FixedField.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "run/Tables.h"
+#include "core/Tables.h"
 #include "stats/ClassLimits.h"
 #include "stats/ClassWeights.h"
 #include "stats/Moments.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "run/RunError.h"
+#include "core/RunError.h"
 
 // The failure number that `action` raised, or 0 when it returned normally.
 int failureOf(const std::function<void()>& action);

@@ -1,0 +1,59 @@
+// The console dialogue: clearing, writing lines and numbers, and questions
+// with an edited reply line. Writes go to the screen when standard output is
+// the terminal, otherwise to standard output as a stream with CR LF line
+// ends. The reply is echoed on the screen (when there is one and either the
+// keys come from it or it shows the dialogue), never on standard output.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/KeyDecoder.h"
+#include "console/Keys.h"
+#include "console/ScreenModel.h"
+#include "console/ScreenRenderer.h"
+#include "console/Terminal.h"
+#include "core/Arithmetic.h"
+
+struct ConsoleDialog {
+    TerminalState* host = nullptr;
+    bool hasScreen = false;      // a terminal to draw on
+    bool writesToScreen = false; // standard output is that terminal
+    bool echoReplies = false;
+    ScreenModel screen;
+    ScreenRenderer renderer;
+    std::string pendingOutput;   // bytes for the terminal, not yet written
+    std::string stream;          // bytes for redirected standard output, not yet written
+    int streamColumn = 1;
+    KeyDecoder decoder;
+    RedirectedDecoder redirected;
+    std::deque<Key> keys;
+    std::chrono::steady_clock::time_point lastShown{};
+};
+
+ConsoleDialog makeConsole(TerminalState& host);
+
+void clearScreen(ConsoleDialog& console);
+void writeText(ConsoleDialog& console, std::string_view text);
+void writeLine(ConsoleDialog& console, std::string_view text);
+void writeNumberLine(ConsoleDialog& console, Real value);
+
+std::string askText(ConsoleDialog& console, std::string_view prompt);
+Real askNumber(ConsoleDialog& console, std::string_view prompt);
+// As askNumber, but a reply that is not a whole number is asked again.
+Real askWholeNumber(ConsoleDialog& console, std::string_view prompt);
+
+// Standard output past the screen layer, for the failure report and the
+// closing texts: characters one by one, no item rule.
+void writeReport(ConsoleDialog& console, std::string_view text);
+void writeReportLineEnd(ConsoleDialog& console);
+
+// Writes out everything held back, to the screen and to standard output.
+void flushConsole(ConsoleDialog& console);
+
+// Waits for one key press on the terminal and reads it without echo.
+void waitForAnyKey(ConsoleDialog& console);
+
+void ringBell(ConsoleDialog& console);

@@ -1,0 +1,163 @@
+#include "console/Terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+TerminalState state;
+struct termios savedMode;
+bool modeSaved = false;
+bool displayPrepared = false;
+
+constexpr char kDisplayReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q\x1b[?25h";
+
+// Async-signal-safe: only tcsetattr and write.
+void restoreFromAnywhere() {
+    if (modeSaved) tcsetattr(state.keyboard, TCSAFLUSH, &savedMode);
+    if (displayPrepared && state.display >= 0) {
+        ssize_t ignored = ::write(state.display, kDisplayReset, sizeof kDisplayReset - 1);
+        (void)ignored;
+    }
+}
+
+// While a simulation's lines are appended a termination signal only waits:
+// the handler notes it and the end of the deferral ends the process.
+volatile std::sig_atomic_t deferring = 0;
+volatile std::sig_atomic_t deferredSignal = 0;
+
+void endBySignal(int signalNumber) {
+    restoreFromAnywhere();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+void onTerminationSignal(int signalNumber) {
+    if (deferring) {
+        deferredSignal = signalNumber;
+        return;
+    }
+    endBySignal(signalNumber);
+}
+
+void readSize(int descriptor) {
+    struct winsize size {};
+    if (descriptor >= 0 && ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 1) {
+        state.width = size.ws_col;
+        state.height = size.ws_row;
+    }
+}
+
+}  // namespace
+
+TerminalState& terminal() { return state; }
+
+TerminalState& startTerminal() {
+    state.inputIsConsole = isatty(STDIN_FILENO) == 1;
+    state.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    if (state.inputIsConsole) state.keyboard = STDIN_FILENO;
+    if (state.outputIsConsole)
+        state.display = STDOUT_FILENO;
+    else if (state.inputIsConsole)
+        state.display = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    readSize(state.display);
+
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGHUP, onTerminationSignal);
+    std::signal(SIGTERM, onTerminationSignal);
+
+    if (state.keyboard >= 0 && tcgetattr(state.keyboard, &savedMode) == 0) {
+        modeSaved = true;
+        struct termios raw = savedMode;
+        raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(state.keyboard, TCSAFLUSH, &raw);
+    }
+    displayPrepared = state.display >= 0;
+    return state;
+}
+
+void restoreTerminal() {
+    restoreFromAnywhere();
+    modeSaved = false;
+    displayPrepared = false;
+}
+
+void writeBytes(const int descriptor, const std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // a terminal or pipe that has gone away takes nothing more
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+int readByte(const int descriptor, const int timeoutMs) {
+    for (;;) {
+        if (timeoutMs >= 0) {  // without a limit the read itself waits
+            struct pollfd request {descriptor, POLLIN, 0};
+            const int ready = ::poll(&request, 1, timeoutMs);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return -3;
+            }
+            if (ready == 0) return -2;
+        }
+        unsigned char byte = 0;
+        const ssize_t got = ::read(descriptor, &byte, 1);
+        if (got == 1) return byte;
+        if (got == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {  // a descriptor set not to wait: wait for it here
+            struct pollfd request {descriptor, POLLIN, 0};
+            ::poll(&request, 1, timeoutMs);
+            continue;
+        }
+        return errno == EIO ? -1 : -3;  // EIO: the terminal has hung up
+    }
+}
+
+void discardTypeAhead() {
+    if (state.keyboard >= 0) tcflush(state.keyboard, TCIFLUSH);
+}
+
+TerminationDeferred::TerminationDeferred() { deferring = 1; }
+
+TerminationDeferred::~TerminationDeferred() {
+    deferring = 0;
+    if (deferredSignal != 0) endBySignal(deferredSignal);
+}
+
+void dropLineFeedAhead() {
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0) return;
+    unsigned char byte = 0;
+    if (S_ISREG(info.st_mode)) {
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1 && byte != '\n') lseek(STDIN_FILENO, -1, SEEK_CUR);
+        return;
+    }
+    if (!S_ISFIFO(info.st_mode)) return;
+    // A pipe cannot give a byte back, so look at it through a copy first.
+    int copy[2];
+    if (pipe(copy) != 0) return;
+    if (tee(STDIN_FILENO, copy[1], 1, SPLICE_F_NONBLOCK) == 1 && ::read(copy[0], &byte, 1) == 1 && byte == '\n') {
+        ssize_t ignored = ::read(STDIN_FILENO, &byte, 1);
+        (void)ignored;
+    }
+    ::close(copy[0]);
+    ::close(copy[1]);
+}

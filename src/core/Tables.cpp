@@ -1,0 +1,85 @@
+#include "core/Tables.h"
+
+#include <new>
+
+#include "core/RunError.h"
+
+namespace {
+
+constexpr std::int64_t kMaxTableBytes = 65536;
+
+RealTable makeTable(const int upper1, const int upper2) {
+    if (upper1 < 0 || upper2 < 0) fail(9);
+    const std::int64_t bytes = std::int64_t{upper1 + 1} * (upper2 + 1) * 4;
+    if (bytes > kMaxTableBytes) fail(9);
+    RealTable table;
+    table.upper1 = upper1;
+    table.upper2 = upper2;
+    try {
+        table.cells.assign(static_cast<std::size_t>(bytes / 4), 0.0f);
+    } catch (const std::bad_alloc&) {
+        fail(7);
+    }
+    return table;
+}
+
+std::size_t offsetOf(const RealTable& table, const Extended i, const Extended j) {
+    const int row = toIndex(i);
+    const int column = toIndex(j);
+    if (row < 0 || row > table.upper1 || column < 0 || column > table.upper2) fail(9);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(table.upper2 + 1) +
+           static_cast<std::size_t>(column);
+}
+
+}  // namespace
+
+RealTable createTable(const Extended upper1) { return makeTable(toIndex(upper1), 0); }
+
+RealTable createTable(const Extended upper1, const Extended upper2) {
+    const int first = toIndex(upper1);  // the simulation count is converted first
+    const int second = toIndex(upper2);
+    return makeTable(first, second);
+}
+
+Real& cell(RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
+Real& cell(RealTable& table, const Extended i, const Extended j) {
+    return table.cells[offsetOf(table, i, j)];
+}
+Real cellValue(const RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
+Real cellValue(const RealTable& table, const Extended i, const Extended j) {
+    return table.cells[offsetOf(table, i, j)];
+}
+
+AnalysisTables createAnalysisTables(const Real simulations, const Real species, const Real classes) {
+    const Extended nsim = simulations;
+    const Extended n = species;
+    const Extended ndc = classes;
+    AnalysisTables t;
+    t.classLimits = createTable(ndc + 1);
+    t.values = createTable(nsim, n);
+    t.deviations = createTable(nsim, n);
+    t.crossProducts = createTable(n, n);
+    t.distances = createTable(n, n);
+    t.doubledWeightSquares = createTable(n, n);
+    t.weightedCrossProducts = createTable(n, n);
+    t.mean = createTable(nsim);
+    t.kurtosis = createTable(nsim);
+    t.sum = createTable(nsim);
+    t.sumFourthPowers = createTable(nsim);
+    t.sumSquares = createTable(nsim);
+    t.classExponent = createTable(nsim, ndc);
+    t.squares = createTable(nsim, n);
+    t.fourthPowers = createTable(nsim, n);
+    t.classWeights = createTable(n, n);
+    t.zScore = createTable(nsim, ndc);
+    t.sumSquaredRowSums = createTable(nsim, ndc);
+    t.s0 = createTable(nsim, ndc);
+    t.s1Sum = createTable(nsim, ndc);
+    t.s1 = createTable(nsim, ndc);
+    t.s2 = createTable(nsim, ndc);
+    t.crossProductSum = createTable(nsim, ndc);
+    t.moranI = createTable(nsim, ndc);
+    t.variance = createTable(nsim, ndc);
+    t.standardDeviation = createTable(nsim, ndc);
+    return t;
+}

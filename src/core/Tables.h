@@ -1,0 +1,57 @@
+// The tables of a run: dense arrays of Real with one or two index ranges,
+// each starting at 0. Indices are Real values converted by `toIndex` at every
+// access; an index outside the table's ranges is failure 9.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Arithmetic.h"
+
+struct RealTable {
+    int upper1 = -1;  // last index of the first range
+    int upper2 = 0;   // last index of the second range (0 for a one-range table)
+    std::vector<Real> cells;
+};
+
+// Table creation: upper ends converted by toIndex (6), a range ending below 0
+// or more than 65,536 bytes is 9, no memory is 7.
+RealTable createTable(Extended upper1);
+RealTable createTable(Extended upper1, Extended upper2);
+
+Real& cell(RealTable& table, Extended i);
+Real& cell(RealTable& table, Extended i, Extended j);
+Real cellValue(const RealTable& table, Extended i);
+Real cellValue(const RealTable& table, Extended i, Extended j);
+
+// Every table of the run, in the order in which they are created.
+struct AnalysisTables {
+    RealTable classLimits;            // L(C), 0..NDC+1
+    RealTable values;                 // X(I, a), 0..NSIM by 0..N
+    RealTable deviations;             // Z(I, a)
+    RealTable crossProducts;          // P(a, b), 0..N by 0..N
+    RealTable distances;              // W(a, b)
+    RealTable doubledWeightSquares;   // D(a, b)
+    RealTable weightedCrossProducts;  // Pw(a, b)
+    RealTable mean;                   // M(I), 0..NSIM
+    RealTable kurtosis;               // B2(I)
+    RealTable sum;                    // S(I)
+    RealTable sumFourthPowers;        // Q4(I)
+    RealTable sumSquares;             // Q2(I)
+    RealTable classExponent;          // E(I, C), 0..NSIM by 0..NDC
+    RealTable squares;                // Z2(I, a), 0..NSIM by 0..N
+    RealTable fourthPowers;           // Z4(I, a)
+    RealTable classWeights;           // Wc(a, b), 0..N by 0..N
+    RealTable zScore;                 // Zs(I, C), 0..NSIM by 0..NDC
+    RealTable sumSquaredRowSums;      // R2(I, C)
+    RealTable s0;                     // S0(I, C)
+    RealTable s1Sum;                  // H(I, C)
+    RealTable s1;                     // S1(I, C)
+    RealTable s2;                     // S2(I, C)
+    RealTable crossProductSum;        // G(I, C)
+    RealTable moranI;                 // MI(I, C)
+    RealTable variance;               // V(I, C)
+    RealTable standardDeviation;      // SD(I, C)
+};
+
+AnalysisTables createAnalysisTables(Real simulations, Real species, Real classes);

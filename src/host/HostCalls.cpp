@@ -1,0 +1,18 @@
+#include "host/HostCalls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+int hostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+}  // namespace
+
+HostCalls realHostCalls() { return HostCalls{hostOpen, ::read, ::write, ::lseek, ::close, ::flock}; }
+
+HostCalls& hostCalls() {
+    static HostCalls calls = realHostCalls();
+    return calls;
+}

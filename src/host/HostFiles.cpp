@@ -1,0 +1,321 @@
+// How full names map onto this host
+// ---------------------------------
+// - The host has one drive, C:, whose top folder is the host's root "/". A
+//   name with any other drive letter fails with 68 "Device unavailable".
+// - The current folder of drive C is the process's current directory, its
+//   levels spelled as the host spells them. When the host cannot tell it (the
+//   folder was removed, or a level holds a character the screen cannot show,
+//   or a "\"), a name that needs it fails with 76 "Path not found".
+// - Names are in the screen's character set; the host's names are UTF-8.
+//   Bytes 0x80 to 0xFF of a name stand for their screen glyphs.
+// - Each level of a full name is matched against the entries of its folder
+//   without regard to case (only a to z have two cases). Of the entries that
+//   match, the one spelled exactly as typed is taken first, then the one
+//   spelled in capitals, and otherwise the first in byte order of the host's
+//   names. A level on the way to the file matches folders only. An empty
+//   level ("A\\B") matches nothing.
+// - A level on the way that matches nothing fails with 76 "Path not found"
+//   (75 "Path/File access error" when the host refuses to look into the
+//   folder above it). A file that matches nothing keeps the name as typed in
+//   its 8 + 3 form: reading it fails with 53 "File not found", appending
+//   creates it under that name, letters in the case the user typed them.
+// - "KYBD:" reads from the terminal, /dev/tty. "COM1:" and "COM2:" use
+//   /dev/ttyS0 and /dev/ttyS1 as the host has them set up (settings after the
+//   colon are ignored); a port that is missing or cannot be opened fails with
+//   68 "Device unavailable", and so does "KYBD:" without a terminal.
+// - A lock that another process holds on the file is a sharing conflict, 70
+//   "Permission denied": a flock(2) lock, or a POSIX record lock that the host
+//   reports for the whole file. Reading asks for a shared flock, appending for
+//   an exclusive one; each is held until the file is closed.
+// - The host's refusals of an open: a missing folder 76; a missing file 53
+//   when reading; a folder named as a file, or any other refusal of access,
+//   75; a read-only file system 70 (write-protected); no free file handle 53
+//   when reading, 67 when appending; a folder with no room for another entry
+//   (ENOSPC, EDQUOT) 67; a medium missing 71, of the wrong type 72; an I/O
+//   error of the disk 57. A refused read is 57 on a character device and, on
+//   a disk file, 70 for a lock (EAGAIN), 71, 72 and 57 as above, 75 otherwise.
+#include "host/HostFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "host/FileNames.h"
+#include "host/HostCalls.h"
+#include "text/CodePage437.h"
+#include "core/RunError.h"
+
+namespace {
+
+// --- Names between the screen's character set and the host's UTF-8 -------
+
+std::string hostNameOf(std::string_view systemName) {
+    std::string name;
+    for (const char c : systemName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            name += c;
+        else
+            name += glyphUtf8(byte);
+    }
+    return name;
+}
+
+// Nothing when the host's name holds a character the screen cannot show or
+// is not valid UTF-8.
+std::optional<std::string> systemNameOf(std::string_view hostName) {
+    std::string name;
+    std::size_t i = 0;
+    while (i < hostName.size()) {
+        const auto lead = static_cast<unsigned char>(hostName[i]);
+        if (lead < 0x80) {
+            name += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t codePoint = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > hostName.size()) return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(hostName[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const std::optional<unsigned char> byte = byteForCodePoint(codePoint);
+        if (!byte) return std::nullopt;
+        name += static_cast<char>(*byte);
+        i += length;
+    }
+    return name;
+}
+
+std::string capitals(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// --- Finding the host's entry for each level ------------------------------
+
+struct Lookup {
+    std::optional<std::string> entry;  // the host's name of the matching entry
+    bool refused = false;              // the folder may not be looked into
+};
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Lookup findEntry(const std::string& folder, const std::string& text, const std::string& spelling,
+                 const bool foldersOnly) {
+    Lookup lookup;
+    if (text.empty()) return lookup;
+    for (const std::string& candidate : {hostNameOf(spelling), hostNameOf(text)}) {
+        const std::string path = folder + candidate;
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            if (!foldersOnly || S_ISDIR(status.st_mode)) {
+                lookup.entry = candidate;
+                return lookup;
+            }
+        } else if (errno == EACCES) {
+            lookup.refused = true;
+        }
+    }
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        if (errno == EACCES) lookup.refused = true;
+        return lookup;
+    }
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") continue;
+        if (lookup.entry && name >= *lookup.entry) continue;
+        const std::optional<std::string> systemName = systemNameOf(name);
+        if (!systemName || capitals(*systemName) != text) continue;
+        if (foldersOnly && !isFolder(folder + std::string(name))) continue;
+        lookup.entry = std::string(name);
+    }
+    ::closedir(listing);
+    return lookup;
+}
+
+// The path of the spellings as typed, when every level of it exists so: the
+// level-by-level search would take exactly these entries (it prefers the
+// typed spelling), so one look at the whole path spares it.
+std::optional<std::string> typedPathIfPresent(const FullName& name) {
+    if (name.drive != kHostDrive) return std::nullopt;
+    std::string path;
+    for (const std::string& spelling : name.spellings) {
+        if (spelling.empty()) return std::nullopt;
+        path += '/';
+        path += hostNameOf(spelling);
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return path;
+}
+
+std::string hostPathOf(const FullName& name) {
+    if (const std::optional<std::string> typed = typedPathIfPresent(name)) return *typed;
+    if (name.drive != kHostDrive) fail(68);
+    std::string path = "/";
+    const std::size_t last = name.levels.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const Lookup folder = findEntry(path, name.levels[i], name.spellings[i], true);
+        if (!folder.entry) fail(folder.refused ? 75 : 76);
+        path += *folder.entry;
+        path += '/';
+    }
+    if (name.levels[last].empty()) return path;  // the name ends at a folder
+    const Lookup file = findEntry(path, name.levels[last], name.spellings[last], false);
+    path += file.entry ? *file.entry : hostNameOf(name.spellings[last]);
+    return path;
+}
+
+// --- The host's answers ----------------------------------------------------
+
+int openRefusal(const int error, const FileMode mode) {
+    const bool reading = mode == FileMode::reading;
+    switch (error) {
+        case ENOTDIR: return 76;
+        case ENOENT: return reading ? 53 : 76;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return 75;
+        case EROFS:
+        case ETXTBSY:
+        case EAGAIN: return 70;
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK: return 70;
+#endif
+        case EMFILE:
+        case ENFILE: return reading ? 53 : 67;
+        case ENOSPC:
+        case EDQUOT: return reading ? 53 : 67;
+        case ENOMEDIUM: return 71;
+        case EMEDIUMTYPE: return 72;
+        case EIO: return 57;
+        default: return reading ? 53 : 75;
+    }
+}
+
+int openRetrying(const char* path, const int flags, const mode_t mode) {
+    for (;;) {
+        const int descriptor = hostCalls().open(path, flags, mode);
+        if (descriptor >= 0 || errno != EINTR) return descriptor;
+    }
+}
+
+[[noreturn]] void closeAndFail(const int descriptor, const int number) {
+    hostCalls().close(descriptor);
+    fail(number);
+}
+
+bool lockedElsewhere(const int descriptor, const FileMode mode) {
+    const int claim = mode == FileMode::reading ? LOCK_SH : LOCK_EX;
+    if (hostCalls().lock(descriptor, claim | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    struct flock probe {};
+    probe.l_type = mode == FileMode::reading ? F_RDLCK : F_WRLCK;
+    probe.l_whence = SEEK_SET;
+#ifdef F_OFD_GETLK
+    const int query = F_OFD_GETLK;
+#else
+    const int query = F_GETLK;
+#endif
+    return ::fcntl(descriptor, query, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+OpenedFile openDevice(const Device device, const FileMode mode) {
+    if (const int refusal = deviceRefusal(device, mode)) fail(refusal);
+    const char* path = device == Device::keyboard      ? "/dev/tty"
+                       : device == Device::serialPort1 ? "/dev/ttyS0"
+                                                       : "/dev/ttyS1";
+    const int access = mode == FileMode::reading ? O_RDONLY : O_WRONLY;
+    // A serial line without carrier would hold the open forever.
+    const int descriptor = openRetrying(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (descriptor < 0) fail(68);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    return OpenedFile{descriptor, true};
+}
+
+OpenedFile openFile(std::string_view typedName, const FileMode mode) {
+    if (typedName.empty()) fail(52);
+    if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
+    const std::optional<std::string> folder = currentHostFolder();
+    const FullName name =
+        formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+    const std::string path = hostPathOf(name);
+
+    const int flags = mode == FileMode::reading ? O_RDONLY : O_RDWR | O_CREAT;
+    const int descriptor = openRetrying(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) fail(openRefusal(errno, mode));
+
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
+    OpenedFile file{descriptor, S_ISCHR(status.st_mode), S_ISREG(status.st_mode) ? status.st_size : -1};
+    if (S_ISREG(status.st_mode) && lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
+    return file;
+}
+
+}  // namespace
+
+OpenedFile openForReading(std::string_view typedName) { return openFile(typedName, FileMode::reading); }
+
+OpenedFile openForAppending(std::string_view typedName) { return openFile(typedName, FileMode::appending); }
+
+void closeFile(OpenedFile& file) {
+    if (file.descriptor < 0) return;
+    hostCalls().close(file.descriptor);
+    file = OpenedFile{};
+}
+
+int readRefusal(const int hostError, const bool characterDevice) {
+    if (characterDevice) return 57;
+    switch (hostError) {
+        case EAGAIN: return 70;
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK: return 70;
+#endif
+        case ENOMEDIUM: return 71;
+        case EMEDIUMTYPE: return 72;
+        case EIO: return 57;
+        default: return 75;
+    }
+}
+
+std::optional<std::string> currentHostFolder() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
+    const std::string_view path = buffer.data();
+    if (path.empty() || path.front() != '/') return std::nullopt;
+    const std::optional<std::string> name = systemNameOf(path.substr(1));
+    if (!name) return std::nullopt;
+    std::string folder = *name;
+    for (char& c : folder) {
+        if (c == '\\') return std::nullopt;
+        if (c == '/') c = '\\';
+    }
+    return folder;
+}

@@ -1,0 +1,38 @@
+// A Real written through a picture such as " ###.###": literals around one
+// numeric field of P digits, a point and F digits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/Arithmetic.h"
+
+struct FixedField {
+    std::string before;
+    int digitsBefore = 0;  // P
+    int digitsAfter = 0;   // F
+    std::string after;
+    bool valid = false;    // a picture without a field or wider than 24 fails when used
+};
+
+// The field is the first run of "#" (or the first "." directly followed by
+// "#") together with the "#"s, the one "." and the "#"s that make it up;
+// everything before and after it is literal. A run of "#" with no "." after
+// it is not a field, so such a picture is invalid.
+FixedField makeFixedField(std::string_view picture);
+
+// before + field text + after; failure 5 for an invalid picture.
+std::string formatValue(const FixedField& field, Real value);
+
+// The stored value written with 16 significant decimal digits: the exact
+// binary value rounded to nearest (ties to even), trailing zeros dropped, so
+// that |value| = 0.D x 10^K. Zero of either sign is D = "0", K = 0, not negative.
+struct DecimalForm {
+    bool negative = false;
+    int digitCount = 1;     // length of D, 1 to 16
+    int pointPosition = 0;  // K
+    char digits[16] = {'0'};
+};
+
+// Failure 6 for an infinity or a NaN.
+DecimalForm decimalFormOf(Real value);

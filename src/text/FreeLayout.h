@@ -1,0 +1,11 @@
+// Free layout of a Real on the console: a sign place and up to 7 significant
+// digits, in fixed or exponent form.
+#pragma once
+
+#include <string>
+
+#include "core/Arithmetic.h"
+
+// The sign place followed by the digits, without the trailing blank that
+// writeNumberLine adds: 1 gives " 1", -2.5 gives "-2.5", 0.5 gives " .5".
+std::string freeLayout(Real value);

@@ -1,0 +1,23 @@
+// The number syntax shared by typed number replies and the input files.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/Arithmetic.h"
+
+struct NumberScan {
+    double value;       // the double, before rounding to Real
+    std::size_t end;    // position just after the number and its type mark
+    unsigned char next; // next character from `end` on, blanks/tabs/LFs skipped; 0 at the end
+};
+
+// Reads one number from `text` starting at `start`. The text ends at its last
+// character or its first NUL. Fails with 6 (beyond the double range, or a
+// "&H"/"&O" form beyond 32 bits) or 13 (a "%" or "&" type mark that does not
+// suit the number).
+NumberScan scanNumber(std::string_view text, std::size_t start = 0);
+
+// Rounds the double of a scan to Real, ties to even; failure 6 beyond the
+// Real range, silent underflow to subnormal or (signed) zero.
+Real toReal(double value);

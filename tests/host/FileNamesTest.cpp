@@ -1,0 +1,159 @@
+#include "host/FileNames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/Failures.h"
+
+namespace {
+
+struct NameCase {
+    std::string typed;
+    std::string fullName;  // empty when the name fails
+    int failure;
+};
+
+// The current folder used throughout: C:\WORK\Main as the host spells it.
+constexpr std::string_view kFolder = "WORK\\Main";
+
+std::string outcome(const std::string& typed, std::optional<std::string_view> folder) {
+    std::string text;
+    const int failure = failureOf([&] { text = fullNameText(formFullName(typed, folder)); });
+    return failure != 0 ? "failure " + std::to_string(failure) : text;
+}
+
+TEST(FileNames, TypedNamesGiveTheirFullNamesOrTheirFailures) {
+    // Thirteen levels of eight letters: "C:\" and these are 119 characters.
+    std::string deep;
+    for (int i = 0; i < 13; ++i) deep += (i == 0 ? "" : "\\") + std::string(8, 'A');
+    const NameCase cases[] = {
+        {"", "", 52},
+        {"data.txt", "C:\\WORK\\MAIN\\DATA.TXT", 0},
+        {"Data", "C:\\WORK\\MAIN\\DATA", 0},
+        {"c:data", "C:\\WORK\\MAIN\\DATA", 0},
+        {"C:\\x\\y.z", "C:\\X\\Y.Z", 0},
+        {"c:/x/y.z", "C:\\X\\Y.Z", 0},
+        {"/a\\b", "C:\\A\\B", 0},
+        {"d:data", "", 68},
+        {"1:data", "", 68},
+        {"D:\\data", "D:\\DATA", 0},  // the host refuses the drive when opening
+        {"..\\x", "C:\\WORK\\X", 0},
+        {"../../x", "C:\\X", 0},
+        {"..\\..\\..\\x", "", 64},
+        {"\\..", "", 64},
+        {".\\x", "C:\\WORK\\MAIN\\X", 0},
+        {"a\\.\\b", "C:\\WORK\\MAIN\\A\\B", 0},
+        {"a\\..\\b", "C:\\WORK\\MAIN\\B", 0},
+        {"a\\..", "C:\\WORK\\MAIN\\", 0},
+        {".", "C:\\WORK\\MAIN\\", 0},
+        {"C:", "C:\\WORK\\MAIN\\", 0},
+        {"\\", "C:\\", 0},
+        {"x\\", "C:\\WORK\\MAIN\\X\\", 0},
+        {"a\\\\b", "C:\\WORK\\MAIN\\A\\\\B", 0},
+        // 8 + 3
+        {"abcdefgh.txt", "C:\\WORK\\MAIN\\ABCDEFGH.TXT", 0},
+        {"abcdefghijk", "C:\\WORK\\MAIN\\ABCDEFGH.IJK", 0},
+        {"abcdefghijklmn", "C:\\WORK\\MAIN\\ABCDEFGH.IJK", 0},
+        {"abcdefghi.txt", "", 64},
+        {"abcdefgh.", "C:\\WORK\\MAIN\\ABCDEFGH", 0},
+        {"abc.defgh", "C:\\WORK\\MAIN\\ABC.DEF", 0},
+        {"abc.", "C:\\WORK\\MAIN\\ABC", 0},
+        {"a.b.c", "", 64},
+        {"abc.defg.h", "", 64},
+        {".abc", "", 64},
+        {"...", "", 64},
+        {"a\\...\\b", "", 64},
+        {"a\\.b\\c", "", 64},
+        {"longfoldername\\x", "C:\\WORK\\MAIN\\LONGFOLD.ERN\\X", 0},
+        // characters
+        {"my data.txt", "C:\\WORK\\MAIN\\MY DATA.TXT", 0},
+        {"a.txt ", "C:\\WORK\\MAIN\\A.TXT", 0},
+        {"caf\x82.txt", "C:\\WORK\\MAIN\\CAF\x82.TXT", 0},
+        {"x*", "", 64},
+        {"x?.txt", "", 64},
+        {"a+b", "", 64},
+        {"a,b", "", 64},
+        {"a;b", "", 64},
+        {"a<b", "", 64},
+        {"a=b", "", 64},
+        {"a>b", "", 64},
+        {"a[b", "", 64},
+        {"a]b", "", 64},
+        {"a|b", "", 64},
+        {"a\"b", "", 64},
+        {"a:b", "", 68},  // the drive A
+        {"ab:c", "", 64},
+        {"c:a:b", "", 64},
+        {"a\tb", "", 64},
+        {"LPT4:", "", 64},
+        {"LPT1", "C:\\WORK\\MAIN\\LPT1", 0},
+        {"x\\y*\\..\\z", "", 64},
+        // the limit of 129 characters
+        {"\\" + deep + "\\abcde.xyz", "C:\\" + deep + "\\ABCDE.XYZ", 0},
+        {"\\" + deep + "\\abcde.xyzw", "C:\\" + deep + "\\ABCDE.XYZ", 0},
+        {"\\" + deep + "\\abcdef.xyz", "", 64},
+        {"\\" + deep + "\\abcde.xyz\\", "", 64},
+        {"\\" + deep + "\\abcde.xyz\\..\\x", "", 64},
+    };
+    for (const NameCase& c : cases) {
+        const std::string expected = c.failure != 0 ? "failure " + std::to_string(c.failure) : c.fullName;
+        EXPECT_EQ(outcome(c.typed, kFolder), expected) << "typed: " << c.typed;
+    }
+}
+
+TEST(FileNames, CurrentFolderCountsTowardTheLimitAndCanBeUnknown) {
+    EXPECT_EQ(outcome("x", ""), "C:\\X");
+    EXPECT_EQ(outcome("x", std::nullopt), "failure 76");
+    EXPECT_EQ(outcome("c:x", std::nullopt), "failure 76");
+    EXPECT_EQ(outcome("\\x", std::nullopt), "C:\\X");
+    const std::string longFolder(124, 'F');  // "C:\" + 124 + "\" = 128
+    EXPECT_EQ(outcome("a", longFolder), "C:\\" + longFolder + "\\A");
+    EXPECT_EQ(outcome("ab", longFolder), "failure 64");
+    EXPECT_EQ(outcome("..\\ab", longFolder), "C:\\AB");  // the dots of ".." are not part of the name
+    EXPECT_EQ(outcome("x", std::string(126, 'F')), "failure 64");
+}
+
+TEST(FileNames, LevelsKeepTheTypedSpelling) {
+    const FullName name = formFullName("..\\Sub\\NewFileNam", kFolder);
+    ASSERT_EQ(name.levels.size(), 3u);
+    EXPECT_EQ(name.spellings[0], "WORK");
+    EXPECT_EQ(name.levels[1], "SUB");
+    EXPECT_EQ(name.spellings[1], "Sub");
+    EXPECT_EQ(name.levels[2], "NEWFILEN.AM");
+    EXPECT_EQ(name.spellings[2], "NewFileN.am");
+}
+
+TEST(FileNames, DeviceNames) {
+    EXPECT_EQ(deviceNamed("KYBD:"), Device::keyboard);
+    EXPECT_EQ(deviceNamed("kybd:"), Device::keyboard);
+    EXPECT_EQ(deviceNamed("Com1:9600,N,8,1"), Device::serialPort1);
+    EXPECT_EQ(deviceNamed("COM2:"), Device::serialPort2);
+    EXPECT_EQ(deviceNamed("scrn:"), Device::screen);
+    EXPECT_EQ(deviceNamed("CONS:"), Device::console);
+    EXPECT_EQ(deviceNamed("lpt1:"), Device::printer1);
+    EXPECT_EQ(deviceNamed("LPT2:"), Device::printer2);
+    EXPECT_EQ(deviceNamed("LPT3:x"), Device::printer3);
+    EXPECT_EQ(deviceNamed("PIPE:"), Device::pipe);
+    EXPECT_EQ(deviceNamed("KYBD"), std::nullopt);
+    EXPECT_EQ(deviceNamed("KYBDX:"), std::nullopt);
+    EXPECT_EQ(deviceNamed("COM3:"), std::nullopt);
+    EXPECT_EQ(deviceNamed("C:KYBD:"), std::nullopt);
+
+    struct Row {
+        Device device;
+        int reading;
+        int appending;
+    };
+    const Row rows[] = {
+        {Device::keyboard, 0, 54},    {Device::serialPort1, 0, 0}, {Device::serialPort2, 0, 0},
+        {Device::screen, 54, 54},     {Device::console, 54, 54},   {Device::printer1, 54, 54},
+        {Device::printer2, 54, 54},   {Device::printer3, 54, 54},  {Device::pipe, 68, 68},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(deviceRefusal(row.device, FileMode::reading), row.reading) << static_cast<int>(row.device);
+        EXPECT_EQ(deviceRefusal(row.device, FileMode::appending), row.appending) << static_cast<int>(row.device);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "host/HostFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "input/InputFixtures.h"
+#include "support/Failures.h"
+
+namespace {
+
+std::string contentOf(OpenedFile& file) {
+    std::string text;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = ::read(file.descriptor, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(count));
+    return text;
+}
+
+// The content of the file opened for reading by the typed name, or the
+// failure of the open.
+std::string readByName(const std::string& typed) {
+    std::string text;
+    const int failure = failureOf([&] {
+        OpenedFile file = openForReading(typed);
+        text = contentOf(file);
+        closeFile(file);
+    });
+    return failure != 0 ? "failure " + std::to_string(failure) : text;
+}
+
+int appendFailure(const std::string& typed) {
+    return failureOf([&] {
+        OpenedFile file = openForAppending(typed);
+        closeFile(file);
+    });
+}
+
+// --- The host's own answers -------------------------------------------------
+
+TEST(HostFiles, RefusalsOfTheHostBecomeTheirFailures) {
+    TempFolder folder;
+    folder.write("DATA", "x");
+    folder.makeFolder("SUB");
+    EXPECT_EQ(readByName(folder / "DATA"), "x");
+    EXPECT_EQ(readByName(folder / "MISSING"), "failure 53");
+    EXPECT_EQ(readByName(folder / "NOFOLDER/DATA"), "failure 76");
+    EXPECT_EQ(readByName(folder / "DATA/X"), "failure 76");  // a file is no folder on the path
+    EXPECT_EQ(readByName(folder / "SUB"), "failure 75");
+    EXPECT_EQ(readByName(folder / "SUB/"), "failure 75");
+    EXPECT_EQ(readByName(folder / "SUB//DATA"), "failure 76");
+    EXPECT_EQ(readByName("D:" + folder / "DATA"), "failure 68");
+    EXPECT_EQ(readByName(""), "failure 52");
+    EXPECT_EQ(readByName(folder / "DA*"), "failure 64");
+
+    EXPECT_EQ(appendFailure(folder / "NOFOLDER/NEW"), 76);
+    EXPECT_EQ(appendFailure(folder / "SUB"), 75);
+    EXPECT_EQ(appendFailure("D:" + folder / "NEW"), 68);
+    EXPECT_EQ(appendFailure(""), 52);
+}
+
+TEST(HostFiles, DevicesOpenOrFailByTheirMode) {
+    EXPECT_EQ(readByName("LPT1:"), "failure 54");
+    EXPECT_EQ(readByName("scrn:"), "failure 54");
+    EXPECT_EQ(readByName("CONS:"), "failure 54");
+    EXPECT_EQ(readByName("PIPE:"), "failure 68");
+    EXPECT_EQ(appendFailure("KYBD:"), 54);
+    EXPECT_EQ(appendFailure("lpt2:"), 54);
+    EXPECT_EQ(appendFailure("PIPE:"), 68);
+}
+
+TEST(HostFiles, LettersMatchTheHostsNamesWithoutRegardToCase) {
+    TempFolder folder;
+    folder.write("UPPER.TXT", "upper");
+    folder.write("lower.txt", "lower");
+    folder.makeFolder("Sub");
+    folder.write("Sub/Inner", "inner");
+    EXPECT_EQ(readByName(folder / "upper.txt"), "upper");
+    EXPECT_EQ(readByName(folder / "Upper.Txt"), "upper");
+    EXPECT_EQ(readByName(folder / "LOWER.TXT"), "lower");
+    EXPECT_EQ(readByName(folder / "SUB/INNER"), "inner");
+    EXPECT_EQ(readByName(folder / "sub\\inner"), "inner");
+    EXPECT_EQ(readByName(folder / "Sub/Inner/."), "failure 76");  // a file on the way
+}
+
+TEST(HostFiles, AmongNamesThatDifferOnlyInCaseTheChoiceIsFixed) {
+    TempFolder folder;
+    folder.write("mixed.TXT", "second");
+    folder.write("Mixed.txt", "first");  // before "mixed.TXT" in byte order
+    EXPECT_EQ(readByName(folder / "MiXeD.tXt"), "first");
+    EXPECT_EQ(readByName(folder / "mixed.TXT"), "second");  // spelled exactly as typed
+    folder.write("MIXED.TXT", "capitals");
+    EXPECT_EQ(readByName(folder / "MiXeD.tXt"), "capitals");
+    EXPECT_EQ(readByName(folder / "Mixed.txt"), "first");
+
+    // A folder on the way is looked for among folders only.
+    folder.write("dir", "a file");
+    folder.makeFolder("DIR");
+    folder.write("DIR/F", "in the folder");
+    EXPECT_EQ(readByName(folder / "dir/f"), "in the folder");
+}
+
+TEST(HostFiles, AppendingCreatesTheFileUnderItsShortNameAsTyped) {
+    TempFolder folder;
+    OpenedFile file = openForAppending(folder / "NewData.Txt");
+    EXPECT_GE(file.descriptor, 0);
+    EXPECT_FALSE(file.characterDevice);
+    EXPECT_EQ(::write(file.descriptor, "ab", 2), 2);
+    closeFile(file);
+    EXPECT_EQ(file.descriptor, -1);
+    EXPECT_EQ(readByName(folder / "NewData.Txt"), "ab");
+    struct stat status {};
+    EXPECT_EQ(::stat((folder / "NewData.Txt").c_str(), &status), 0);
+
+    file = openForAppending(folder / "averylongname");
+    closeFile(file);
+    EXPECT_EQ(::stat((folder / "averylon.gna").c_str(), &status), 0);
+
+    // An existing file in other letters is opened, not created anew, and keeps its bytes.
+    folder.write("KEEP", "kept");
+    file = openForAppending(folder / "keep");
+    EXPECT_EQ(contentOf(file), "kept");
+    closeFile(file);
+    EXPECT_NE(::stat((folder / "keep").c_str(), &status), 0);
+    closeFile(file);  // closing twice does nothing
+}
+
+TEST(HostFiles, ModesRefusedByTheHostAre75) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the host ignores file modes for this user";
+    TempFolder folder;
+    folder.write("LOCKED", "x");
+    ::chmod((folder / "LOCKED").c_str(), 0);
+    folder.write("RDONLY", "x");
+    ::chmod((folder / "RDONLY").c_str(), 0444);
+    folder.write("WRONLY", "x");
+    ::chmod((folder / "WRONLY").c_str(), 0222);
+    EXPECT_EQ(readByName(folder / "LOCKED"), "failure 75");
+    EXPECT_EQ(appendFailure(folder / "RDONLY"), 75);
+    EXPECT_EQ(appendFailure(folder / "WRONLY"), 75);
+
+    folder.makeFolder("CLOSED");
+    folder.makeFolder("CLOSED/SUB");
+    folder.write("CLOSED/X", "x");
+    ::chmod((folder / "CLOSED").c_str(), 0);
+    EXPECT_EQ(readByName(folder / "CLOSED/X"), "failure 75");
+    EXPECT_EQ(readByName(folder / "closed/sub/x"), "failure 75");
+    folder.makeFolder("NOWRITE");
+    ::chmod((folder / "NOWRITE").c_str(), 0555);
+    EXPECT_EQ(appendFailure(folder / "NOWRITE/NEW"), 75);
+    ::chmod((folder / "CLOSED").c_str(), 0755);  // so that the folder can be removed
+}
+
+// --- Refusals made up through the host's calls ------------------------------
+
+int gOpenError = 0;
+int refusingOpen(const char*, int, mode_t) {
+    errno = gOpenError;
+    return -1;
+}
+
+TEST(HostFiles, RefusedOpensGiveTheFailuresOfTheirMode) {
+    TempFolder folder;
+    folder.write("DATA", "x");
+    HostCallsRestorer restorer;
+    hostCalls().open = refusingOpen;
+    struct Row {
+        int error;
+        int reading;
+        int appending;
+    };
+    const Row rows[] = {
+        {EACCES, 75, 75}, {EPERM, 75, 75},  {EISDIR, 75, 75}, {ENOENT, 53, 76},  {ENOTDIR, 76, 76},
+        {EMFILE, 53, 67}, {ENFILE, 53, 67}, {ENOSPC, 53, 67}, {EDQUOT, 53, 67},  {EROFS, 70, 70},
+        {ETXTBSY, 70, 70}, {EAGAIN, 70, 70}, {EIO, 57, 57},   {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72},
+        {ELOOP, 53, 75},  {ENXIO, 53, 75},
+    };
+    for (const Row& row : rows) {
+        gOpenError = row.error;
+        EXPECT_EQ(readByName(folder / "DATA"), "failure " + std::to_string(row.reading)) << std::strerror(row.error);
+        EXPECT_EQ(appendFailure(folder / "DATA"), row.appending) << std::strerror(row.error);
+    }
+    // A device that cannot be opened is unavailable.
+    gOpenError = ENOENT;
+    EXPECT_EQ(readByName("KYBD:"), "failure 68");
+    EXPECT_EQ(readByName("COM1:"), "failure 68");
+    EXPECT_EQ(appendFailure("com2:9600,n,8,1"), 68);
+}
+
+TEST(HostFiles, ReadRefusals) {
+    EXPECT_EQ(readRefusal(EIO, true), 57);
+    EXPECT_EQ(readRefusal(EAGAIN, true), 57);
+    EXPECT_EQ(readRefusal(EACCES, false), 75);
+    EXPECT_EQ(readRefusal(EISDIR, false), 75);
+    EXPECT_EQ(readRefusal(EAGAIN, false), 70);
+    EXPECT_EQ(readRefusal(EWOULDBLOCK, false), 70);
+    EXPECT_EQ(readRefusal(EIO, false), 57);
+    EXPECT_EQ(readRefusal(ENOMEDIUM, false), 71);
+}
+
+// --- Another process's claims on the file ------------------------------------
+
+// A child process that holds a claim on a file until the test lets it go.
+struct ClaimingProcess {
+    pid_t child = -1;
+    int release[2] = {-1, -1};
+
+    // `claim` runs in the child on a descriptor opened for reading and
+    // writing; it returns whether the claim was made.
+    ClaimingProcess(const std::string& path, bool (*claim)(int descriptor)) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int descriptor = ::open(path.c_str(), O_RDWR);
+            const char answer = descriptor >= 0 && claim(descriptor) ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            char ignored;
+            (void)!::read(release[0], &ignored, 1);  // ends when the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char answer = 'n';
+        if (::read(ready[0], &answer, 1) != 1 || answer != 'y') child = -1;
+        ::close(ready[0]);
+    }
+    ~ClaimingProcess() {
+        ::close(release[1]);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+    }
+    bool holding() const { return child > 0; }
+};
+
+bool exclusiveFlock(int descriptor) { return ::flock(descriptor, LOCK_EX) == 0; }
+bool sharedFlock(int descriptor) { return ::flock(descriptor, LOCK_SH) == 0; }
+
+bool recordLock(int descriptor, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(descriptor, F_SETLK, &lock) == 0;
+}
+bool writeRecordLock(int descriptor) { return recordLock(descriptor, F_WRLCK); }
+bool readRecordLock(int descriptor) { return recordLock(descriptor, F_RDLCK); }
+
+TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
+    TempFolder folder;
+    folder.write("DATA", "x");
+    const std::string name = folder / "DATA";
+    // Reading asks for a shared claim, so only an exclusive one refuses it;
+    // appending refuses every claim of another process.
+    const struct {
+        bool (*claim)(int descriptor);
+        const char* reading;
+    } claims[] = {{exclusiveFlock, "failure 70"}, {sharedFlock, "x"}, {writeRecordLock, "failure 70"},
+                  {readRecordLock, "x"}};
+    for (const auto& row : claims) {
+        ClaimingProcess other(name, row.claim);
+        ASSERT_TRUE(other.holding());
+        EXPECT_EQ(readByName(name), row.reading);
+        EXPECT_EQ(appendFailure(name), 70);
+    }
+    EXPECT_EQ(readByName(name), "x");
+    EXPECT_EQ(appendFailure(name), 0);
+}
+
+}  // namespace

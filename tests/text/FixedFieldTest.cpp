@@ -1,0 +1,160 @@
+#include "text/FixedField.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "support/Failures.h"
+
+namespace {
+
+std::string format(const char* picture, Real value) { return formatValue(makeFixedField(picture), value); }
+
+struct PictureCase {
+    Real value;
+    const char* statistics;   // through " ###.###"
+    const char* correlogram;  // through " ##.### "
+};
+
+TEST(FixedField, WritesBothPicturesOfTheSystem) {
+    const PictureCase cases[] = {
+        {0.0f, "   0.000", "  0.000 "},
+        {-0.0f, "   0.000", "  0.000 "},
+        {0.5f, "   0.500", "  0.500 "},
+        {-0.5f, "  -0.500", " -0.500 "},
+        {0.0625f, "   0.063", "  0.063 "},
+        {-0.0625f, "  -0.063", " -0.063 "},
+        {-0.0004f, "  -0.000", " -0.000 "},
+        {0.0005f, "   0.001", "  0.001 "},
+        {99.9995f, "  99.999", " 99.999 "},
+        {123.4567f, " 123.457", " %123.457 "},
+        {-123.4567f, " %-123.457", " %-123.457 "},
+        {999.9996f, " %1000.000", " %1000.000 "},
+        {999.9994f, " 999.999", " %999.999 "},
+        {-99.9994f, " -99.999", " %-99.999 "},
+        {99.9996f, " 100.000", " %100.000 "},
+        {-9.9996f, " -10.000", " %-10.000 "},
+        {-12.5f, " -12.500", " %-12.500 "},
+        {1234.5f, " %1234.500", " %1234.500 "},
+        {-123456.789f, " %-123456.789", " %-1.235E+05 "},
+        {1234567.0f, " %1234567.000", " % 1.235E+06 "},
+        {-1234567.0f, " %-12.346E+05", " %-1.235E+06 "},
+        {12345678.0f, " % 12.346E+06", " % 1.235E+07 "},
+        {3.4e38f, " % 34.000E+37", " % 3.400E+38 "},
+        {1e-30f, "   0.000", "  0.000 "},
+        {0.01f, "   0.010", "  0.010 "},
+        // The 7-digit form of this value is 0.1235000; the stored value is below it.
+        {0.12349999f, "   0.123", "  0.123 "},
+    };
+    const FixedField statistics = makeFixedField(" ###.###");
+    const FixedField correlogram = makeFixedField(" ##.### ");
+    for (const PictureCase& c : cases) {
+        EXPECT_EQ(formatValue(statistics, c.value), c.statistics) << "value " << c.value;
+        EXPECT_EQ(formatValue(correlogram, c.value), c.correlogram) << "value " << c.value;
+    }
+}
+
+TEST(FixedField, SplitsThePictureIntoLiteralsAndField) {
+    const FixedField field = makeFixedField("I = ##.### (I)");
+    EXPECT_TRUE(field.valid);
+    EXPECT_EQ(field.before, "I = ");
+    EXPECT_EQ(field.digitsBefore, 2);
+    EXPECT_EQ(field.digitsAfter, 3);
+    EXPECT_EQ(field.after, " (I)");
+    EXPECT_EQ(formatValue(field, 1.5f), "I =  1.500 (I)");
+}
+
+TEST(FixedField, FollowsTheRulesForOtherDigitCounts) {
+    const struct {
+        const char* picture;
+        Real value;
+        const char* text;
+    } cases[] = {
+        {"#.##", 0.125f, "0.13"},                // exactly halfway in binary: away from zero
+        {"#.##", -0.125f, "-.13"},                // the sign takes the place of the 0
+        {"#.##", 9.996f, "%10.00"},
+        {"#####.#", 0.04f, "    0.0"},
+        {"#####.#", -1234.56f, "-1234.6"},
+        {"###.", 12.5f, " 13."},                  // no digits after the point
+        {"###.", 0.4f, "  0."},
+        {"###.", -0.4f, " -0."},
+        {".###", 0.5f, ".500"},                   // no digit position before the point: no 0
+        {".###", -0.5f, "%-.500"},
+        {".###", 0.9996f, "%1.000"},
+        {"##.#", -124999.96875f, "%-1.2E+05"},    // mantissa rounded from the 16 digits, not from -125000.0
+        {"##.#", 124999.96875f, "%125000.0"},
+        {"#.#", 1e6f, "% .1E+07"},                // one position before the point: no mantissa digit there
+        {"#.", 1e6f, "% 1.E+06"},
+        {"#.######################", 1e-20f, "0.0000000000000000000100"},
+        {"#.######################", std::numeric_limits<Real>::denorm_min(), "0.0000000000000000000000"},
+        {"#.######################", 0.1f, "0.1000000014901161000000"},  // 16 digits, then zeros
+        {"###########.############", 16777216.0f, "   16777216.000000000000"},
+        {"##.#####", 1e10f, "% 1.00000E+10"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format(c.picture, c.value), c.text) << c.picture << " " << c.value;
+}
+
+TEST(FixedField, RefusesPicturesWithoutAUsableField) {
+    for (const char* picture : {"", "abc", "###", "##-.##", ".", "x.y", "############.############"}) {
+        const FixedField field = makeFixedField(picture);
+        EXPECT_FALSE(field.valid) << '"' << picture << '"';
+        EXPECT_EQ(failureOf([&] { formatValue(field, 1.0f); }), 5) << '"' << picture << '"';
+    }
+    // Values that are not numbers never reach a field; one that did is refused.
+    EXPECT_EQ(failureOf([] { format(" ###.###", std::numeric_limits<Real>::infinity()); }), 6);
+    EXPECT_EQ(failureOf([] { format(" ###.###", std::numeric_limits<Real>::quiet_NaN()); }), 6);
+    // 24 characters is the widest field allowed.
+    EXPECT_EQ(format("###########.############", 1.0f), "          1.000000000000");
+}
+
+TEST(FixedField, ThreeFieldsOnALineShiftOnlyBehindAWideValue) {
+    const FixedField field = makeFixedField(" ###.###");
+    const std::string fitting = formatValue(field, 0.1234f) + formatValue(field, 0.0567f) + formatValue(field, 2.5f);
+    EXPECT_EQ(fitting, "   0.123   0.057   2.500");
+    const std::string shifted = formatValue(field, 0.1234f) + formatValue(field, 1234.5f) + formatValue(field, 2.5f);
+    EXPECT_EQ(shifted, "   0.123 %1234.500   2.500");
+}
+
+// The 16-digit form must be the exact stored value correctly rounded; the C
+// library's "%.15e" conversion (exact, ties to even) is the reference.
+void expectSameAsLibrary(Real value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15e", static_cast<double>(value));
+    std::string digits;
+    digits += text[value < 0 ? 1 : 0];
+    const char* p = text + (value < 0 ? 3 : 2);
+    for (int i = 0; i < 15; ++i) digits += p[i];
+    const int exponent = std::atoi(p + 16);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    const DecimalForm form = decimalFormOf(value);
+    ASSERT_EQ(std::string(form.digits, static_cast<std::size_t>(form.digitCount)), digits) << text;
+    ASSERT_EQ(form.pointPosition, exponent + 1) << text;
+    ASSERT_EQ(form.negative, value < 0) << text;
+}
+
+TEST(FixedField, DecimalFormIsTheStoredValueRoundedTo16Digits) {
+    for (std::uint64_t bits = 1; bits < 0x7F800000u; bits += 9973) {
+        const auto value = std::bit_cast<Real>(static_cast<std::uint32_t>(bits));
+        expectSameAsLibrary(value);
+        expectSameAsLibrary(-value);
+    }
+    for (Real value : {std::numeric_limits<Real>::max(), std::numeric_limits<Real>::min(),
+                       std::numeric_limits<Real>::denorm_min(), 1.0f, 10.0f, 1e10f, 0.1f, 16777215.0f,
+                       std::nextafter(1.0f, 0.0f), 0.0005f, 99.9995f})
+        expectSameAsLibrary(value);
+
+    const DecimalForm zero = decimalFormOf(-0.0f);
+    EXPECT_FALSE(zero.negative);
+    EXPECT_EQ(zero.digitCount, 1);
+    EXPECT_EQ(zero.digits[0], '0');
+    EXPECT_EQ(zero.pointPosition, 0);
+}
+
+}  // namespace
