@@ -5,10 +5,10 @@
 // error, and a checksum of the values so that nothing is optimised away.
 //
 // usage: parseonly NSIM N   (reads data.txt and dist.txt)
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "input/NumberReader.h"
 
@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     const double bytes = static_cast<double>(fileSize("data.txt")) +
                          static_cast<double>(simulations) * static_cast<double>(fileSize("dist.txt"));
-    std::fprintf(stderr, "%.0f bytes in %.3f s: %.1f MB/s\n", bytes, seconds.count(),
-                 bytes / 1e6 / seconds.count());
+    std::fprintf(stderr, "%.0f bytes in %.3f s: %.1f MB/s\n", bytes, seconds.count(), bytes / 1e6 / seconds.count());
     std::printf("%.9g\n", checksum);
     return 0;
 }

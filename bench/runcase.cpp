@@ -3,13 +3,13 @@
 // status on one line: "<seconds> <kilobytes> <status>".
 //
 // usage: runcase FOLDER INPUT OUTPUT PROGRAM [ARGUMENT...]
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (argc < 5) {

@@ -1,14 +1,14 @@
 #include "console/ConsoleDialog.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
-#include "text/FreeLayout.h"
 #include "console/ReplyEditor.h"
 #include "console/ReplyParsing.h"
 #include "core/RunError.h"
+#include "text/FreeLayout.h"
 
 namespace {
 
@@ -275,8 +275,7 @@ void waitForAnyKey(ConsoleDialog& console) {
     discardTypeAhead();
     if (readByte(console.host->keyboard, -1) < 0) return;
     // The rest of a key's escape sequence belongs to the same press.
-    while (readByte(console.host->keyboard, kEscapeWaitMs) >= 0) {
-    }
+    while (readByte(console.host->keyboard, kEscapeWaitMs) >= 0) {}
 }
 
 void ringBell(ConsoleDialog& console) {

@@ -19,13 +19,13 @@
 
 struct ConsoleDialog {
     TerminalState* host = nullptr;
-    bool hasScreen = false;      // a terminal to draw on
-    bool writesToScreen = false; // standard output is that terminal
+    bool hasScreen = false;       // a terminal to draw on
+    bool writesToScreen = false;  // standard output is that terminal
     bool echoReplies = false;
     ScreenModel screen;
     ScreenRenderer renderer;
-    std::string pendingOutput;   // bytes for the terminal, not yet written
-    std::string stream;          // bytes for redirected standard output, not yet written
+    std::string pendingOutput;  // bytes for the terminal, not yet written
+    std::string stream;         // bytes for redirected standard output, not yet written
     int streamColumn = 1;
     KeyDecoder decoder;
     RedirectedDecoder redirected;

@@ -45,7 +45,11 @@ Key typed(unsigned char c) { return Key{KeyCode::Character, c}; }
 // first told apart from the start of a sequence).
 Key controlKey(unsigned char byte) {
     switch (byte) {
-        case 0x00: case 0x07: case 0x0C: case 0x1E: case 0x1F: return keyOf(KeyCode::Bell);
+        case 0x00:
+        case 0x07:
+        case 0x0C:
+        case 0x1E:
+        case 0x1F: return keyOf(KeyCode::Bell);
         case 0x02: return keyOf(KeyCode::WordLeft);
         case 0x03: return keyOf(KeyCode::Break);
         case 0x05: return keyOf(KeyCode::DeleteToEnd);
@@ -58,7 +62,8 @@ Key controlKey(unsigned char byte) {
         case 0x0E: return keyOf(KeyCode::End);
         case 0x12: return keyOf(KeyCode::Insert);
         case 0x14: return keyOf(KeyCode::KeyLine);
-        case 0x15: case 0x1B: return keyOf(KeyCode::Erase);
+        case 0x15:
+        case 0x1B: return keyOf(KeyCode::Erase);
         case 0x1C: return keyOf(KeyCode::Right);
         case 0x1D: return keyOf(KeyCode::Left);
         default: return typed(byte);
@@ -182,22 +187,36 @@ std::optional<NamedKey> letterKey(unsigned char final) {
         case 'D': return NamedKey::Left;
         case 'H': return NamedKey::Home;
         case 'F': return NamedKey::End;
-        case 'P': case 'Q': case 'R': case 'S': return NamedKey::Function;  // F1 to F4
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return NamedKey::Function;  // F1 to F4
         default: return std::nullopt;
     }
 }
 
 std::optional<NamedKey> numberedKey(int number) {
     switch (number) {
-        case 1: case 7: return NamedKey::Home;
-        case 4: case 8: return NamedKey::End;
+        case 1:
+        case 7: return NamedKey::Home;
+        case 4:
+        case 8: return NamedKey::End;
         case 2: return NamedKey::Insert;
         case 3: return NamedKey::Delete;
         case 5: return NamedKey::PageUp;
         case 6: return NamedKey::PageDown;
-        case 11: case 12: case 13: case 14: case 15:            // F1 to F5
-        case 17: case 18: case 19: case 20: case 21:            // F6 to F10
-        case 23: case 24: return NamedKey::Function;           // F11, F12
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:  // F1 to F5
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:  // F6 to F10
+        case 23:
+        case 24: return NamedKey::Function;  // F11, F12
         default: return std::nullopt;
     }
 }
@@ -205,7 +224,14 @@ std::optional<NamedKey> numberedKey(int number) {
 // VT220-style terminals send Shift with F1..F10 as these numbers.
 bool isShiftedFunctionNumber(int number) {
     switch (number) {
-        case 25: case 26: case 28: case 29: case 31: case 32: case 33: case 34: return true;
+        case 25:
+        case 26:
+        case 28:
+        case 29:
+        case 31:
+        case 32:
+        case 33:
+        case 34: return true;
         default: return false;
     }
 }
@@ -221,7 +247,7 @@ std::optional<Key> letterSequenceKey(const Parameters& p, unsigned char final) {
 std::optional<Key> csiKey(std::string_view body, unsigned char final) {
     const Parameters p = parseParameters(body);
     if (!p.valid) return std::nullopt;
-    if (final == 'Z') return keyOf(KeyCode::Bell);  // Shift-Tab
+    if (final == 'Z') return keyOf(KeyCode::Bell);     // Shift-Tab
     if (final >= 'a' && final <= 'd' && p.count == 0)  // rxvt: Shift with an arrow
         return modifiedKey(*letterKey(static_cast<unsigned char>(final - 0x20)), 1 + kShift);
     if (final == '~' || final == '^' || final == '@') {
@@ -230,9 +256,7 @@ std::optional<Key> csiKey(std::string_view body, unsigned char final) {
         // byte, and is left to the pause like any unfinished sequence.)
         const int number = valueOr(p, 0, -1);
         if (number < 0 || (final != '~' && p.count > 1)) return std::nullopt;
-        const int modifier = final == '~'   ? valueOr(p, 1, 1)
-                             : final == '^' ? 1 + kCtrl
-                                            : 1 + kCtrl + kShift;
+        const int modifier = final == '~' ? valueOr(p, 1, 1) : final == '^' ? 1 + kCtrl : 1 + kCtrl + kShift;
         if (isShiftedFunctionNumber(number)) return keyOf(KeyCode::Bell);
         const std::optional<NamedKey> named = numberedKey(number);
         if (!named) return std::nullopt;
@@ -386,7 +410,7 @@ void flushPending(KeyDecoder& decoder, std::vector<Key>& keys) {
             if (decoder.pending.size() == 2) keys.push_back(keyOf(KeyCode::Bell));
             break;
         case Stage::Utf8: keys.push_back(keyOf(KeyCode::Bell)); break;  // a truncated character
-        default: break;  // an unfinished sequence types nothing
+        default: break;                                                 // an unfinished sequence types nothing
     }
     decoder.pending.clear();
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 enum class KeyCode {
-    Character,    // types `character` into the reply
+    Character,  // types `character` into the reply
     Enter,
     Backspace,
     Delete,
@@ -17,11 +17,11 @@ enum class KeyCode {
     Erase,        // Esc
     Insert,
     Tab,
-    Break,        // Ctrl-C, Ctrl-Break
-    LineFeed,     // Ctrl-J: ignored, but switches insert mode off
-    Ignored,      // F1 to F12 alone
-    KeyLine,      // Ctrl-T: leaves the reply unchanged
-    Bell,         // keys that only ring the bell
+    Break,     // Ctrl-C, Ctrl-Break
+    LineFeed,  // Ctrl-J: ignored, but switches insert mode off
+    Ignored,   // F1 to F12 alone
+    KeyLine,   // Ctrl-T: leaves the reply unchanged
+    Bell,      // keys that only ring the bell
 };
 
 struct Key {

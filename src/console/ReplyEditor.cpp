@@ -14,8 +14,7 @@ bool isWordCharacter(unsigned char c) {
 bool typeCharacters(ReplyEditor& editor, unsigned char c, std::size_t count) {
     std::string& text = editor.text;
     const std::size_t end = editor.position + count;
-    const std::size_t growth =
-        editor.insert ? count : (end > text.size() ? end - text.size() : 0);
+    const std::size_t growth = editor.insert ? count : (end > text.size() ? end - text.size() : 0);
     if (text.size() + growth > kMaxReplyLength) return false;
     const char ch = static_cast<char>(c);
     if (editor.insert)
@@ -50,9 +49,7 @@ EditResult applyKey(ReplyEditor& editor, const Key& key) {
     switch (key.code) {
         case KeyCode::Character:
             return typeCharacters(editor, key.character, 1) ? EditResult::Continue : EditResult::Bell;
-        case KeyCode::Enter:
-            editor.insert = false;
-            return EditResult::Done;
+        case KeyCode::Enter: editor.insert = false; return EditResult::Done;
         case KeyCode::Backspace:
             if (position > 0) {
                 --position;
@@ -103,22 +100,14 @@ EditResult applyKey(ReplyEditor& editor, const Key& key) {
             text.clear();
             position = 0;
             return EditResult::Continue;
-        case KeyCode::Insert:
-            editor.insert = !editor.insert;
-            return EditResult::Continue;
+        case KeyCode::Insert: editor.insert = !editor.insert; return EditResult::Continue;
         case KeyCode::Tab:
-            return typeCharacters(editor, ' ', 8 - position % 8) ? EditResult::Continue
-                                                                  : EditResult::Bell;
-        case KeyCode::Break:
-            return EditResult::Break;
-        case KeyCode::LineFeed:
-            editor.insert = false;
-            return EditResult::Continue;
+            return typeCharacters(editor, ' ', 8 - position % 8) ? EditResult::Continue : EditResult::Bell;
+        case KeyCode::Break: return EditResult::Break;
+        case KeyCode::LineFeed: editor.insert = false; return EditResult::Continue;
         case KeyCode::Ignored:
-        case KeyCode::KeyLine:
-            return EditResult::Continue;
-        case KeyCode::Bell:
-            return EditResult::Bell;
+        case KeyCode::KeyLine: return EditResult::Continue;
+        case KeyCode::Bell: return EditResult::Bell;
     }
     return EditResult::Continue;
 }

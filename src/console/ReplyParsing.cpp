@@ -6,8 +6,7 @@ namespace {
 
 // Blanks, tabs and line feeds around a reply mean nothing.
 std::size_t skipSpacing(const std::string_view reply, std::size_t position) {
-    while (position < reply.size() &&
-           (reply[position] == ' ' || reply[position] == '\t' || reply[position] == '\n'))
+    while (position < reply.size() && (reply[position] == ' ' || reply[position] == '\t' || reply[position] == '\n'))
         ++position;
     return position;
 }

@@ -34,7 +34,10 @@ void renderScreen(ScreenRenderer& renderer, ScreenModel& screen, std::string& ou
         renderer.drawn.assign(screen.cells.size(), ' ');
     } else if (screen.scrolledRows > 0) {
         moveTo(renderer, textRows, 1, out);
-        for (int i = 0; i < screen.scrolledRows; ++i) out += "\x1b" "D";
+        for (int i = 0; i < screen.scrolledRows; ++i)
+            out +=
+                "\x1b"
+                "D";
         const auto rowLength = static_cast<std::size_t>(width);
         const auto shift = static_cast<std::size_t>(screen.scrolledRows) * rowLength;
         const auto areaEnd = static_cast<std::size_t>(textRows) * rowLength;

@@ -1,13 +1,13 @@
 #include "console/Terminal.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -16,7 +16,13 @@ struct termios savedMode;
 bool modeSaved = false;
 bool displayPrepared = false;
 
-constexpr char kDisplayReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q\x1b[?25h";
+constexpr char kDisplayReset[] =
+    "\x1b"
+    "7"
+    "\x1b[r"
+    "\x1b"
+    "8"
+    "\x1b[0 q\x1b[?25h";
 
 // Async-signal-safe: only tcsetattr and write.
 void restoreFromAnywhere() {
@@ -108,7 +114,9 @@ void writeBytes(const int descriptor, const std::string_view bytes) {
 int readByte(const int descriptor, const int timeoutMs) {
     for (;;) {
         if (timeoutMs >= 0) {  // without a limit the read itself waits
-            struct pollfd request {descriptor, POLLIN, 0};
+            struct pollfd request {
+                descriptor, POLLIN, 0
+            };
             const int ready = ::poll(&request, 1, timeoutMs);
             if (ready < 0) {
                 if (errno == EINTR) continue;
@@ -122,7 +130,9 @@ int readByte(const int descriptor, const int timeoutMs) {
         if (got == 0) return -1;
         if (errno == EINTR) continue;
         if (errno == EAGAIN) {  // a descriptor set not to wait: wait for it here
-            struct pollfd request {descriptor, POLLIN, 0};
+            struct pollfd request {
+                descriptor, POLLIN, 0
+            };
             ::poll(&request, 1, timeoutMs);
             continue;
         }

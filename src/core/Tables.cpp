@@ -42,9 +42,7 @@ RealTable createTable(const Extended upper1, const Extended upper2) {
 }
 
 Real& cell(RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
-Real& cell(RealTable& table, const Extended i, const Extended j) {
-    return table.cells[offsetOf(table, i, j)];
-}
+Real& cell(RealTable& table, const Extended i, const Extended j) { return table.cells[offsetOf(table, i, j)]; }
 Real cellValue(const RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
 Real cellValue(const RealTable& table, const Extended i, const Extended j) {
     return table.cells[offsetOf(table, i, j)];

@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "host/HostCalls.h"
 #include "core/RunError.h"
+#include "host/HostCalls.h"
 
 namespace {
 

@@ -46,10 +46,10 @@
 #include <climits>
 #include <vector>
 
+#include "core/RunError.h"
 #include "host/FileNames.h"
 #include "host/HostCalls.h"
 #include "text/CodePage437.h"
-#include "core/RunError.h"
 
 namespace {
 
@@ -263,8 +263,7 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     if (typedName.empty()) fail(52);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
     const std::optional<std::string> folder = currentHostFolder();
-    const FullName name =
-        formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
     const std::string path = hostPathOf(name);
 
     const int flags = mode == FileMode::reading ? O_RDONLY : O_RDWR | O_CREAT;

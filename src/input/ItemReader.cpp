@@ -59,7 +59,7 @@ void finishCarriageReturn(ItemStream& stream) {
 Kind collect(ItemStream& stream, ItemText& item) {
     std::size_t length = 0;
     std::size_t dropped = 0;  // NULs
-    bool started = false;  // a character other than a tab has been collected
+    bool started = false;     // a character other than a tab has been collected
     for (;;) {
         // The common bytes of an item, straight from the block.
         if (started && stream.dataAvailable) {

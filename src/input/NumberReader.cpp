@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "core/RunError.h"
 #include "host/HostCalls.h"
 #include "text/NumberSyntax.h"
-#include "core/RunError.h"
 
 namespace {
 

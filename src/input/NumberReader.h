@@ -3,9 +3,9 @@
 
 #include <string_view>
 
+#include "core/Arithmetic.h"
 #include "host/HostFiles.h"
 #include "input/ItemReader.h"
-#include "core/Arithmetic.h"
 
 struct NumberReader {
     OpenedFile file;

@@ -2,13 +2,13 @@
 
 #include <new>
 
+#include "console/ReplyParsing.h"
+#include "core/RunError.h"
+#include "core/Tables.h"
 #include "input/DataFile.h"
 #include "output/CorrelogramFile.h"
 #include "output/StatisticsFile.h"
-#include "console/ReplyParsing.h"
 #include "run/Restart.h"
-#include "core/RunError.h"
-#include "core/Tables.h"
 #include "run/Termination.h"
 #include "stats/ClassLimits.h"
 #include "stats/ClassWeights.h"

@@ -1,10 +1,10 @@
 #include "run/Restart.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "core/RunError.h"
 
@@ -74,15 +74,9 @@ void restartRun(ConsoleDialog& console, const std::string& programName, char** a
         case EPERM:
         case EINVAL:
         case ELIBBAD:
-        case EISDIR:
-            writeRunTimeError("R6006", "- bad format on exec");
-            break;
-        case E2BIG:
-            writeRunTimeError("R6007", "- bad environment on exec");
-            break;
-        default:
-            writeRunTimeError("R6005", "- not enough memory on exec");
-            break;
+        case EISDIR: writeRunTimeError("R6006", "- bad format on exec"); break;
+        case E2BIG: writeRunTimeError("R6007", "- bad environment on exec"); break;
+        default: writeRunTimeError("R6005", "- not enough memory on exec"); break;
     }
     _exit(255);
 }

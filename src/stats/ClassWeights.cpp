@@ -4,12 +4,10 @@
 
 void clearClassWeights(AnalysisTables& tables, const Real species) {
     for (Real a = 1.0f; !(a > species); a = store(Extended{a} + 1.0f))
-        for (Real b = 1.0f; !(b > species); b = store(Extended{b} + 1.0f))
-            cell(tables.classWeights, a, b) = 0.0f;
+        for (Real b = 1.0f; !(b > species); b = store(Extended{b} + 1.0f)) cell(tables.classWeights, a, b) = 0.0f;
 }
 
-void buildClass(AnalysisTables& tables, const Real simulation, const Real classNumber,
-                const Real species) {
+void buildClass(AnalysisTables& tables, const Real simulation, const Real classNumber, const Real species) {
     const Real i = simulation;
     const Real c = classNumber;
     const Real n = species;
@@ -48,8 +46,7 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
 
     // Doubled-weight squares and their sum H (twice S1).
     for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f))
-        for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f))
-            cell(tables.doubledWeightSquares, a, b) = 0.0f;
+        for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f)) cell(tables.doubledWeightSquares, a, b) = 0.0f;
     Real& h = cell(tables.s1Sum, i, c);
     for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f)) {
         for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f)) {

@@ -232,8 +232,8 @@ bool canBuildFast(const FastEvaluation& evaluation, const AnalysisTables& tables
     const Real c = classNumber;
     if (!evaluation.ready || wholeIndex(c) < 1 || wholeIndex(i) < 1) return false;
     if (!cellOf(tables.classLimits, c) || !cellOf(tables.classLimits, c + 1.0f)) return false;
-    const RealTable* const sums[] = {&tables.crossProductSum, &tables.s0, &tables.sumSquaredRowSums,
-                                     &tables.s2, &tables.s1Sum};
+    const RealTable* const sums[] = {&tables.crossProductSum, &tables.s0, &tables.sumSquaredRowSums, &tables.s2,
+                                     &tables.s1Sum};
     for (const RealTable* table : sums) {
         const Real* const sum = cellOf(*table, i, c);
         if (!sum || bits(*sum) != 0) return false;  // +0, as created
@@ -242,8 +242,7 @@ bool canBuildFast(const FastEvaluation& evaluation, const AnalysisTables& tables
     return exponent && *exponent == 0;
 }
 
-void buildClassFast(FastEvaluation& evaluation, AnalysisTables& tables, const Real simulation,
-                    const Real classNumber) {
+void buildClassFast(FastEvaluation& evaluation, AnalysisTables& tables, const Real simulation, const Real classNumber) {
     const Real i = simulation;
     const Real c = classNumber;
     const auto slot = static_cast<std::size_t>(wholeIndex(c));

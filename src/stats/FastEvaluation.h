@@ -92,13 +92,12 @@ void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables
 // Whether class (I, C) can be built from the pairs of the noted matrix:
 // the indices are whole and inside the tables, the class exponent is zero
 // (so every weight is 1) and the sums of (I, C) are still +0.
-bool canBuildFast(const FastEvaluation& evaluation, const AnalysisTables& tables, Real simulation,
-                  Real classNumber);
+bool canBuildFast(const FastEvaluation& evaluation, const AnalysisTables& tables, Real simulation, Real classNumber);
 
 // G, S0, R2, S2 and H of (I, C), as buildClass leaves them.
 void buildClassFast(FastEvaluation& evaluation, AnalysisTables& tables, Real simulation, Real classNumber);
 
 // MI, S1, V, SD and Zs of (I, C), as computeMoranStatistics leaves them,
 // from whatever the tables hold.
-void computeStatisticsFast(FastEvaluation& evaluation, AnalysisTables& tables, Real simulation,
-                           Real classNumber, Real species);
+void computeStatisticsFast(FastEvaluation& evaluation, AnalysisTables& tables, Real simulation, Real classNumber,
+                           Real species);

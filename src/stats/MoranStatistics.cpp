@@ -1,15 +1,10 @@
 #include "stats/MoranStatistics.h"
 
-Real expectedMoranI(const Real species) {
-    return store(-power(Extended{species} + -1.0f, -1.0f));
-}
+Real expectedMoranI(const Real species) { return store(-power(Extended{species} + -1.0f, -1.0f)); }
 
-Real varianceOffset(const Real species) {
-    return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f)));
-}
+Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
 
-void computeMoranStatistics(AnalysisTables& tables, const Real simulation, const Real classNumber,
-                            const Real species) {
+void computeMoranStatistics(AnalysisTables& tables, const Real simulation, const Real classNumber, const Real species) {
     const Real i = simulation;
     const Real c = classNumber;
     const Extended n = species;

@@ -196,9 +196,7 @@ void roundToDigits(Digits& d, const int keep) {
     dropTrailingZeros(d);
 }
 
-char digitAt(const Digits& d, const int index) {
-    return index >= 0 && index < d.count ? d.digit[index] : '0';
-}
+char digitAt(const Digits& d, const int index) { return index >= 0 && index < d.count ? d.digit[index] : '0'; }
 
 Digits digitsOf(const DecimalForm& form) {
     Digits d;

@@ -12,7 +12,7 @@ struct FixedField {
     int digitsBefore = 0;  // P
     int digitsAfter = 0;   // F
     std::string after;
-    bool valid = false;    // a picture without a field or wider than 24 fails when used
+    bool valid = false;  // a picture without a field or wider than 24 fails when used
 };
 
 // The field is the first run of "#" (or the first "." directly followed by

@@ -34,9 +34,7 @@ struct Cursor {
     std::size_t limit;
     std::size_t position;
 
-    unsigned char raw() const {
-        return position < limit ? static_cast<unsigned char>(text[position]) : 0;
-    }
+    unsigned char raw() const { return position < limit ? static_cast<unsigned char>(text[position]) : 0; }
     unsigned char peek() const {
         const unsigned char c = raw();
         return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
@@ -64,9 +62,8 @@ double scaleDecimal(const std::uint64_t mantissa, const int power) {
     // Both factors are exact doubles here, so one IEEE operation rounds the
     // exact product or quotient correctly. This covers nearly every number
     // of the input files without going through text.
-    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 #if FLT_EVAL_METHOD == 0
     if (mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
         const double exact = static_cast<double>(mantissa);
@@ -81,8 +78,7 @@ double scaleDecimal(const std::uint64_t mantissa, const int power) {
     char* cursor = text;
     char reversed[20];
     int count = 0;
-    for (std::uint64_t rest = mantissa; rest != 0; rest /= 10)
-        reversed[count++] = static_cast<char>('0' + rest % 10);
+    for (std::uint64_t rest = mantissa; rest != 0; rest /= 10) reversed[count++] = static_cast<char>('0' + rest % 10);
     while (count > 0) *cursor++ = reversed[--count];
     *cursor++ = 'e';
     if (power < 0) *cursor++ = '-';
@@ -90,8 +86,7 @@ double scaleDecimal(const std::uint64_t mantissa, const int power) {
         reversed[count++] = static_cast<char>('0' + rest % 10);
     while (count > 0) *cursor++ = reversed[--count];
     double value = 0;
-    if (std::from_chars(text, cursor, value).ec == std::errc::result_out_of_range)
-        return power > 0 ? HUGE_VAL : 0.0;
+    if (std::from_chars(text, cursor, value).ec == std::errc::result_out_of_range) return power > 0 ? HUGE_VAL : 0.0;
     return value;
 }
 

@@ -7,9 +7,9 @@
 #include "core/Arithmetic.h"
 
 struct NumberScan {
-    double value;       // the double, before rounding to Real
-    std::size_t end;    // position just after the number and its type mark
-    unsigned char next; // next character from `end` on, blanks/tabs/LFs skipped; 0 at the end
+    double value;        // the double, before rounding to Real
+    std::size_t end;     // position just after the number and its type mark
+    unsigned char next;  // next character from `end` on, blanks/tabs/LFs skipped; 0 at the end
 };
 
 // Reads one number from `text` starting at `start`. The text ends at its last

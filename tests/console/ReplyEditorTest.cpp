@@ -32,8 +32,7 @@ EditResult run(ReplyEditor& editor, const std::vector<Step>& script) {
             last = applyKey(editor, Key{step.code, 0});
             continue;
         }
-        for (const char c : step.text)
-            last = applyKey(editor, Key{KeyCode::Character, static_cast<unsigned char>(c)});
+        for (const char c : step.text) last = applyKey(editor, Key{KeyCode::Character, static_cast<unsigned char>(c)});
     }
     return last;
 }
@@ -99,8 +98,7 @@ TEST(ReplyEditor, MovingKeysSwitchInsertOff) {
         {"word left", {"ab cd", 5, kIns}, {K::WordLeft}, {"ab cd", 3, kOver}},
         {"word right", {"ab cd", 0, kIns}, {K::WordRight}, {"ab cd", 3, kOver}},
         {"Ctrl-J is ignored but ends insert", {"abc", 1, kIns}, {K::LineFeed}, {"abc", 1, kOver}},
-        {"Enter ends the reply where it stands", {"abc", 1, kIns}, {K::Enter}, {"abc", 1, kOver},
-         EditResult::Done},
+        {"Enter ends the reply where it stands", {"abc", 1, kIns}, {K::Enter}, {"abc", 1, kOver}, EditResult::Done},
     };
     for (const Case& c : cases) check(c);
 }
@@ -124,8 +122,8 @@ TEST(ReplyEditor, WordMovesTreatEverythingButLettersAndDigitsAsSeparators) {
         std::size_t to;
     };
     const Move moves[] = {
-        {K::WordLeft, 13, 11}, {K::WordLeft, 11, 7}, {K::WordLeft, 8, 7}, {K::WordLeft, 7, 4},
-        {K::WordLeft, 3, 0},   {K::WordLeft, 0, 0},  {K::WordRight, 0, 4}, {K::WordRight, 2, 4},
+        {K::WordLeft, 13, 11}, {K::WordLeft, 11, 7},  {K::WordLeft, 8, 7},    {K::WordLeft, 7, 4},
+        {K::WordLeft, 3, 0},   {K::WordLeft, 0, 0},   {K::WordRight, 0, 4},   {K::WordRight, 2, 4},
         {K::WordRight, 4, 7},  {K::WordRight, 7, 11}, {K::WordRight, 12, 13}, {K::WordRight, 13, 13},
     };
     for (const Move& m : moves) {
@@ -163,20 +161,38 @@ TEST(ReplyEditor, ReplyHoldsAtMost255Characters) {
         {"the 256th character is refused", {full, 255, kOver}, {"y"}, {full, 255, kOver}, EditResult::Bell},
         {"insert in the middle is refused", {full, 10, kIns}, {"y"}, {full, 10, kIns}, EditResult::Bell},
         {"overtype inside a full reply is fine", {full, 0, kOver}, {"y"}, {"y" + full.substr(1), 1, kOver}},
-        {"Right at the end is refused and keeps the mode", {full, 255, kIns}, {K::Right}, {full, 255, kIns},
+        {"Right at the end is refused and keeps the mode",
+         {full, 255, kIns},
+         {K::Right},
+         {full, 255, kIns},
          EditResult::Bell},
         {"Right inside a full reply moves", {full, 3, kIns}, {K::Right}, {full, 4, kOver}},
-        {"overtype Tab inside a full reply fits", {full, 0, kOver}, {K::Tab},
+        {"overtype Tab inside a full reply fits",
+         {full, 0, kOver},
+         {K::Tab},
          {std::string(8, ' ') + full.substr(8), 8, kOver}},
-        {"insert Tab is refused whole", {std::string(250, 'x'), 0, kIns}, {K::Tab},
-         {std::string(250, 'x'), 0, kIns}, EditResult::Bell},
-        {"overtype Tab reaching past the limit is refused whole", {full, 250, kOver}, {K::Tab},
-         {full, 250, kOver}, EditResult::Bell},
-        {"Tab at the end needing 8 blanks is refused", {std::string(248, 'x'), 248, kOver}, {K::Tab},
-         {std::string(248, 'x'), 248, kOver}, EditResult::Bell},
-        {"Tab at the end that still fits", {std::string(247, 'x'), 247, kOver}, {K::Tab},
+        {"insert Tab is refused whole",
+         {std::string(250, 'x'), 0, kIns},
+         {K::Tab},
+         {std::string(250, 'x'), 0, kIns},
+         EditResult::Bell},
+        {"overtype Tab reaching past the limit is refused whole",
+         {full, 250, kOver},
+         {K::Tab},
+         {full, 250, kOver},
+         EditResult::Bell},
+        {"Tab at the end needing 8 blanks is refused",
+         {std::string(248, 'x'), 248, kOver},
+         {K::Tab},
+         {std::string(248, 'x'), 248, kOver},
+         EditResult::Bell},
+        {"Tab at the end that still fits",
+         {std::string(247, 'x'), 247, kOver},
+         {K::Tab},
          {std::string(247, 'x') + " ", 248, kOver}},
-        {"after a refusal Backspace still works", {full, 255, kOver}, {"y", K::Backspace, "z"},
+        {"after a refusal Backspace still works",
+         {full, 255, kOver},
+         {"y", K::Backspace, "z"},
          {almost + "z", 255, kOver}},
     };
     for (const Case& c : cases) check(c);
@@ -201,8 +217,7 @@ TEST(ReplyEditor, RandomKeysKeepTheReplyWithinItsBounds) {
         // Esc and Ctrl-End mostly become typing, so that the reply keeps
         // running into its limit.
         int code = pick(random);
-        if ((code == static_cast<int>(KeyCode::Erase) || code == static_cast<int>(KeyCode::DeleteToEnd)) &&
-            i % 50 != 0)
+        if ((code == static_cast<int>(KeyCode::Erase) || code == static_cast<int>(KeyCode::DeleteToEnd)) && i % 50 != 0)
             code = static_cast<int>(KeyCode::Character);
         const Key key{static_cast<KeyCode>(code), static_cast<unsigned char>('a' + i % 26)};
         const std::string before = editor.text;

@@ -27,7 +27,7 @@ TEST(ReplyParsing, TextReplies) {
         {"name\t", "name\t"},  // only blanks are trimmed at the end
         {"y", "y"},
         {" Y ", "Y"},
-        {"ab\"c", "ab\"c"},    // a quote inside an unquoted text is ordinary
+        {"ab\"c", "ab\"c"},  // a quote inside an unquoted text is ordinary
         {"\"  a, b  \"", "  a, b  "},
         {"  \"abc\"  \t", "abc"},
         {"\"abc", "abc"},
@@ -91,8 +91,8 @@ TEST(ReplyParsing, NumberFailuresReachTheDialogue) {
         int failure;
     };
     const FailureCase cases[] = {
-        {"1E39", 6}, {"-1E39", 6}, {"1.5E+400", 6}, {"1.5E+400x", 6}, {"3.4028236E38", 6},
-        {"5.5%", 13}, {"70000%", 13}, {"1E2%", 13}, {"&H10000%", 13},
+        {"1E39", 6},  {"-1E39", 6},   {"1.5E+400", 6}, {"1.5E+400x", 6}, {"3.4028236E38", 6},
+        {"5.5%", 13}, {"70000%", 13}, {"1E2%", 13},    {"&H10000%", 13},
     };
     for (const FailureCase& c : cases)
         EXPECT_EQ(failureOf([&] { parseNumberReply(c.reply); }), c.failure) << "[" << c.reply << "]";

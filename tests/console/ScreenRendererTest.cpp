@@ -1,12 +1,12 @@
 // The renderer's bytes fed into a terminal emulator must give the model's grid.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vterm.h>
+#include <string>
 
-#include "text/CodePage437.h"
 #include "console/ScreenModel.h"
 #include "console/ScreenRenderer.h"
+#include "text/CodePage437.h"
 
 namespace {
 

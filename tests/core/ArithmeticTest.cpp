@@ -16,10 +16,10 @@ struct PowerCase {
 
 TEST(Power, EdgeValuesStoredExactly) {
     const PowerCase cases[] = {
-        {0.0f, -0.0f, 1.0f},    {-0.0f, -0.0f, 1.0f},  {-7.0f, -0.0f, 1.0f}, {5.0f, 0.0f, 1.0f},
-        {-3.0f, 2.0f, 9.0f},    {-2.0f, 3.0f, -8.0f},  {-2.0f, -1.0f, -0.5f}, {-3.0f, 4.0f, 81.0f},
-        {6.0f, 4.0f, 1296.0f},  {0.0f, 2.0f, 0.0f},    {-0.0f, 4.0f, 0.0f},  {2500.0f, 2.0f, 6250000.0f},
-        {4.0f, -1.0f, 0.25f},   {0.25f, 0.5f, 0.5f},   {1.0f, 1e30f, 1.0f},
+        {0.0f, -0.0f, 1.0f},   {-0.0f, -0.0f, 1.0f}, {-7.0f, -0.0f, 1.0f},  {5.0f, 0.0f, 1.0f},
+        {-3.0f, 2.0f, 9.0f},   {-2.0f, 3.0f, -8.0f}, {-2.0f, -1.0f, -0.5f}, {-3.0f, 4.0f, 81.0f},
+        {6.0f, 4.0f, 1296.0f}, {0.0f, 2.0f, 0.0f},   {-0.0f, 4.0f, 0.0f},   {2500.0f, 2.0f, 6250000.0f},
+        {4.0f, -1.0f, 0.25f},  {0.25f, 0.5f, 0.5f},  {1.0f, 1e30f, 1.0f},
     };
     for (const PowerCase& c : cases) {
         const Real result = store(power(c.base, c.exponent));
@@ -35,9 +35,8 @@ TEST(Power, FailuresOutsideTheDomainAndOnOverflow) {
         Real exponent;
         int failure;
     } cases[] = {
-        {-4.0f, 0.5f, 5},       {-8.0f, 1.0f / 3.0f, 5}, {0.0f, -1.0f, 5},      {-0.0f, -1.0f, 5},
-        {-2.0f, 2.5f, 5},       {-2.0f, 0x1p64f, 5},     {-2.0f, -0.5f, 5},
-        {twoTo32, 4.0f, 6},     {-twoTo32, 4.0f, 6},     {2.0f, 20000.0f, 6},
+        {-4.0f, 0.5f, 5},    {-8.0f, 1.0f / 3.0f, 5}, {0.0f, -1.0f, 5},   {-0.0f, -1.0f, 5},   {-2.0f, 2.5f, 5},
+        {-2.0f, 0x1p64f, 5}, {-2.0f, -0.5f, 5},       {twoTo32, 4.0f, 6}, {-twoTo32, 4.0f, 6}, {2.0f, 20000.0f, 6},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf([&] { (void)store(power(c.base, c.exponent)); }), c.failure)
@@ -77,8 +76,8 @@ TEST(Divide, ZeroDivisorFailures) {
 }
 
 TEST(Store, RoundsOnceToNearestEven) {
-    EXPECT_EQ(store(1.0L + 0x1p-24L), 1.0f);                     // tie, down to even
-    EXPECT_EQ(store(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);          // tie, up to even
+    EXPECT_EQ(store(1.0L + 0x1p-24L), 1.0f);                        // tie, down to even
+    EXPECT_EQ(store(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);             // tie, up to even
     EXPECT_EQ(store(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);  // just above the tie
     EXPECT_EQ(store(0x1.fffffefp127L), FLT_MAX);
 }
@@ -90,11 +89,9 @@ TEST(Store, OverflowFailsAndUnderflowIsSilent) {
         Extended value;
         Real expected;
     } cases[] = {
-        {0x1p-150L, 0.0f},           // half the smallest subnormal: tie to zero
-        {-0x1p-150L, -0.0f},
-        {0x1p-170L, 0.0f},
-        {0x1.8p-150L, 0x1p-149f},    // above the half
-        {0x1.8p-140L, 0x1.8p-140f},  // a subnormal kept exactly
+        {0x1p-150L, 0.0f},  // half the smallest subnormal: tie to zero
+        {-0x1p-150L, -0.0f},        {0x1p-170L, 0.0f}, {0x1.8p-150L, 0x1p-149f},  // above the half
+        {0x1.8p-140L, 0x1.8p-140f},                                               // a subnormal kept exactly
     };
     for (const auto& c : cases) {
         Real result = 1.0f;
@@ -116,8 +113,8 @@ TEST(ToIndex, RoundsTiesToEvenWithinSixteenBits) {
         Extended value;
         int expected;
     } cases[] = {
-        {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-1.5L, -2}, {0.4999L, 0}, {7.0L, 7},
-        {32767.0L, 32767}, {32767.4L, 32767}, {-32768.5L, -32768}, {-32768.0L, -32768},
+        {2.5L, 2}, {3.5L, 4},         {-0.5L, 0},        {-1.5L, -2},         {0.4999L, 0},
+        {7.0L, 7}, {32767.0L, 32767}, {32767.4L, 32767}, {-32768.5L, -32768}, {-32768.0L, -32768},
     };
     for (const auto& c : cases) EXPECT_EQ(toIndex(c.value), c.expected) << static_cast<double>(c.value);
     for (const Extended bad : {32767.5L, 32768.0L, -32768.6L, -32769.0L, 1e30L})

@@ -12,17 +12,17 @@ struct Counts {
 
 TEST(TableCreation, LimitsAndTheirFailuresInTheOrderOfCreation) {
     const Counts cases[] = {
-        {0, 127, 5, 0},         // species tables of exactly 16,384 entries
-        {0, 128, 5, 9},         // (N+1)^2 entries beyond the limit
-        {127, 127, 127, 0},     // the largest run the tables allow
-        {-1, 10, 5, 9},         // a range ending below 0
-        {-1.4f, 10, 5, 9},      // rounds to -1
-        {-0.5f, 10, 5, 0},      // rounds to 0 (ties to even)
-        {40000, 10, 5, 6},      // not an index at all: 6 before 9
-        {5, 10, 40000, 6},      // the class limits table comes first
-        {200, 100, 5, 9},       // simulations by species too large
-        {16382, 0, 0, 0},       // a one-range table of 16,383 entries
-        {0, 0, 16382, 0},       // NDC + 2 entries at the limit
+        {0, 127, 5, 0},      // species tables of exactly 16,384 entries
+        {0, 128, 5, 9},      // (N+1)^2 entries beyond the limit
+        {127, 127, 127, 0},  // the largest run the tables allow
+        {-1, 10, 5, 9},      // a range ending below 0
+        {-1.4f, 10, 5, 9},   // rounds to -1
+        {-0.5f, 10, 5, 0},   // rounds to 0 (ties to even)
+        {40000, 10, 5, 6},   // not an index at all: 6 before 9
+        {5, 10, 40000, 6},   // the class limits table comes first
+        {200, 100, 5, 9},    // simulations by species too large
+        {16382, 0, 0, 0},    // a one-range table of 16,383 entries
+        {0, 0, 16382, 0},    // NDC + 2 entries at the limit
         {0, 0, 16383, 9},
     };
     for (const Counts& c : cases)

@@ -17,10 +17,10 @@
 #include <optional>
 
 #include "FuzzSupport.h"
+#include "core/RunError.h"
 #include "host/FileNames.h"
 #include "host/HostCalls.h"
 #include "host/HostFiles.h"
-#include "core/RunError.h"
 
 namespace {
 

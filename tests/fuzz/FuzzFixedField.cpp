@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 #include "ReferenceFormats.h"
-#include "text/FixedField.h"
 #include "core/RunError.h"
+#include "text/FixedField.h"
 
 namespace {
 

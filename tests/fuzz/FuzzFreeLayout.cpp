@@ -8,9 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "ReferenceFormats.h"
-#include "text/FreeLayout.h"
 #include "console/ReplyParsing.h"
 #include "core/RunError.h"
+#include "text/FreeLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzBytes input{data, size};

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "core/RunError.h"
 #include "input/ItemReader.h"
 #include "text/NumberSyntax.h"
-#include "core/RunError.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ Cutting referenceCutting(std::string_view bytes) {
     std::size_t pos = 0;
     const auto at = [&](std::size_t i) { return i < end ? bytes[i] : '\x1A'; };
     for (;;) {
-        while (at(pos) == ' ')
-            ++pos;
+        while (at(pos) == ' ') ++pos;
         if (pos >= end) {
             cut.failure = 62;
             return cut;
@@ -65,8 +64,7 @@ Cutting referenceCutting(std::string_view bytes) {
         }
         cut.items.push_back(item);
         if (ender == ' ') {
-            while (at(pos) == ' ')
-                ++pos;
+            while (at(pos) == ' ') ++pos;
             if (at(pos) == ',' || at(pos) == '\n') {
                 ++pos;
             } else if (at(pos) == '\r') {
@@ -138,8 +136,7 @@ Cutting readAll(std::string_view text, std::string_view sizes) {
 
 std::string describe(const Cutting& cut) {
     std::string text = std::to_string(cut.items.size()) + " items, failure " + std::to_string(cut.failure) + ":";
-    for (std::size_t i = 0; i < cut.items.size() && i < 20; ++i)
-        text += " " + printable(cut.items[i]);
+    for (std::size_t i = 0; i < cut.items.size() && i < 20; ++i) text += " " + printable(cut.items[i]);
     return text;
 }
 

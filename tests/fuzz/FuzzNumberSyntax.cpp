@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "text/NumberSyntax.h"
 #include "core/RunError.h"
+#include "text/NumberSyntax.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ bool isSpacing(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
 Outcome referenceScan(std::string_view text, std::size_t start) {
     Outcome out;
     std::size_t pos = std::min(start, text.size());
-    while (pos < text.size() && isSpacing(static_cast<unsigned char>(text[pos])))
-        ++pos;
+    while (pos < text.size() && isSpacing(static_cast<unsigned char>(text[pos]))) ++pos;
     std::size_t limit = std::min(text.size(), pos + 255);
     for (std::size_t i = pos; i < limit; ++i)
         if (text[i] == '\0') {
@@ -165,8 +164,7 @@ Outcome referenceScan(std::string_view text, std::size_t start) {
         end = markAt + 1;
     }
     std::size_t after = end;
-    while (after < limit && isSpacing(at(after)))
-        ++after;
+    while (after < limit && isSpacing(at(after))) ++after;
     out.value = value;
     out.end = end;
     out.next = at(after);

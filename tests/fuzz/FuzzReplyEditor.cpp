@@ -36,8 +36,7 @@ void applyChecked(ReplyEditor& editor, const Key& key) {
         case EditResult::Break:
             editor = ReplyEditor{};  // the next question starts afresh
             return;
-        case EditResult::Continue:
-            break;
+        case EditResult::Continue: break;
     }
     switch (key.code) {
         case KeyCode::Character:
@@ -48,15 +47,11 @@ void applyChecked(ReplyEditor& editor, const Key& key) {
                           (before.insert ? before.text.size() + 1 : std::max(before.text.size(), before.position + 1)),
                       "typing changed the length wrongly", context);
             break;
-        case KeyCode::Home:
-            checkThat(editor.position == 0, "Home did not go to the start", context);
-            break;
+        case KeyCode::Home: checkThat(editor.position == 0, "Home did not go to the start", context); break;
         case KeyCode::End:
             checkThat(editor.position == editor.text.size(), "End did not go to the end", context);
             break;
-        case KeyCode::Erase:
-            checkThat(editor.text.empty() && editor.position == 0, "Esc left text", context);
-            break;
+        case KeyCode::Erase: checkThat(editor.text.empty() && editor.position == 0, "Esc left text", context); break;
         case KeyCode::DeleteToEnd:
             checkThat(editor.text.size() == editor.position && editor.text == before.text.substr(0, before.position),
                       "Ctrl-End did not cut at the position", context);
@@ -70,8 +65,7 @@ void applyChecked(ReplyEditor& editor, const Key& key) {
                           editor.text.size() + (before.position < before.text.size() ? 1 : 0) == before.text.size(),
                       "Del removed the wrong amount", context);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -99,13 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (pauseEvery != 0 && ++count % pauseEvery == 0 && hasPending(decoder)) flushPending(decoder, keys);
         }
         check(keys.size() <= 3, "one byte gave too many keys");
-        for (const Key& key : keys)
-            applyChecked(editor, key);
+        for (const Key& key : keys) applyChecked(editor, key);
     }
     keys.clear();
     if (!redirected) flushPending(decoder, keys);
     check(!hasPending(decoder), "a pause left bytes pending");
-    for (const Key& key : keys)
-        applyChecked(editor, key);
+    for (const Key& key : keys) applyChecked(editor, key);
     return 0;
 }

@@ -24,8 +24,7 @@ void checkTextReply(std::string_view reply) {
     check(text->size() <= reply.size() && reply.find(*text) != std::string_view::npos,
           "a text reply that is not a piece of the reply", context);
     std::size_t start = 0;
-    while (start < reply.size() && isSpacing(reply[start]))
-        ++start;
+    while (start < reply.size() && isSpacing(reply[start])) ++start;
     if (start < reply.size() && reply[start] == '"') {
         check(text->find('"') == std::string::npos, "a quoted reply keeps a quote", context);
     } else if (!text->empty()) {

@@ -25,8 +25,7 @@ struct FuzzBytes {
 
     std::uint32_t word() {
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = value << 8 | byte();
+        for (int i = 0; i < 4; ++i) value = value << 8 | byte();
         return value;
     }
 

@@ -32,11 +32,9 @@ inline Decimal exactDigits(const float magnitude) {
     std::snprintf(text, sizeof text, "%.119e", static_cast<double>(magnitude < 0 ? -magnitude : magnitude));
     d.digits.assign(1, text[0]);
     const char* p = text + 2;
-    while (*p != 'e')
-        d.digits += *p++;
+    while (*p != 'e') d.digits += *p++;
     d.point = std::atoi(p + 1) + 1;
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     if (d.digits.size() > 112) std::abort();  // not exact: the premise above is wrong
     return d;
 }
@@ -55,8 +53,7 @@ inline bool increment(std::string& digits) {
 }
 
 inline void dropTrailingZeros(Decimal& d) {
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
 }
 
 // Nearest with `count` significant digits, an exact tie going to the even digit.

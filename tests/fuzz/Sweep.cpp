@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
             }
         });
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    for (std::thread& worker : workers) worker.join();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("checked %llu finite values (patterns %#llx to %#llx) on %u threads in %.1f s: %llu mismatches\n",

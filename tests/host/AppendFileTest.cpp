@@ -70,13 +70,27 @@ TEST_F(AppendFileTest, PlacesNewTextAtTheFirstMarkInTheLast128Bytes) {
         {"empty file", "", "new", "new"},
         {"no mark", "old\r\n", "new", "old\r\nnew"},
         {"mark is the last byte", "old\r\n\x1A", "new", "old\r\nnew"},
-        {"old bytes behind the mark stay behind the new text", "abc\x1A" "defghij", "12", "abc12efghij"},
-        {"new text longer than what follows the mark", "abc\x1A" "de", "12345", "abc12345"},
-        {"first of two marks", "ab\x1A" "cd\x1A" "ef", "XY", "abXYd\x1A" "ef"},
-        {"mark as the first byte of a short file", "\x1A" "abc", "NE", "NEbc"},
+        {"old bytes behind the mark stay behind the new text",
+         "abc\x1A"
+         "defghij",
+         "12", "abc12efghij"},
+        {"new text longer than what follows the mark",
+         "abc\x1A"
+         "de",
+         "12345", "abc12345"},
+        {"first of two marks",
+         "ab\x1A"
+         "cd\x1A"
+         "ef",
+         "XY",
+         "abXYd\x1A"
+         "ef"},
+        {"mark as the first byte of a short file",
+         "\x1A"
+         "abc",
+         "NE", "NEbc"},
         {"mark before the last 128 bytes is not looked for", "\x1A" + filler, "new", "\x1A" + filler + "new"},
-        {"mark exactly 128 bytes from the end", "x\x1A" + std::string(127, 'b'), "new",
-         "xnew" + std::string(125, 'b')},
+        {"mark exactly 128 bytes from the end", "x\x1A" + std::string(127, 'b'), "new", "xnew" + std::string(125, 'b')},
         {"mark 129 bytes from the end", "\x1A" + std::string(128, 'b'), "new", "\x1A" + std::string(128, 'b') + "new"},
         {"earlier mark ignored, later one used", "\x1A" + filler + "\x1A", "new", "\x1A" + filler + "new"},
     };

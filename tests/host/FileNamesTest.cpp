@@ -146,9 +146,9 @@ TEST(FileNames, DeviceNames) {
         int appending;
     };
     const Row rows[] = {
-        {Device::keyboard, 0, 54},    {Device::serialPort1, 0, 0}, {Device::serialPort2, 0, 0},
-        {Device::screen, 54, 54},     {Device::console, 54, 54},   {Device::printer1, 54, 54},
-        {Device::printer2, 54, 54},   {Device::printer3, 54, 54},  {Device::pipe, 68, 68},
+        {Device::keyboard, 0, 54},  {Device::serialPort1, 0, 0}, {Device::serialPort2, 0, 0},
+        {Device::screen, 54, 54},   {Device::console, 54, 54},   {Device::printer1, 54, 54},
+        {Device::printer2, 54, 54}, {Device::printer3, 54, 54},  {Device::pipe, 68, 68},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(deviceRefusal(row.device, FileMode::reading), row.reading) << static_cast<int>(row.device);

@@ -18,7 +18,8 @@ std::string contentOf(OpenedFile& file) {
     std::string text;
     char buffer[256];
     ssize_t count = 0;
-    while ((count = ::read(file.descriptor, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(count));
+    while ((count = ::read(file.descriptor, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(count));
     return text;
 }
 
@@ -174,10 +175,10 @@ TEST(HostFiles, RefusedOpensGiveTheFailuresOfTheirMode) {
         int appending;
     };
     const Row rows[] = {
-        {EACCES, 75, 75}, {EPERM, 75, 75},  {EISDIR, 75, 75}, {ENOENT, 53, 76},  {ENOTDIR, 76, 76},
-        {EMFILE, 53, 67}, {ENFILE, 53, 67}, {ENOSPC, 53, 67}, {EDQUOT, 53, 67},  {EROFS, 70, 70},
-        {ETXTBSY, 70, 70}, {EAGAIN, 70, 70}, {EIO, 57, 57},   {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72},
-        {ELOOP, 53, 75},  {ENXIO, 53, 75},
+        {EACCES, 75, 75},  {EPERM, 75, 75},  {EISDIR, 75, 75}, {ENOENT, 53, 76},    {ENOTDIR, 76, 76},
+        {EMFILE, 53, 67},  {ENFILE, 53, 67}, {ENOSPC, 53, 67}, {EDQUOT, 53, 67},    {EROFS, 70, 70},
+        {ETXTBSY, 70, 70}, {EAGAIN, 70, 70}, {EIO, 57, 57},    {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72},
+        {ELOOP, 53, 75},   {ENXIO, 53, 75},
     };
     for (const Row& row : rows) {
         gOpenError = row.error;
@@ -259,8 +260,8 @@ TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
     const struct {
         bool (*claim)(int descriptor);
         const char* reading;
-    } claims[] = {{exclusiveFlock, "failure 70"}, {sharedFlock, "x"}, {writeRecordLock, "failure 70"},
-                  {readRecordLock, "x"}};
+    } claims[] = {
+        {exclusiveFlock, "failure 70"}, {sharedFlock, "x"}, {writeRecordLock, "failure 70"}, {readRecordLock, "x"}};
     for (const auto& row : claims) {
         ClaimingProcess other(name, row.claim);
         ASSERT_TRUE(other.holding());

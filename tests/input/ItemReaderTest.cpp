@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "text/NumberSyntax.h"
 #include "support/Failures.h"
+#include "text/NumberSyntax.h"
 
 namespace {
 
@@ -100,13 +100,19 @@ TEST(ItemReader, ItemsOfTheFileTextsGiveTheirValues) {
         {"5.5%", {}, 13},
         {"70000%", {}, 13},
         {"1E2%", {}, 13},
-        {"1.5\x1A" "2.5", {1.5f}, 62},
+        {"1.5\x1A"
+         "2.5",
+         {1.5f},
+         62},
         {"1 \x1A 2", {1}, 62},
         {"3.5", {3.5f}, 62},
         {"", {}, 62},
         {"    ", {}, 62},
         {"1 2    ", {1, 2}, 62},
-        {"1\0" "2 3"s, {12, 3}, 62},
+        {"1\0"
+         "2 3"s,
+         {12, 3},
+         62},
         {"1 \0"s, {1, 0}, 62},
     };
     for (const std::size_t blockSize : {std::size_t{512}, std::size_t{1}, std::size_t{2}}) {
@@ -119,7 +125,10 @@ TEST(ItemReader, ItemsOfTheFileTextsGiveTheirValues) {
 }
 
 TEST(ItemReader, TheEndOfTheDataLastsAndNothingMoreIsRead) {
-    MemoryBytes memory{"4\x1A" "5 6", 512};
+    MemoryBytes memory{
+        "4\x1A"
+        "5 6",
+        512};
     ItemStream stream;
     startStream(stream, ByteSource{readMemory, &memory});
     ItemText item;

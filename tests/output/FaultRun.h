@@ -120,7 +120,9 @@ inline ProgramResult runProgramInChild(const std::string& folder, const std::str
     const auto deadline = std::chrono::steady_clock::now() + patience;
     char buffer[4096];
     for (;;) {
-        struct pollfd request {output[0], POLLIN, 0};
+        struct pollfd request {
+            output[0], POLLIN, 0
+        };
         if (::poll(&request, 1, 20) > 0) {
             const ssize_t got = ::read(output[0], buffer, sizeof buffer);
             if (got <= 0) break;

@@ -37,10 +37,10 @@ enum class Call { open, read, write };
 struct Fault {
     const char* file = "";  // the file's name in its folder
     Call call = Call::write;
-    int opening = 1;        // the fault strikes while the file is open for this time
-    int number = 1;         // at this call of its kind during that opening
-    int error = 0;          // errno of the refused call
-    std::size_t room = 0;   // error 0 on a write: the bytes the file may still grow by
+    int opening = 1;       // the fault strikes while the file is open for this time
+    int number = 1;        // at this call of its kind during that opening
+    int error = 0;         // errno of the refused call
+    std::size_t room = 0;  // error 0 on a write: the bytes the file may still grow by
 };
 
 Fault gFault;
@@ -132,9 +132,7 @@ void installFault() {
 // the run ends; a child that left it open ends with this status instead.
 constexpr int kLeftOpen = 99;
 
-int closedAfterFault(int status) {
-    return gFaultedDescriptor >= 0 && !gClosedAfterFault ? kLeftOpen : status;
-}
+int closedAfterFault(int status) { return gFaultedDescriptor >= 0 && !gClosedAfterFault ? kLeftOpen : status; }
 
 // --- The cases ------------------------------------------------------------------
 
@@ -144,7 +142,7 @@ struct FaultCase {
     const char* name;
     Fault fault;
     int status;
-    const char* message;  // nullptr for a run that ends regularly
+    const char* message;        // nullptr for a run that ends regularly
     int statisticsSimulations;  // whole simulations in the statistics file
     std::size_t statisticsCut;  // bytes beyond them, of the simulation being written
     int correlogramSimulations;
@@ -189,35 +187,91 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The disk fills up while the second simulation's first 512 bytes are
         // written: the 300 bytes that fit stay, cut as they are.
-        FaultCase{"DiskFullInTheStatisticsFile", {"STATS.TXT", Call::write, 0, 0, 0, 780 + 300},
-                  61, "Disk full", 1, 300, 1, 0, true},
+        FaultCase{"DiskFullInTheStatisticsFile",
+                  {"STATS.TXT", Call::write, 0, 0, 0, 780 + 300},
+                  61,
+                  "Disk full",
+                  1,
+                  300,
+                  1,
+                  0,
+                  true},
         // ... or while the correlogram line is: the statistics lines of that
         // simulation are complete.
-        FaultCase{"DiskFullInTheCorrelogramFile", {"CORR.TXT", Call::write, 0, 0, 0, 242 + 100},
-                  61, "Disk full", 2, 0, 1, 100, true},
-        FaultCase{"DiskFullAtABlockBoundary", {"STATS.TXT", Call::write, 0, 0, 0, 780 + 512},
-                  61, "Disk full", 1, 512, 1, 0, true},
-        FaultCase{"WriteFailsOnTheDisk", {"STATS.TXT", Call::write, 2, 1, EIO}, 57, "Device I/O error", 1, 0, 1, 0,
+        FaultCase{"DiskFullInTheCorrelogramFile",
+                  {"CORR.TXT", Call::write, 0, 0, 0, 242 + 100},
+                  61,
+                  "Disk full",
+                  2,
+                  0,
+                  1,
+                  100,
                   true},
-        FaultCase{"WriteRefused", {"STATS.TXT", Call::write, 2, 2, EACCES}, 75, "Path/File access error", 1, 512,
-                  1, 0, true},
-        FaultCase{"WriteMeetsALock", {"CORR.TXT", Call::write, 3, 1, EAGAIN}, 70, "Permission denied", 3, 0, 2, 0,
+        FaultCase{"DiskFullAtABlockBoundary",
+                  {"STATS.TXT", Call::write, 0, 0, 0, 780 + 512},
+                  61,
+                  "Disk full",
+                  1,
+                  512,
+                  1,
+                  0,
                   true},
-        FaultCase{"DiskWriteProtected", {"STATS.TXT", Call::write, 2, 1, EROFS}, 70, "Permission denied", 1, 0, 1, 0,
-                  true},
+        FaultCase{
+            "WriteFailsOnTheDisk", {"STATS.TXT", Call::write, 2, 1, EIO}, 57, "Device I/O error", 1, 0, 1, 0, true},
+        FaultCase{
+            "WriteRefused", {"STATS.TXT", Call::write, 2, 2, EACCES}, 75, "Path/File access error", 1, 512, 1, 0, true},
+        FaultCase{
+            "WriteMeetsALock", {"CORR.TXT", Call::write, 3, 1, EAGAIN}, 70, "Permission denied", 3, 0, 2, 0, true},
+        FaultCase{
+            "DiskWriteProtected", {"STATS.TXT", Call::write, 2, 1, EROFS}, 70, "Permission denied", 1, 0, 1, 0, true},
         // The distance file is read again for every simulation.
-        FaultCase{"DistanceFileGoneAtTheSecondSimulation", {"DIST.TXT", Call::open, 2, 1, ENOENT}, 53,
-                  "File not found", 1, 0, 1, 0, true},
-        FaultCase{"DistanceFileUnreadableAtTheThirdSimulation", {"DIST.TXT", Call::read, 3, 2, EIO}, 57,
-                  "Device I/O error", 2, 0, 2, 0, true},
-        FaultCase{"DistanceFileLockedAtTheSecondSimulation", {"DIST.TXT", Call::read, 2, 1, EAGAIN}, 70,
-                  "Permission denied", 1, 0, 1, 0, true},
-        FaultCase{"DataFileReadRefused", {"DATA.TXT", Call::read, 1, 1, EACCES}, 75, "Path/File access error", 0,
-                  0, 0, 0, false},
-        FaultCase{"StatisticsFileAccessDenied", {"STATS.TXT", Call::open, 1, 1, EACCES}, 75,
-                  "Path/File access error", 0, 0, 0, 0, false},
-        FaultCase{"CorrelogramFolderFull", {"CORR.TXT", Call::open, 2, 1, ENOSPC}, 67, "Too many files", 2, 0, 1, 0,
+        FaultCase{"DistanceFileGoneAtTheSecondSimulation",
+                  {"DIST.TXT", Call::open, 2, 1, ENOENT},
+                  53,
+                  "File not found",
+                  1,
+                  0,
+                  1,
+                  0,
                   true},
+        FaultCase{"DistanceFileUnreadableAtTheThirdSimulation",
+                  {"DIST.TXT", Call::read, 3, 2, EIO},
+                  57,
+                  "Device I/O error",
+                  2,
+                  0,
+                  2,
+                  0,
+                  true},
+        FaultCase{"DistanceFileLockedAtTheSecondSimulation",
+                  {"DIST.TXT", Call::read, 2, 1, EAGAIN},
+                  70,
+                  "Permission denied",
+                  1,
+                  0,
+                  1,
+                  0,
+                  true},
+        FaultCase{"DataFileReadRefused",
+                  {"DATA.TXT", Call::read, 1, 1, EACCES},
+                  75,
+                  "Path/File access error",
+                  0,
+                  0,
+                  0,
+                  0,
+                  false},
+        FaultCase{"StatisticsFileAccessDenied",
+                  {"STATS.TXT", Call::open, 1, 1, EACCES},
+                  75,
+                  "Path/File access error",
+                  0,
+                  0,
+                  0,
+                  0,
+                  false},
+        FaultCase{
+            "CorrelogramFolderFull", {"CORR.TXT", Call::open, 2, 1, ENOSPC}, 67, "Too many files", 2, 0, 1, 0, true},
         // Calls interrupted by a signal are made again: nothing is lost.
         FaultCase{"InterruptedRead", {"DIST.TXT", Call::read, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
         FaultCase{"InterruptedWrite", {"STATS.TXT", Call::write, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
@@ -276,7 +330,7 @@ TEST(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
     constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation's second block
     const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape), [] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {kLimit, kLimit};
+        const struct rlimit limit { kLimit, kLimit };
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(result.status, 61);

@@ -17,7 +17,7 @@
 #include "host/HostCalls.h"
 
 class OutputFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/voXXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/Tables.h"
 #include "output/CorrelogramFile.h"
 #include "output/OutputFolder.h"
 #include "output/StatisticsFile.h"
-#include "core/Tables.h"
 
 namespace {
 

@@ -20,8 +20,7 @@ namespace {
 // the four neighbouring pairs and class 2 the six others. The expected
 // fields were worked out in double precision with the textbook formulas.
 const std::string kData = "1 2 3 4 10\n2 7 1 8 2\n";
-const std::string kDistances =
-    "0 1 2 3 4\n1 0 1 2 3\n2 1 0 1 2\n3 2 1 0 1\n4 3 2 1 0\n";
+const std::string kDistances = "0 1 2 3 4\n1 0 1 2 3\n2 1 0 1 2\n3 2 1 0 1\n4 3 2 1 0\n";
 const std::string kSimulation1Statistics = "   0.200   0.258   1.742\r\n  -0.550   0.172  -1.742\r\n";
 const std::string kSimulation2Statistics = "  -1.042   0.457  -1.734\r\n   0.278   0.304   1.734\r\n";
 const std::string kSimulation1Correlogram = "  0.200  -0.550 \r\n";
@@ -107,8 +106,8 @@ TEST(CompleteRun, SameNameForBothFilesInterleavesEachSimulation) {
     ScratchFolder folder;
     writeSample(folder);
     ASSERT_EQ(runBatch(folder, answers("data.txt", "dist.txt", "all.txt", "ALL.TXT")).exitStatus, 0);
-    EXPECT_EQ(folder.read("all.txt"), kSimulation1Statistics + kSimulation1Correlogram + kSimulation2Statistics +
-                                          kSimulation2Correlogram);
+    EXPECT_EQ(folder.read("all.txt"),
+              kSimulation1Statistics + kSimulation1Correlogram + kSimulation2Statistics + kSimulation2Correlogram);
 }
 
 TEST(CompleteRun, SimulationWithEqualValuesFailsAndKeepsTheFirst) {

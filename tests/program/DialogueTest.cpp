@@ -137,20 +137,20 @@ TEST_P(RefusedReply, IsAskedAgainUnderRedoFromStart) {
     EXPECT_EQ(terminal.waitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, RefusedReply,
-    testing::Values(RefusalCase{"TwoWordsWithAComma", kDataPrompt, "A,B", ""},
-                    RefusalCase{"TextAfterAClosingQuote", kDistancePrompt, "\"A\" B", ""},
-                    RefusalCase{"TrailingComma", kStatisticsPrompt, "STATS.TXT,", ""},
-                    RefusalCase{"DigitsFollowedByLetters", kSimulationsPrompt, "12abc", ""},
-                    RefusalCase{"TwoNumbers", kSimulationsPrompt, "1,2", ""},
-                    RefusalCase{"BeyondTheRealRange", kSimulationsPrompt, "1E39", "Overflow"},
-                    RefusalCase{"TypeMarkThatDoesNotFit", kSimulationsPrompt, "1.5%", "Type mismatch"},
-                    RefusalCase{"OverflowOnTheLastRowScrolls", kSpeciesPrompt, "1E39", "Overflow"},
-                    RefusalCase{"SpeciesNotWhole", kSpeciesPrompt, "2.5", ""},
-                    RefusalCase{"ClassCountWord", kClassesPrompt, "two", ""},
-                    RefusalCase{"LimitPair", kLimitPrompt, "1,2", ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, RefusedReply,
+                         testing::Values(RefusalCase{"TwoWordsWithAComma", kDataPrompt, "A,B", ""},
+                                         RefusalCase{"TextAfterAClosingQuote", kDistancePrompt, "\"A\" B", ""},
+                                         RefusalCase{"TrailingComma", kStatisticsPrompt, "STATS.TXT,", ""},
+                                         RefusalCase{"DigitsFollowedByLetters", kSimulationsPrompt, "12abc", ""},
+                                         RefusalCase{"TwoNumbers", kSimulationsPrompt, "1,2", ""},
+                                         RefusalCase{"BeyondTheRealRange", kSimulationsPrompt, "1E39", "Overflow"},
+                                         RefusalCase{"TypeMarkThatDoesNotFit", kSimulationsPrompt, "1.5%",
+                                                     "Type mismatch"},
+                                         RefusalCase{"OverflowOnTheLastRowScrolls", kSpeciesPrompt, "1E39", "Overflow"},
+                                         RefusalCase{"SpeciesNotWhole", kSpeciesPrompt, "2.5", ""},
+                                         RefusalCase{"ClassCountWord", kClassesPrompt, "two", ""},
+                                         RefusalCase{"LimitPair", kLimitPrompt, "1,2", ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct AcceptanceCase {
     const char* name;

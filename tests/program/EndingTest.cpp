@@ -166,10 +166,8 @@ TEST_P(ClosingQuestion, RestartsOnlyForY) {
 INSTANTIATE_TEST_SUITE_P(Replies, ClosingQuestion,
                          testing::Values(ClosingCase{"CapitalY", "Y", true},
                                          ClosingCase{"CapitalYBetweenBlanks", "  Y  ", true},
-                                         ClosingCase{"QuotedY", "\"Y\"", true},
-                                         ClosingCase{"LowerCaseY", "y", false},
-                                         ClosingCase{"N", "N", false},
-                                         ClosingCase{"Yes", "YES", false},
+                                         ClosingCase{"QuotedY", "\"Y\"", true}, ClosingCase{"LowerCaseY", "y", false},
+                                         ClosingCase{"N", "N", false}, ClosingCase{"Yes", "YES", false},
                                          ClosingCase{"QuotedYWithABlank", "\"Y \"", false},
                                          ClosingCase{"Empty", "", false}),
                          [](const auto& test) { return std::string(test.param.name); });

@@ -92,9 +92,9 @@ TEST(TerminalHarness, FollowsCursorVisibilityShapeAndBells) {
 }
 
 TEST(TerminalHarness, AnswersAProgramThatAsksForTheCursorPosition) {
-    TerminalHarness terminal(shell(
-        R"(stty raw -echo; printf '\033[3;7H\033[6n'; r=$(dd bs=1 count=6 2>/dev/null); stty sane; )"
-        R"(printf '\033[1;1H'; printf '%s' "$r" | od -An -c)"));
+    TerminalHarness terminal(
+        shell(R"(stty raw -echo; printf '\033[3;7H\033[6n'; r=$(dd bs=1 count=6 2>/dev/null); stty sane; )"
+              R"(printf '\033[1;1H'; printf '%s' "$r" | od -An -c)"));
     EXPECT_EQ(terminal.waitForExit(), 0);
     EXPECT_EQ(terminal.rowText(1), " 033   [   3   ;   7   R");
 }
@@ -144,9 +144,10 @@ TEST(TerminalHarness, KillsAProgramStillRunningWhenDestroyed) {
 
 TEST(TerminalHarness, PressesAKeyUntilAProgramThatDiscardsTypeAheadEnds) {
     // Reads one key only after discarding what was typed during a pause.
-    TerminalHarness terminal(shell("stty raw -echo; echo ready; sleep 0.3; "
-                                   "dd bs=1 count=1000 iflag=nonblock of=/dev/null 2>/dev/null; "
-                                   "dd bs=1 count=1 of=/dev/null 2>/dev/null; stty sane; exit 3"));
+    TerminalHarness terminal(
+        shell("stty raw -echo; echo ready; sleep 0.3; "
+              "dd bs=1 count=1000 iflag=nonblock of=/dev/null 2>/dev/null; "
+              "dd bs=1 count=1 of=/dev/null 2>/dev/null; stty sane; exit 3"));
     ASSERT_TRUE(terminal.waitForText("ready"));
     EXPECT_EQ(terminal.pressKeyUntilExit(), 3);
 }

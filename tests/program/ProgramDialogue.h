@@ -184,10 +184,14 @@ inline std::string hexByte(unsigned char byte) {
 inline std::string visible(std::string_view bytes) {
     std::string text;
     for (char c : bytes) {
-        if (c == '\r') text += "\\r";
-        else if (c == '\n') text += "\\n\n";
-        else if (static_cast<unsigned char>(c) < 0x20) text += "\\x" + hexByte(static_cast<unsigned char>(c));
-        else text += c;
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n\n";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            text += "\\x" + hexByte(static_cast<unsigned char>(c));
+        else
+            text += c;
     }
     return text;
 }
@@ -295,15 +299,16 @@ struct Dialogue {
         auto cursor = cursorOf(script, columns(), rows());
         std::string where = cursor ? "row " + std::to_string(cursor->row) + " column " + std::to_string(cursor->column)
                                    : std::string("behind the last column");
-        return terminal->waitUntil([&] { return screenIsScript(); },
-                                   "this screen, cursor at " + where + ":\n" +
-                                       rowsText(screenOf(script, columns(), rows())),
-                                   timeout);
+        return terminal->waitUntil(
+            [&] { return screenIsScript(); },
+            "this screen, cursor at " + where + ":\n" + rowsText(screenOf(script, columns(), rows())), timeout);
     }
 
     void type(std::string_view keys) {
-        if (terminal) terminal->sendKeys(keys);
-        else typed += keys;
+        if (terminal)
+            terminal->sendKeys(keys);
+        else
+            typed += keys;
     }
 
     // One attempt: the prompt shows, the reply is typed and Enter pressed.
@@ -331,8 +336,8 @@ struct Dialogue {
 inline void banner(Dialogue& dialogue) {
     Transcript& s = dialogue.script;
     s.clearScreen();
-    for (const auto& line : {std::string(), kBanner, std::string(), kVersion, std::string(), kRule, std::string(),
-                             std::string()})
+    for (const auto& line :
+         {std::string(), kBanner, std::string(), kVersion, std::string(), kRule, std::string(), std::string()})
         s.writeLine(line);
 }
 

@@ -12,7 +12,8 @@ using namespace program;
 
 void expectNoReplyIn(const std::string& output, std::initializer_list<const char*> replies) {
     for (const char* reply : replies)
-        EXPECT_EQ(output.find(reply), std::string::npos) << "the reply " << reply << " was written:\n" << visible(output);
+        EXPECT_EQ(output.find(reply), std::string::npos) << "the reply " << reply << " was written:\n"
+                                                         << visible(output);
 }
 
 // The characters written to a terminal, its control sequences left out.
@@ -64,8 +65,8 @@ TEST_P(BothRedirected, RegularRunWritesTheDialogueWithoutTheReplies) {
 }
 
 const auto kInputs = testing::Values(InputCase{"FileCr", "\r", false}, InputCase{"FileCrLf", "\r\n", false},
-                                    InputCase{"FileLf", "\n", false}, InputCase{"PipeCr", "\r", true},
-                                    InputCase{"PipeCrLf", "\r\n", true}, InputCase{"PipeLf", "\n", true});
+                                     InputCase{"FileLf", "\n", false}, InputCase{"PipeCr", "\r", true},
+                                     InputCase{"PipeCrLf", "\r\n", true}, InputCase{"PipeLf", "\n", true});
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BothRedirected, kInputs,
                          [](const auto& test) { return std::string(test.param.name); });
@@ -114,7 +115,10 @@ TEST(Redirected, InputBytesEditTheReplyLikeKeys) {
     addDataFile(folder);
     Dialogue d;
     Replies replies;
-    replies.data = Reply("DATB\x08" "A.TXT", "DATA.TXT");
+    replies.data = Reply(
+        "DATB\x08"
+        "A.TXT",
+        "DATA.TXT");
     ASSERT_TRUE(runWithoutSimulations(d, replies, "N"));
     d.script.clearScreen();
     RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));

@@ -13,8 +13,8 @@ namespace k = program::keys;
 struct EditCase {
     const char* name;
     std::string keys;
-    std::string shown;   // the reply line after the keys (UTF-8)
-    int position;        // the editing position the cursor shows
+    std::string shown;  // the reply line after the keys (UTF-8)
+    int position;       // the editing position the cursor shows
     int bells = 0;
 };
 
@@ -37,8 +37,8 @@ TEST_P(ReplyEditing, ShowsTheEditedReplyAndTakesItWithEnter) {
     d.script.echo(edit.shown);
     ScreenPosition editing{9, 14 + edit.position};
     ASSERT_TRUE(terminal.waitUntil([&] { return d.screenIsScriptRows() && terminal.cursor() == editing; },
-                                   "row 9 to read \"" + kDataPrompt + "? " + edit.shown + "\" with the cursor at column " +
-                                       std::to_string(editing.column)));
+                                   "row 9 to read \"" + kDataPrompt + "? " + edit.shown +
+                                       "\" with the cursor at column " + std::to_string(editing.column)));
     EXPECT_TRUE(terminal.cursorVisible());
     terminal.sendKeys(k::kEnter);
     d.script.lineEnd();
@@ -53,16 +53,14 @@ const std::string kAbc = "abc";
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReplyEditing,
     testing::Values(
-        EditCase{"Backspace", "abc\x7f", "ab", 2},
-        EditCase{"CtrlH", "abc\x08\x08", "a", 1},
+        EditCase{"Backspace", "abc\x7f", "ab", 2}, EditCase{"CtrlH", "abc\x08\x08", "a", 1},
         EditCase{"BackspaceAtStartDeletesAtThePosition", kAbc + k::kHome + "\x7f", "bc", 0},
         EditCase{"Delete", kAbc + k::kLeft + k::kLeft + k::kDelete, "ac", 1},
         EditCase{"DeleteAtTheEnd", kAbc + k::kDelete, "abc", 3},
         EditCase{"LeftAtStart", "ab" + k::kHome + k::kLeft + "X", "Xb", 1},
         EditCase{"RightInside", kAbc + k::kHome + k::kRight + "X", "aXc", 2},
         EditCase{"RightAtTheEndTypesABlank", "ab" + k::kRight + "c", "ab c", 4},
-        EditCase{"HomeCsiH", kAbc + "\x1b[H" + "X", "Xbc", 1},
-        EditCase{"HomeSs3H", kAbc + "\x1bOH" + "X", "Xbc", 1},
+        EditCase{"HomeCsiH", kAbc + "\x1b[H" + "X", "Xbc", 1}, EditCase{"HomeSs3H", kAbc + "\x1bOH" + "X", "Xbc", 1},
         EditCase{"HomeCsi1Tilde", kAbc + "\x1b[1~" + "X", "Xbc", 1},
         EditCase{"HomeCsi7Tilde", kAbc + "\x1b[7~" + "X", "Xbc", 1},
         EditCase{"EndCsiF", kAbc + k::kLeft + k::kLeft + k::kLeft + "\x1b[F" + "X", "abcX", 4},
@@ -91,20 +89,34 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TabOvertypes", "abcdefghij" + k::kHome + "\t", std::string(8, ' ') + "ij", 8},
         EditCase{"TabInsertsInInsertMode", kAbc + k::kHome + k::kInsert + "\t", std::string(8, ' ') + "abc", 8},
         EditCase{"CtrlJIgnored", "ab\nc", "abc", 3},
-        EditCase{"CtrlTLeavesTheReply", "ab\x14\x14" "c", "abc", 3},
-        EditCase{"FunctionKeysIgnored", "ab\x1bOP\x1b[15~" "c", "abc", 3},
+        EditCase{"CtrlTLeavesTheReply",
+                 "ab\x14\x14"
+                 "c",
+                 "abc", 3},
+        EditCase{"FunctionKeysIgnored",
+                 "ab\x1bOP\x1b[15~"
+                 "c",
+                 "abc", 3},
         EditCase{"UpArrowRings", "ab" + k::kUp + "c", "abc", 3, 1},
-        EditCase{"KeysThatRing", "ab" + k::kDown + "\x1b[5~\x1b[6~\x07\x1b[Z\x0c" "c", "abc", 3, 6},
+        EditCase{"KeysThatRing",
+                 "ab" + k::kDown +
+                     "\x1b[5~\x1b[6~\x07\x1b[Z\x0c"
+                     "c",
+                 "abc", 3, 6},
         EditCase{"CtrlRightBracketIsLeft", "abc\x1d\x1dX", "aXc", 2},
-        EditCase{"CtrlBackslashIsRight", "ab\x1c" "c", "ab c", 4},
+        EditCase{"CtrlBackslashIsRight",
+                 "ab\x1c"
+                 "c",
+                 "ab c", 4},
         EditCase{"CtrlBIsWordLeft", "ab cd\x02X", "ab Xd", 4},
-        EditCase{"CtrlFIsWordRight", "ab cd\x0b\x06X", "ab Xd", 4},
-        EditCase{"CtrlKIsHome", "abc\x0bX", "Xbc", 1},
+        EditCase{"CtrlFIsWordRight", "ab cd\x0b\x06X", "ab Xd", 4}, EditCase{"CtrlKIsHome", "abc\x0bX", "Xbc", 1},
         EditCase{"CtrlNIsEnd", "abc\x0b\x0eX", "abcX", 4},
-        EditCase{"CtrlEIsCtrlEnd", "abcdef\x0b\x1c\x1c\x05", "ab", 2},
-        EditCase{"CtrlUIsEsc", "abc\x15xy", "xy", 2},
+        EditCase{"CtrlEIsCtrlEnd", "abcdef\x0b\x1c\x1c\x05", "ab", 2}, EditCase{"CtrlUIsEsc", "abc\x15xy", "xy", 2},
         EditCase{"CtrlRIsIns", "abc\x0b\x12X", "Xabc", 1},
-        EditCase{"OtherControlCharactersAreTyped", "a\x01\x04" "b", "a☺♦b", 4},
+        EditCase{"OtherControlCharactersAreTyped",
+                 "a\x01\x04"
+                 "b",
+                 "a☺♦b", 4},
         EditCase{"Utf8CharacterOfTheCharacterSet", "caf\xc3\xa9", "café", 4}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -157,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, EditedNumber,
     testing::Values(CountCase{"InsertBeforeADigit", Reply("2" + k::kHome + k::kInsert + "1", "12"), 13},
                     CountCase{"OvertypeADigit", Reply("2" + k::kHome + "1", "1"), 2},
-                    CountCase{"BackspaceThenDigit", Reply("9\x7f" "3", "3"), 4},
+                    CountCase{"BackspaceThenDigit",
+                              Reply("9\x7f"
+                                    "3",
+                                    "3"),
+                              4},
                     CountCase{"DeleteTheLastDigit", Reply("45" + k::kLeft + k::kDelete, "4"), 5},
                     CountCase{"TabBetweenDigits", Reply("1\t2", "1" + std::string(7, ' ') + "2"), 13},
                     CountCase{"LettersRemovedAgain", Reply("2abc\x7f\x7f\x7f", "2"), 3}),

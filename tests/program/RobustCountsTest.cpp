@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "output/FaultRun.h"
 #include "core/RunError.h"
+#include "output/FaultRun.h"
 #include "support/RedirectedRun.h"
 #include "support/TerminalHarness.h"
 
@@ -49,14 +49,15 @@ TEST(OddCounts, EndRegularlyOrWithAFailureOfTheTable) {
                 SCOPED_TRACE("NSIM " + number(simulations) + ", N " + number(species) + ", NDC " + number(classes));
                 EXPECT_EQ(result.errorOutput, "");
                 const int status = result.exitStatus;
-                ASSERT_TRUE(status == 0 || status == 5 || status == 6 || status == 9 || status == 11)
-                    << status << "\n" << result.output;
+                ASSERT_TRUE(status == 0 || status == 5 || status == 6 || status == 9 || status == 11) << status << "\n"
+                                                                                                      << result.output;
                 if (status != 0) {
                     EXPECT_TRUE(reports(result.output, std::string(failureMessage(status)))) << result.output;
                     continue;
                 }
                 const std::size_t finished = static_cast<std::size_t>(passes(simulations));
-                EXPECT_EQ(linesOf(folder.read("STATS.TXT")).size(), finished * static_cast<std::size_t>(passes(classes)));
+                EXPECT_EQ(linesOf(folder.read("STATS.TXT")).size(),
+                          finished * static_cast<std::size_t>(passes(classes)));
                 EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), finished);
             }
         }

@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "output/FaultRun.h"
 #include "core/RunError.h"
+#include "output/FaultRun.h"
 #include "support/RedirectedRun.h"
 #include "support/TerminalHarness.h"
 
@@ -52,7 +52,8 @@ TEST(HostileFiles, BinaryNoiseEndsRegularlyOrWithAFailureOfTheTable) {
         EXPECT_EQ(result.errorOutput, "");
         const int status = result.exitStatus;
         ASSERT_TRUE(status == 0 || status == 5 || status == 6 || status == 11 || status == 13 || status == 62)
-            << status << "\n" << result.output;
+            << status << "\n"
+            << result.output;
         if (status != 0) {
             EXPECT_TRUE(reports(result.output, std::string(failureMessage(status)))) << result.output;
             continue;
@@ -81,21 +82,20 @@ TEST_P(StrangeDataFile, IsReportedBeforeAnythingIsAppended) {
     ScratchFolder folder;
     writeInputFiles(folder.path, RunShape{1, 3, 1});
     folder.write("HUGE.TXT", "1 " + std::string(2'000'000, '5') + " 2 3");
-    const RedirectedResult result = runIn(folder, repliesFor(RunShape{1, 3, 1}, "STATS.TXT", "CORR.TXT",
-                                                             GetParam().dataFile));
+    const RedirectedResult result =
+        runIn(folder, repliesFor(RunShape{1, 3, 1}, "STATS.TXT", "CORR.TXT", GetParam().dataFile));
     EXPECT_EQ(result.exitStatus, GetParam().status);
     EXPECT_TRUE(reports(result.output, GetParam().message)) << result.output;
     EXPECT_FALSE(folder.exists("STATS.TXT"));
     EXPECT_FALSE(folder.exists("CORR.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, StrangeDataFile,
-    testing::Values(DataFileCase{"ItemOfMegabytes", "HUGE.TXT", 5, "Illegal function call"},
-                    DataFileCase{"NullDevice", "/dev/null", 62, "Input past end of file"},
-                    DataFileCase{"EndlessNuls", "/dev/zero", 5, "Illegal function call"},
-                    DataFileCase{"Folder", "\\TMP", 75, "Path/File access error"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, StrangeDataFile,
+                         testing::Values(DataFileCase{"ItemOfMegabytes", "HUGE.TXT", 5, "Illegal function call"},
+                                         DataFileCase{"NullDevice", "/dev/null", 62, "Input past end of file"},
+                                         DataFileCase{"EndlessNuls", "/dev/zero", 5, "Illegal function call"},
+                                         DataFileCase{"Folder", "\\TMP", 75, "Path/File access error"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Plays the program that writes into a named pipe: waits for a reader (for
 // a while only, so that a run that never opens the pipe cannot hold the

@@ -30,7 +30,8 @@ TEST_P(OddTerminal, RunsTheWholeAnalysis) {
     start.columns = GetParam().columns;
     TerminalHarness terminal(start);
     // Keys typed before the program has set up the terminal would be dropped.
-    ASSERT_TRUE(terminal.waitUntil([&] { return !terminal.terminalModeChanges().empty(); }, "the program's terminal mode"));
+    ASSERT_TRUE(
+        terminal.waitUntil([&] { return !terminal.terminalModeChanges().empty(); }, "the program's terminal mode"));
     // A first reply typed far beyond the limit and edited across rows, then
     // erased with Ctrl-U (a lone Esc would join the next key); the rest as usual.
     const std::string overlong = std::string(300, 'x') + "\t\t\x1b[1;5D\x1b[D\x1b[D\x1b[3~\x1b[2~yy\x1b[H\x1b[F\x08";

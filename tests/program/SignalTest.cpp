@@ -159,7 +159,9 @@ int runUntilTheTerminalGoesAway(const ScratchFolder& folder, bool controlling) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // The renderer moves the cursor over blanks, so the prompt's words arrive apart.
     while (shown.find("MATRIX?") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        struct pollfd request {master, POLLIN, 0};
+        struct pollfd request {
+            master, POLLIN, 0
+        };
         if (::poll(&request, 1, 50) <= 0) continue;
         char buffer[1024];
         const ssize_t got = ::read(master, buffer, sizeof buffer);

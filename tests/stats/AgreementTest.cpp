@@ -36,10 +36,10 @@ std::vector<std::vector<Real>> phylogeny() {
 }
 
 const std::vector<std::vector<Real>> kSimulations = {
-    {10.25f, 10.75f, 9.875f, 7.5f, 7.125f, 2.0625f, 1.5f, 2.75f, 4.5f, 4.875f},   // clustered
+    {10.25f, 10.75f, 9.875f, 7.5f, 7.125f, 2.0625f, 1.5f, 2.75f, 4.5f, 4.875f},    // clustered
     {1.5f, -1.25f, 0.75f, -0.5f, 1.125f, -1.375f, 0.625f, -0.875f, 1.25f, -1.0f},  // alternating
     {3.217f, 0.554f, 2.908f, 1.731f, 4.402f, 0.096f, 3.385f, 2.612f, 1.049f, 4.178f},
-    {0.1f, 0.2f, -0.1f, 0.05f, 0.0f, -0.15f, 0.12f, 25.0f, -0.08f, 0.03f},        // one outlier
+    {0.1f, 0.2f, -0.1f, 0.05f, 0.0f, -0.15f, 0.12f, 25.0f, -0.08f, 0.03f},  // one outlier
 };
 const std::vector<Real> kLimits = {0.0f, 0.6f, 1.2f, 2.5f};
 
@@ -79,11 +79,10 @@ Reference referenceStatistics(const std::vector<Real>& values, const Matrix& wei
     }
     const double moranI = count / s0 * cross / m2;
     const double expected = -1.0 / (count - 1);
-    const double numerator =
-        count * ((count * count - 3 * count + 3) * s1 - count * s2 + 3 * s0 * s0) -
-        b2 * ((count * count - count) * s1 - 2 * count * s2 + 6 * s0 * s0);
-    const double variance = numerator / ((count - 1) * (count - 2) * (count - 3) * s0 * s0) -
-                            1.0 / ((count - 1) * (count - 1));
+    const double numerator = count * ((count * count - 3 * count + 3) * s1 - count * s2 + 3 * s0 * s0) -
+                             b2 * ((count * count - count) * s1 - 2 * count * s2 + 6 * s0 * s0);
+    const double variance =
+        numerator / ((count - 1) * (count - 2) * (count - 3) * s0 * s0) - 1.0 / ((count - 1) * (count - 1));
     return {moranI, std::sqrt(variance), (moranI - expected) / std::sqrt(variance)};
 }
 

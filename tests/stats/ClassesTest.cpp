@@ -36,8 +36,7 @@ TEST(ClassLimits, ExponentsAreNegativeZeroForEverySimulationAndClass) {
 // upper triangle counts: the lower one holds distances that would fall into
 // class 1 if it were read.
 TEST(ClassWeights, MembershipAtTheLimits) {
-    const Real d12 = 0.003f, d13 = 1.0f, d14 = 2.0f, d23 = 0.0029f, d24 = 0.5f,
-               d34 = std::nextafter(2.0f, 0.0f);
+    const Real d12 = 0.003f, d13 = 1.0f, d14 = 2.0f, d23 = 0.0029f, d24 = 0.5f, d34 = std::nextafter(2.0f, 0.0f);
     const std::vector<std::vector<Real>> distances = {
         {0, d12, d13, d14},
         {0.5f, 0, d23, d24},

@@ -36,8 +36,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "failure " << o.number << " at " << o.segment << ":" << o.offset << " in simulation "
-               << o.simulation << ", class " << o.classNumber << ", step " << o.step;
+    return out << "failure " << o.number << " at " << o.segment << ":" << o.offset << " in simulation " << o.simulation
+               << ", class " << o.classNumber << ", step " << o.step;
 }
 
 // A run's input: the values, the typed limits, and the distance matrix that
@@ -112,12 +112,29 @@ Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation
 // Every table except the scratch ones of a class (Wc, Pw, D), which nothing
 // reads once the class is built.
 std::vector<std::pair<const char*, const RealTable*>> resultTables(const AnalysisTables& t) {
-    return {{"X", &t.values},        {"Z", &t.deviations},   {"P", &t.crossProducts},  {"W", &t.distances},
-            {"M", &t.mean},          {"B2", &t.kurtosis},    {"S", &t.sum},            {"Q4", &t.sumFourthPowers},
-            {"Q2", &t.sumSquares},   {"E", &t.classExponent}, {"Z2", &t.squares},      {"Z4", &t.fourthPowers},
-            {"Zs", &t.zScore},       {"R2", &t.sumSquaredRowSums}, {"S0", &t.s0},      {"H", &t.s1Sum},
-            {"S1", &t.s1},           {"S2", &t.s2},          {"G", &t.crossProductSum}, {"MI", &t.moranI},
-            {"V", &t.variance},      {"SD", &t.standardDeviation}, {"L", &t.classLimits}};
+    return {{"X", &t.values},
+            {"Z", &t.deviations},
+            {"P", &t.crossProducts},
+            {"W", &t.distances},
+            {"M", &t.mean},
+            {"B2", &t.kurtosis},
+            {"S", &t.sum},
+            {"Q4", &t.sumFourthPowers},
+            {"Q2", &t.sumSquares},
+            {"E", &t.classExponent},
+            {"Z2", &t.squares},
+            {"Z4", &t.fourthPowers},
+            {"Zs", &t.zScore},
+            {"R2", &t.sumSquaredRowSums},
+            {"S0", &t.s0},
+            {"H", &t.s1Sum},
+            {"S1", &t.s1},
+            {"S2", &t.s2},
+            {"G", &t.crossProductSum},
+            {"MI", &t.moranI},
+            {"V", &t.variance},
+            {"SD", &t.standardDeviation},
+            {"L", &t.classLimits}};
 }
 
 // The first cell whose bits differ, or "" when every result table agrees.
@@ -131,8 +148,8 @@ std::string firstDifference(const AnalysisTables& literal, const AnalysisTables&
             if (std::memcmp(&e.cells[cellIndex], &a.cells[cellIndex], sizeof(Real)) != 0) {
                 const std::size_t width = static_cast<std::size_t>(e.upper2 + 1);
                 return std::string(expected[k].first) + "(" + std::to_string(cellIndex / width) + "," +
-                       std::to_string(cellIndex % width) + "): " + std::to_string(e.cells[cellIndex]) +
-                       " vs " + std::to_string(a.cells[cellIndex]);
+                       std::to_string(cellIndex % width) + "): " + std::to_string(e.cells[cellIndex]) + " vs " +
+                       std::to_string(a.cells[cellIndex]);
             }
         }
     }
@@ -200,7 +217,9 @@ struct RandomRuns {
             for (std::size_t b = a + 1; b < d.size(); ++b) occurring.push_back(d[a][b]);
         std::sort(occurring.begin(), occurring.end());
         occurring.erase(std::unique(occurring.begin(), occurring.end()), occurring.end());
-        const auto pick = [&] { return occurring[static_cast<std::size_t>(upTo(0, static_cast<int>(occurring.size()) - 1))]; };
+        const auto pick = [&] {
+            return occurring[static_cast<std::size_t>(upTo(0, static_cast<int>(occurring.size()) - 1))];
+        };
         std::vector<Real> typed(static_cast<std::size_t>(classes + 1));
         const int kind = upTo(0, 2);
         for (std::size_t k = 0; k < typed.size(); ++k) {
@@ -225,10 +244,14 @@ struct RandomRuns {
         const int kind = upTo(0, 19);
         const Real same = uniform(-5, 5);
         for (Real& x : v) {
-            if (kind <= 13) x = uniform(-10, 10);
-            else if (kind <= 17) x = static_cast<Real>(upTo(-2, 2));
-            else if (kind == 18) x = same;
-            else x = chance(0.5) ? 1e12f : uniform(-1, 1);
+            if (kind <= 13)
+                x = uniform(-10, 10);
+            else if (kind <= 17)
+                x = static_cast<Real>(upTo(-2, 2));
+            else if (kind == 18)
+                x = same;
+            else
+                x = chance(0.5) ? 1e12f : uniform(-1, 1);
         }
         return v;
     }

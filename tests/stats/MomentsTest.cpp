@@ -63,9 +63,8 @@ TEST(PairWalk, VisitsEveryPairInOrderOnce) {
         for (int a = 1; a < n; ++a)
             for (int b = a + 1; b <= n; ++b) expected.emplace_back(a, b);
         std::vector<std::pair<int, int>> visited;
-        walkPairs(static_cast<Real>(n), [&](Real a, Real b) {
-            visited.emplace_back(static_cast<int>(a), static_cast<int>(b));
-        });
+        walkPairs(static_cast<Real>(n),
+                  [&](Real a, Real b) { visited.emplace_back(static_cast<int>(a), static_cast<int>(b)); });
         EXPECT_EQ(visited, expected) << n;
     }
 }

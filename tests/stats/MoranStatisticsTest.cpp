@@ -64,8 +64,7 @@ TEST(MoranStatistics, FailuresOfDegenerateClasses) {
     };
     for (const auto& c : cases) {
         StatsRun run = runWithClassPairs(c.values, c.pairs);
-        EXPECT_EQ(failureOf([&] { computeMoranStatistics(run.tables, 1, 1, run.species); }), c.failure)
-            << c.name;
+        EXPECT_EQ(failureOf([&] { computeMoranStatistics(run.tables, 1, 1, run.species); }), c.failure) << c.name;
         EXPECT_EQ(cellValue(run.tables.s1, 1, 1) != 0.0f, c.reachesVariance) << c.name;
         EXPECT_EQ(cellValue(run.tables.zScore, 1, 1), 0.0f) << c.name;
     }

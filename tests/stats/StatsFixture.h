@@ -21,8 +21,7 @@ struct StatsRun {
 // values[i][a] for simulation i + 1 and species a + 1; distances[a][b] is the
 // full matrix as the file holds it; typedLimits holds NDC + 1 limits.
 inline StatsRun makeStatsRun(const std::vector<std::vector<Real>>& values,
-                             const std::vector<std::vector<Real>>& distances,
-                             const std::vector<Real>& typedLimits) {
+                             const std::vector<std::vector<Real>>& distances, const std::vector<Real>& typedLimits) {
     StatsRun run;
     run.simulations = static_cast<Real>(values.size());
     run.species = static_cast<Real>(distances.size());

@@ -129,8 +129,10 @@ RedirectedResult runRedirected(const RedirectedRun& run) {
     while ((outputOpen || errorsOpen || !status) && Clock::now() < deadline) {
         if (inputWriteEnd >= 0 && !unwritten.empty()) {
             ssize_t count = write(inputWriteEnd, unwritten.data(), unwritten.size());
-            if (count > 0) unwritten.remove_prefix(static_cast<std::size_t>(count));
-            else if (count < 0 && errno != EAGAIN && errno != EINTR) unwritten = {};  // the reader has gone
+            if (count > 0)
+                unwritten.remove_prefix(static_cast<std::size_t>(count));
+            else if (count < 0 && errno != EAGAIN && errno != EINTR)
+                unwritten = {};  // the reader has gone
         }
         if (inputWriteEnd >= 0 && unwritten.empty()) {
             close(inputWriteEnd);  // the end of the input

@@ -19,8 +19,8 @@ struct RedirectedRun {
     std::vector<std::string> arguments;
     std::string workingDirectory;  // empty: the test's own
     EnvironmentAdditions environment;
-    std::string input;      // the bytes of standard input
-    std::string inputFile;  // when not empty, standard input is this file and `input` is unused
+    std::string input;              // the bytes of standard input
+    std::string inputFile;          // when not empty, standard input is this file and `input` is unused
     bool inputThroughPipe = false;  // `input` through a pipe instead of a file
     Milliseconds timeout = kPatience;
     bool outputOnTerminal = false;
@@ -29,9 +29,9 @@ struct RedirectedRun {
 };
 
 struct RedirectedResult {
-    int exitStatus = kTimedOut;  // 128 + signal number when a signal ended it
-    std::string output;          // standard output (empty when it was on the terminal)
-    std::string errorOutput;     // standard error (empty when it was on the terminal)
+    int exitStatus = kTimedOut;       // 128 + signal number when a signal ended it
+    std::string output;               // standard output (empty when it was on the terminal)
+    std::string errorOutput;          // standard error (empty when it was on the terminal)
     std::vector<std::string> screen;  // the terminal's rows, trailing blanks trimmed, when on the terminal
 };
 

@@ -4,10 +4,10 @@
 #include <vterm.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,17 +89,17 @@ struct ModeFlag {
 };
 
 const ModeFlag kModeFlags[] = {
-    {&termios::c_lflag, ECHO, "ECHO"},       {&termios::c_lflag, ICANON, "ICANON"},
-    {&termios::c_lflag, ISIG, "ISIG"},       {&termios::c_lflag, IEXTEN, "IEXTEN"},
-    {&termios::c_lflag, ECHOE, "ECHOE"},     {&termios::c_lflag, ECHOK, "ECHOK"},
-    {&termios::c_lflag, ECHONL, "ECHONL"},   {&termios::c_lflag, ECHOCTL, "ECHOCTL"},
-    {&termios::c_lflag, ECHOKE, "ECHOKE"},   {&termios::c_lflag, TOSTOP, "TOSTOP"},
-    {&termios::c_iflag, ICRNL, "ICRNL"},     {&termios::c_iflag, INLCR, "INLCR"},
-    {&termios::c_iflag, IGNCR, "IGNCR"},     {&termios::c_iflag, IXON, "IXON"},
-    {&termios::c_iflag, IXOFF, "IXOFF"},     {&termios::c_iflag, BRKINT, "BRKINT"},
-    {&termios::c_iflag, INPCK, "INPCK"},     {&termios::c_iflag, ISTRIP, "ISTRIP"},
-    {&termios::c_iflag, IUTF8, "IUTF8"},     {&termios::c_oflag, OPOST, "OPOST"},
-    {&termios::c_oflag, ONLCR, "ONLCR"},     {&termios::c_cflag, PARENB, "PARENB"},
+    {&termios::c_lflag, ECHO, "ECHO"},     {&termios::c_lflag, ICANON, "ICANON"},
+    {&termios::c_lflag, ISIG, "ISIG"},     {&termios::c_lflag, IEXTEN, "IEXTEN"},
+    {&termios::c_lflag, ECHOE, "ECHOE"},   {&termios::c_lflag, ECHOK, "ECHOK"},
+    {&termios::c_lflag, ECHONL, "ECHONL"}, {&termios::c_lflag, ECHOCTL, "ECHOCTL"},
+    {&termios::c_lflag, ECHOKE, "ECHOKE"}, {&termios::c_lflag, TOSTOP, "TOSTOP"},
+    {&termios::c_iflag, ICRNL, "ICRNL"},   {&termios::c_iflag, INLCR, "INLCR"},
+    {&termios::c_iflag, IGNCR, "IGNCR"},   {&termios::c_iflag, IXON, "IXON"},
+    {&termios::c_iflag, IXOFF, "IXOFF"},   {&termios::c_iflag, BRKINT, "BRKINT"},
+    {&termios::c_iflag, INPCK, "INPCK"},   {&termios::c_iflag, ISTRIP, "ISTRIP"},
+    {&termios::c_iflag, IUTF8, "IUTF8"},   {&termios::c_oflag, OPOST, "OPOST"},
+    {&termios::c_oflag, ONLCR, "ONLCR"},   {&termios::c_cflag, PARENB, "PARENB"},
 };
 
 struct ControlChar {
@@ -108,8 +108,8 @@ struct ControlChar {
 };
 
 const ControlChar kControlChars[] = {
-    {VINTR, "VINTR"}, {VQUIT, "VQUIT"}, {VERASE, "VERASE"}, {VKILL, "VKILL"}, {VEOF, "VEOF"},
-    {VSTART, "VSTART"}, {VSTOP, "VSTOP"}, {VSUSP, "VSUSP"}, {VMIN, "VMIN"}, {VTIME, "VTIME"},
+    {VINTR, "VINTR"},   {VQUIT, "VQUIT"}, {VERASE, "VERASE"}, {VKILL, "VKILL"}, {VEOF, "VEOF"},
+    {VSTART, "VSTART"}, {VSTOP, "VSTOP"}, {VSUSP, "VSUSP"},   {VMIN, "VMIN"},   {VTIME, "VTIME"},
 };
 
 }  // namespace
@@ -259,7 +259,7 @@ TerminalHarness::~TerminalHarness() {
 void TerminalHarness::noteProperty(int property, int value) {
     if (property == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
     if (property == VTERM_PROP_CURSORSHAPE) {
-        cursorShape_ = value == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+        cursorShape_ = value == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
                        : value == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::BarLeft
                                                                   : CursorShape::Block;
     }
@@ -371,8 +371,7 @@ bool TerminalHarness::waitUntil(const std::function<bool()>& condition, std::str
                   << (exitStatus_ ? " (the program ended with status " + std::to_string(*exitStatus_) + ")"
                                   : std::string(" (timed out)"))
                   << "\n"
-                  << screenDump()
-                  << (capturedOutput_.empty() ? "" : "captured output:\n" + capturedOutput_ + "\n");
+                  << screenDump() << (capturedOutput_.empty() ? "" : "captured output:\n" + capturedOutput_ + "\n");
     return false;
 }
 
@@ -406,8 +405,7 @@ int TerminalHarness::waitForExit(Milliseconds timeout) {
         readAvailable();
         return kTimedOut;
     }
-    while (readAvailable()) {
-    }
+    while (readAvailable()) {}
     return *exitStatus_;
 }
 
@@ -468,14 +466,14 @@ std::string TerminalHarness::screenDump() const {
     const char* shape = cursorShape_ == CursorShape::Underline ? "underline"
                         : cursorShape_ == CursorShape::BarLeft ? "bar"
                                                                : "block";
-    dump << "screen " << columns_ << "x" << rows_ << ", cursor at row " << at.row << " column " << at.column
-         << " (" << (cursorVisible_ ? "visible" : "hidden") << ", " << shape << "), " << bells_ << " bell(s)\n";
+    dump << "screen " << columns_ << "x" << rows_ << ", cursor at row " << at.row << " column " << at.column << " ("
+         << (cursorVisible_ ? "visible" : "hidden") << ", " << shape << "), " << bells_ << " bell(s)\n";
     std::string rule = "    +" + std::string(static_cast<std::size_t>(columns_), '-') + "+\n";
     dump << rule;
     for (int row = 1; row <= rows_; ++row) {
         std::string number = std::to_string(row);
-        dump << std::string(3 - std::min<std::size_t>(3, number.size()), ' ') << number << " |"
-             << rowText(row, false) << "|\n";
+        dump << std::string(3 - std::min<std::size_t>(3, number.size()), ' ') << number << " |" << rowText(row, false)
+             << "|\n";
     }
     dump << rule;
     return dump.str();

@@ -50,7 +50,7 @@ using EnvironmentAdditions = std::vector<std::pair<std::string, std::string>>;
 struct TerminalStart {
     std::string program;
     std::vector<std::string> arguments;
-    std::string workingDirectory;     // empty: the test's own
+    std::string workingDirectory;      // empty: the test's own
     EnvironmentAdditions environment;  // on top of TERM=xterm-256color, LANG=C.UTF-8
     int rows = 25;
     int columns = 80;
@@ -74,7 +74,7 @@ struct ScreenPosition {
 enum class CursorShape { Block, Underline, BarLeft };
 
 class TerminalHarness {
-public:
+  public:
     explicit TerminalHarness(const TerminalStart& start);
     ~TerminalHarness();
     TerminalHarness(const TerminalHarness&) = delete;
@@ -89,7 +89,7 @@ public:
                    Milliseconds timeout = kPatience);
     bool waitForText(std::string_view text, Milliseconds timeout = kPatience);
     bool waitForRow(int row, std::string_view text, Milliseconds timeout = kPatience);  // trimmed
-    bool waitForOutput(std::string_view text, Milliseconds timeout = kPatience);      // captured stdout
+    bool waitForOutput(std::string_view text, Milliseconds timeout = kPatience);        // captured stdout
     bool waitForBells(int count, Milliseconds timeout = kPatience);
 
     // The exit status (128 + signal number for a signal); kTimedOut after
@@ -129,7 +129,7 @@ public:
     void noteBell() { ++bells_; }
     void noteAnswer(const char* bytes, std::size_t length) { answers_.append(bytes, length); }
 
-private:
+  private:
     bool readAvailable();
     void reap(bool block);
     void writeAnswers();
@@ -137,8 +137,8 @@ private:
     int rows_;
     int columns_;
     int master_ = -1;
-    int slave_ = -1;          // kept open so the mode survives the program's exit
-    int outputPipe_ = -1;     // read end of the captured standard output
+    int slave_ = -1;       // kept open so the mode survives the program's exit
+    int outputPipe_ = -1;  // read end of the captured standard output
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;
     struct termios modeAtStart_ {};

@@ -76,20 +76,20 @@ TEST(FixedField, FollowsTheRulesForOtherDigitCounts) {
         Real value;
         const char* text;
     } cases[] = {
-        {"#.##", 0.125f, "0.13"},                // exactly halfway in binary: away from zero
-        {"#.##", -0.125f, "-.13"},                // the sign takes the place of the 0
+        {"#.##", 0.125f, "0.13"},   // exactly halfway in binary: away from zero
+        {"#.##", -0.125f, "-.13"},  // the sign takes the place of the 0
         {"#.##", 9.996f, "%10.00"},
         {"#####.#", 0.04f, "    0.0"},
         {"#####.#", -1234.56f, "-1234.6"},
-        {"###.", 12.5f, " 13."},                  // no digits after the point
+        {"###.", 12.5f, " 13."},  // no digits after the point
         {"###.", 0.4f, "  0."},
         {"###.", -0.4f, " -0."},
-        {".###", 0.5f, ".500"},                   // no digit position before the point: no 0
+        {".###", 0.5f, ".500"},  // no digit position before the point: no 0
         {".###", -0.5f, "%-.500"},
         {".###", 0.9996f, "%1.000"},
-        {"##.#", -124999.96875f, "%-1.2E+05"},    // mantissa rounded from the 16 digits, not from -125000.0
+        {"##.#", -124999.96875f, "%-1.2E+05"},  // mantissa rounded from the 16 digits, not from -125000.0
         {"##.#", 124999.96875f, "%125000.0"},
-        {"#.#", 1e6f, "% .1E+07"},                // one position before the point: no mantissa digit there
+        {"#.#", 1e6f, "% .1E+07"},  // one position before the point: no mantissa digit there
         {"#.", 1e6f, "% 1.E+06"},
         {"#.######################", 1e-20f, "0.0000000000000000000100"},
         {"#.######################", std::numeric_limits<Real>::denorm_min(), "0.0000000000000000000000"},
@@ -145,9 +145,9 @@ TEST(FixedField, DecimalFormIsTheStoredValueRoundedTo16Digits) {
         expectSameAsLibrary(value);
         expectSameAsLibrary(-value);
     }
-    for (Real value : {std::numeric_limits<Real>::max(), std::numeric_limits<Real>::min(),
-                       std::numeric_limits<Real>::denorm_min(), 1.0f, 10.0f, 1e10f, 0.1f, 16777215.0f,
-                       std::nextafter(1.0f, 0.0f), 0.0005f, 99.9995f})
+    for (Real value :
+         {std::numeric_limits<Real>::max(), std::numeric_limits<Real>::min(), std::numeric_limits<Real>::denorm_min(),
+          1.0f, 10.0f, 1e10f, 0.1f, 16777215.0f, std::nextafter(1.0f, 0.0f), 0.0005f, 99.9995f})
         expectSameAsLibrary(value);
 
     const DecimalForm zero = decimalFormOf(-0.0f);

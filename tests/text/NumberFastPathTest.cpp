@@ -36,8 +36,7 @@ struct RandomText {
         const int zeros = upTo(0, 4) == 0 ? upTo(1, 3) : 0;
         const int digits = upTo(1, 18);
         std::string mantissa(static_cast<std::size_t>(zeros), '0');
-        for (int k = 0; k < digits; ++k)
-            mantissa += static_cast<char>('0' + (k == 0 ? upTo(1, 9) : upTo(0, 9)));
+        for (int k = 0; k < digits; ++k) mantissa += static_cast<char>('0' + (k == 0 ? upTo(1, 9) : upTo(0, 9)));
         const int point = upTo(0, static_cast<int>(mantissa.size()));
         text += mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
                 mantissa.substr(static_cast<std::size_t>(point));
@@ -60,13 +59,12 @@ TEST(NumberFastPath, GivesTheCorrectlyRoundedDoubleAtItsLimits) {
     // 2^53 and its neighbours, ties between two doubles, and powers of ten
     // at 22 and 23.
     for (const char* text :
-         {"9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "900719925474099.3e1",
-          "1e22", "1e23", "9007199254740991e22", "9007199254740991e23", "9007199254740993e-22",
-          "123456789012345678e-22", "1e-22", "1e-23", "4.9406564584124654e-324", "1.7976931348623157e308",
-          "0.1", "0.3", "2.2250738585072014e-308"}) {
+         {"9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "900719925474099.3e1", "1e22",
+          "1e23", "9007199254740991e22", "9007199254740991e23", "9007199254740993e-22", "123456789012345678e-22",
+          "1e-22", "1e-23", "4.9406564584124654e-324", "1.7976931348623157e308", "0.1", "0.3",
+          "2.2250738585072014e-308"}) {
         const double expected = correctlyRounded(text);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(scanNumber(text).value), std::bit_cast<std::uint64_t>(expected))
-            << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(scanNumber(text).value), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 

@@ -47,32 +47,22 @@ TEST(NumberSyntax, ReadsTheItemsOfTheInputFiles) {
     // Item texts as the file reader hands them over: a LF or a tab inside an
     // item is no separator, and whatever follows the number is ignored.
     const ValueCase cases[] = {
-        {"1", 1},          {"12abc", 12},     {"abc", 0},       {"\"5\"", 0},
-        {"1.2.3", 1.2},    {".5", 0.5},       {"5.", 5},        {"+5", 5},
-        {"-", 0},          {"000", 0},        {"1e3", 1000},    {"1D-2", 0.01},
-        {"2.5E", 2.5},     {"1E-50", 1e-50},  {"1E39", 1e39},   {"1\n2\n", 12},
-        {"1.5\n2.5", 1.52}, {"1\t2", 12},     {"\t7", 7},       {"", 0},
-        {"&H1F", 31},      {"&h1f", 31},      {"&O17", 15},     {"&17", 15},
-        {"&HFFFF", -1},    {"&HFFFF&", 65535}, {"&H", 0},       {"5%", 5},
-        {"5!", 5},         {"5#", 5},
+        {"1", 1},           {"12abc", 12},      {"abc", 0},    {"\"5\"", 0},     {"1.2.3", 1.2},
+        {".5", 0.5},        {"5.", 5},          {"+5", 5},     {"-", 0},         {"000", 0},
+        {"1e3", 1000},      {"1D-2", 0.01},     {"2.5E", 2.5}, {"1E-50", 1e-50}, {"1E39", 1e39},
+        {"1\n2\n", 12},     {"1.5\n2.5", 1.52}, {"1\t2", 12},  {"\t7", 7},       {"", 0},
+        {"&H1F", 31},       {"&h1f", 31},       {"&O17", 15},  {"&17", 15},      {"&HFFFF", -1},
+        {"&HFFFF&", 65535}, {"&H", 0},          {"5%", 5},     {"5!", 5},        {"5#", 5},
     };
     expectValues(std::begin(cases), std::end(cases));
 }
 
 TEST(NumberSyntax, IgnoresSpacingInsideADecimalNumber) {
     const ValueCase cases[] = {
-        {"1 2", 12},
-        {"- 5", -5},
-        {" 1 . 5 E + 2", 150},
-        {"1\r2", 12},
-        {"\r\n\t 3", 3},
-        {"2 5 %", 25},
-        {"1,2", 1},
-        {"1+2", 1},
-        {"1-2", 1},
-        {"1e+", 1},
-        {"1 e - 1", 0.1},
-        {"1d2", 100},
+        {"1 2", 12},     {"- 5", -5},      {" 1 . 5 E + 2", 150},
+        {"1\r2", 12},    {"\r\n\t 3", 3},  {"2 5 %", 25},
+        {"1,2", 1},      {"1+2", 1},       {"1-2", 1},
+        {"1e+", 1},      {"1 e - 1", 0.1}, {"1d2", 100},
         {"-.25", -0.25},
     };
     expectValues(std::begin(cases), std::end(cases));
@@ -141,12 +131,19 @@ TEST(NumberSyntax, RoundsToTheNearestDoubleAtTheEdgesOfItsRange) {
 
 TEST(NumberSyntax, FailsWithOverflowWhenTheDoubleWouldBeInfinite) {
     const std::string cases[] = {
-        "1.5E+400", "1.79769313486231581E308", "-1.79769313486231581E308", "1E99999",
-        "1E309", "179769313486231581" + std::string(200, '0') + "E91", "&H100000000",
-        "&H-80000001", "&HFFFFFFFFF", "&O40000000000", "&H000000001FFFFFFFF",
+        "1.5E+400",
+        "1.79769313486231581E308",
+        "-1.79769313486231581E308",
+        "1E99999",
+        "1E309",
+        "179769313486231581" + std::string(200, '0') + "E91",
+        "&H100000000",
+        "&H-80000001",
+        "&HFFFFFFFFF",
+        "&O40000000000",
+        "&H000000001FFFFFFFF",
     };
-    for (const std::string& text : cases)
-        EXPECT_EQ(failureOf([&] { scanNumber(text); }), 6) << "\"" << text << "\"";
+    for (const std::string& text : cases) EXPECT_EQ(failureOf([&] { scanNumber(text); }), 6) << "\"" << text << "\"";
 }
 
 TEST(NumberSyntax, ReadsBaseFormsAsSixteenOrThirtyTwoBitNumbers) {
@@ -191,12 +188,30 @@ TEST(NumberSyntax, TypeMarksMustSuitTheNumber) {
         int failure;
     };
     const MarkCase cases[] = {
-        {"5.5%", 13},      {"70000%", 13},       {"1E2%", 13},        {"5.%", 13},
-        {"32768%", 13},    {"-32769%", 13},      {"32767%", 0},       {"-32768%", 0},
-        {"2147483648&", 13}, {"-2147483649&", 13}, {"2147483647&", 0}, {"-2147483648&", 0},
-        {"1D0&", 13},      {"1234567890123456789%", 13}, {"&H10000%", 13}, {"&H-8001%", 13},
-        {"%", 0},          {"-%", 0},            {"1.5!", 0},         {"1E300#", 0},
-        {"1.5 %", 13},     {"12 %", 0},          {".%", 13},          {"&HFFFFFFFF&", 0},
+        {"5.5%", 13},
+        {"70000%", 13},
+        {"1E2%", 13},
+        {"5.%", 13},
+        {"32768%", 13},
+        {"-32769%", 13},
+        {"32767%", 0},
+        {"-32768%", 0},
+        {"2147483648&", 13},
+        {"-2147483649&", 13},
+        {"2147483647&", 0},
+        {"-2147483648&", 0},
+        {"1D0&", 13},
+        {"1234567890123456789%", 13},
+        {"&H10000%", 13},
+        {"&H-8001%", 13},
+        {"%", 0},
+        {"-%", 0},
+        {"1.5!", 0},
+        {"1E300#", 0},
+        {"1.5 %", 13},
+        {"12 %", 0},
+        {".%", 13},
+        {"&HFFFFFFFF&", 0},
     };
     for (const MarkCase& c : cases)
         EXPECT_EQ(failureOf([&] { scanNumber(c.text); }), c.failure) << "\"" << c.text << "\"";
@@ -231,8 +246,14 @@ TEST(NumberSyntax, ReportsWhereTheNumberEndsAndWhatFollows) {
         {"12 \r", 0, 2, '\r'},
         {"1\r2\t\n", 0, 3, 0},
         // The text ends at its first NUL.
-        {std::string_view("12\0" "34", 5), 0, 2, 0},
-        {std::string_view("1\0" "%", 3), 0, 1, 0},
+        {std::string_view("12\0"
+                          "34",
+                          5),
+         0, 2, 0},
+        {std::string_view("1\0"
+                          "%",
+                          3),
+         0, 1, 0},
     };
     for (const EndCase& c : cases) {
         const NumberScan scan = scanNumber(c.text, c.start);
@@ -269,13 +290,13 @@ TEST(NumberSyntax, ConvertsToRealNearestEven) {
         {1.0, 1.0f},
         {1.52, 1.52f},
         {-2.5, -2.5f},
-        {1 + 0x1p-24, 1.0f},                 // a tie goes to the even neighbour
+        {1 + 0x1p-24, 1.0f},  // a tie goes to the even neighbour
         {1 + 3 * 0x1p-24, 1 + 0x1p-22f},
-        {0x1.fffffefffffffp127, FLT_MAX},    // just below the overflow midpoint
+        {0x1.fffffefffffffp127, FLT_MAX},  // just below the overflow midpoint
         {-0x1.fffffefffffffp127, -FLT_MAX},
         {1e-50, 0.0f},
         {-1e-50, -0.0f},
-        {0x1p-150, 0.0f},                    // half the smallest subnormal: tie to zero
+        {0x1p-150, 0.0f},  // half the smallest subnormal: tie to zero
         {0x1.0000000000001p-150, 0x1p-149f},
         {0x1p-149, 0x1p-149f},
         {-0.0, -0.0f},
@@ -286,8 +307,8 @@ TEST(NumberSyntax, ConvertsToRealNearestEven) {
         EXPECT_TRUE(sameReal(real, c.expected)) << std::hexfloat << c.value;
     }
 
-    for (const double beyond : {0x1.ffffffp127, -0x1.ffffffp127, 1e39, -1e39, DBL_MAX, HUGE_VAL,
-                                std::numeric_limits<double>::quiet_NaN()})
+    for (const double beyond :
+         {0x1.ffffffp127, -0x1.ffffffp127, 1e39, -1e39, DBL_MAX, HUGE_VAL, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(failureOf([&] { toReal(beyond); }), 6) << std::hexfloat << beyond;
 }
 
