@@ -12,6 +12,8 @@
 
 #include "input/NumberReader.h"
 
+using namespace vardelm;
+
 namespace {
 
 long fileSize(const char* name) {

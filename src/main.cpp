@@ -1,3 +1,3 @@
 #include "run/AnalysisRun.h"
 
-int main(int, char** arguments) { return runProgram(arguments); }
+int main(int, char** arguments) { return vardelm::runProgram(arguments); }

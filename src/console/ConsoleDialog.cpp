@@ -10,6 +10,8 @@
 #include "core/RunError.h"
 #include "text/FreeLayout.h"
 
+namespace vardelm {
+
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(20);
@@ -281,3 +283,5 @@ void waitForAnyKey(ConsoleDialog& console) {
 void ringBell(ConsoleDialog& console) {
     if (console.hasScreen) console.pendingOutput += '\a';
 }
+
+}  // namespace vardelm

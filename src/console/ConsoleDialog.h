@@ -17,6 +17,8 @@
 #include "console/Terminal.h"
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 struct ConsoleDialog {
     TerminalState* host = nullptr;
     bool hasScreen = false;       // a terminal to draw on
@@ -57,3 +59,5 @@ void flushConsole(ConsoleDialog& console);
 void waitForAnyKey(ConsoleDialog& console);
 
 void ringBell(ConsoleDialog& console);
+
+}  // namespace vardelm

@@ -27,6 +27,8 @@
 
 #include "text/CodePage437.h"
 
+namespace vardelm {
+
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -429,3 +431,5 @@ void feedRedirectedByte(RedirectedDecoder& decoder, unsigned char byte, std::vec
     else
         keys.push_back(typed(byte));  // 0x7F and bytes from 0x80 on type themselves
 }
+
+}  // namespace vardelm

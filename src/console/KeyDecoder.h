@@ -9,6 +9,8 @@
 
 #include "console/Keys.h"
 
+namespace vardelm {
+
 struct KeyDecoder {
     std::string pending;  // bytes of an unfinished escape sequence or UTF-8 character
 };
@@ -37,3 +39,5 @@ struct RedirectedDecoder {
 };
 
 void feedRedirectedByte(RedirectedDecoder& decoder, unsigned char byte, std::vector<Key>& keys);
+
+}  // namespace vardelm

@@ -2,6 +2,8 @@
 // terminal or a redirected input delivers.
 #pragma once
 
+namespace vardelm {
+
 enum class KeyCode {
     Character,  // types `character` into the reply
     Enter,
@@ -30,3 +32,5 @@ struct Key {
 
     friend bool operator==(const Key&, const Key&) = default;
 };
+
+}  // namespace vardelm

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vardelm {
+
 namespace {
 
 bool isWordCharacter(unsigned char c) {
@@ -111,3 +113,5 @@ EditResult applyKey(ReplyEditor& editor, const Key& key) {
     }
     return EditResult::Continue;
 }
+
+}  // namespace vardelm

@@ -7,6 +7,8 @@
 
 #include "console/Keys.h"
 
+namespace vardelm {
+
 constexpr std::size_t kMaxReplyLength = 255;
 
 struct ReplyEditor {
@@ -22,3 +24,5 @@ enum class EditResult { Continue, Bell, Done, Break };
 // never typing only the blanks that fit); a refused key changes nothing, the
 // mode included. Done comes with Enter, Break with the interrupt key.
 EditResult applyKey(ReplyEditor& editor, const Key& key);
+
+}  // namespace vardelm

@@ -2,6 +2,8 @@
 
 #include "text/NumberSyntax.h"
 
+namespace vardelm {
+
 namespace {
 
 // Blanks, tabs and line feeds around a reply mean nothing.
@@ -41,3 +43,5 @@ std::optional<Real> parseNumberReply(const std::string_view reply) {
 }
 
 bool textEquals(const std::string_view a, const std::string_view b) { return a == b; }
+
+}  // namespace vardelm

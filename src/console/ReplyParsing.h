@@ -7,6 +7,8 @@
 
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 // A text reply, or nothing when the reply has the wrong form.
 std::optional<std::string> parseTextReply(std::string_view reply);
 
@@ -15,3 +17,5 @@ std::optional<std::string> parseTextReply(std::string_view reply);
 std::optional<Real> parseNumberReply(std::string_view reply);
 
 bool textEquals(std::string_view a, std::string_view b);
+
+}  // namespace vardelm

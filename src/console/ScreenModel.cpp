@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vardelm {
+
 ScreenModel makeScreen(const int width, const int height) {
     ScreenModel screen;
     screen.width = std::max(width, 1);
@@ -66,3 +68,5 @@ std::string_view rowBytes(const ScreenModel& screen, const int row) {
     return {reinterpret_cast<const char*>(screen.cells.data()) + indexOf(screen, row, 1),
             static_cast<std::size_t>(screen.width)};
 }
+
+}  // namespace vardelm

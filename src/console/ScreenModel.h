@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vardelm {
+
 struct ScreenModel {
     int width = 80;
     int height = 25;
@@ -44,3 +46,5 @@ void writeItem(ScreenModel& screen, std::string_view text);
 
 // The text of one row, trailing blanks kept.
 std::string_view rowBytes(const ScreenModel& screen, int row);
+
+}  // namespace vardelm

@@ -4,6 +4,8 @@
 
 #include "text/CodePage437.h"
 
+namespace vardelm {
+
 namespace {
 
 void moveTo(ScreenRenderer& renderer, const int row, const int column, std::string& out) {
@@ -67,3 +69,5 @@ void renderScreen(ScreenRenderer& renderer, ScreenModel& screen, std::string& ou
 void placeCursor(ScreenRenderer& renderer, const ScreenModel& screen, std::string& out) {
     moveTo(renderer, screen.row, std::min(screen.column, screen.width), out);
 }
+
+}  // namespace vardelm

@@ -13,6 +13,8 @@
 
 #include "console/ScreenModel.h"
 
+namespace vardelm {
+
 struct ScreenRenderer {
     std::vector<unsigned char> drawn;  // what the terminal shows now
     bool regionSet = false;
@@ -24,3 +26,5 @@ void renderScreen(ScreenRenderer& renderer, ScreenModel& screen, std::string& ou
 
 // Puts the terminal's cursor on the model's cursor (column W+1 shows in column W).
 void placeCursor(ScreenRenderer& renderer, const ScreenModel& screen, std::string& out);
+
+}  // namespace vardelm

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace vardelm {
+
 namespace {
 
 TerminalState state;
@@ -171,3 +173,5 @@ void dropLineFeedAhead() {
     ::close(copy[0]);
     ::close(copy[1]);
 }
+
+}  // namespace vardelm

@@ -18,6 +18,8 @@
 
 #include <string_view>
 
+namespace vardelm {
+
 struct TerminalState {
     bool inputIsConsole = false;   // standard input is a terminal
     bool outputIsConsole = false;  // standard output is a terminal
@@ -58,3 +60,5 @@ struct TerminationDeferred {
 // leaves any other byte in place. Used before the restart, so that the LF of
 // a CR LF line end does not reach the new start as an Enter of its own.
 void dropLineFeedAhead();
+
+}  // namespace vardelm

@@ -4,6 +4,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 // Half-way between the largest Real and 2 to the power 128: a magnitude from
@@ -82,3 +84,5 @@ std::int16_t toIndex(const Extended value) {
     if (!(value >= -32768.5L && value < 32767.5L)) fail(6);
     return static_cast<std::int16_t>(std::lrint(value));
 }
+
+}  // namespace vardelm

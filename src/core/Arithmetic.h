@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace vardelm {
+
 using Real = float;
 using Extended = long double;
 
@@ -31,3 +33,5 @@ Extended squareRoot(Extended value);
 // Rounds to the nearest whole number, ties to even; failure 6 outside
 // -32768..32767.
 std::int16_t toIndex(Extended value);
+
+}  // namespace vardelm

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+namespace vardelm {
+
 namespace {
 
 constexpr std::array<std::pair<int, std::string_view>, 25> kMessages{{
@@ -93,3 +95,5 @@ void fail(int number, std::source_location where) {
     throw RunError{static_cast<std::uint16_t>(number), segmentOf(where.file_name()),
                    static_cast<std::uint16_t>(where.line())};
 }
+
+}  // namespace vardelm

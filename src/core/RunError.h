@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string_view>
 
+namespace vardelm {
+
 struct RunError {
     std::uint16_t number;
     std::uint16_t segment;  // the source file that raised it (see RunError.cpp)
@@ -22,3 +24,5 @@ struct RunInterrupt {};
 // The message of a failure number; a number with no entry gives the
 // message of 255, "Unprintable error".
 std::string_view failureMessage(int number);
+
+}  // namespace vardelm

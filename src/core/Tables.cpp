@@ -4,6 +4,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 constexpr std::int64_t kMaxTableBytes = 65536;
@@ -81,3 +83,5 @@ AnalysisTables createAnalysisTables(const Real simulations, const Real species, 
     t.standardDeviation = createTable(nsim, ndc);
     return t;
 }
+
+}  // namespace vardelm

@@ -8,6 +8,8 @@
 
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 struct RealTable {
     int upper1 = -1;  // last index of the first range
     int upper2 = 0;   // last index of the second range (0 for a one-range table)
@@ -55,3 +57,5 @@ struct AnalysisTables {
 };
 
 AnalysisTables createAnalysisTables(Real simulations, Real species, Real classes);
+
+}  // namespace vardelm

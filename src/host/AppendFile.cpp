@@ -9,6 +9,8 @@
 #include "core/RunError.h"
 #include "host/HostCalls.h"
 
+namespace vardelm {
+
 namespace {
 
 constexpr unsigned char kEndOfFileMark = 26;
@@ -148,3 +150,5 @@ void close(AppendFile& file) {
     closeFile(file.file);
     if (number != 0) fail(number);
 }
+
+}  // namespace vardelm

@@ -10,6 +10,8 @@
 
 #include "host/HostFiles.h"
 
+namespace vardelm {
+
 struct AppendFile {
     OpenedFile file;
     char buffer[512] = {};
@@ -44,3 +46,5 @@ void close(AppendFile& file);
 
 // The failure for a write that the host refused with `hostError` (an errno).
 int writeRefusal(int hostError, bool characterDevice);
+
+}  // namespace vardelm

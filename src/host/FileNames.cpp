@@ -5,6 +5,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 char capital(const char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -180,3 +182,5 @@ FullName formFullName(std::string_view typedName, const std::optional<std::strin
     }
     return name;
 }
+
+}  // namespace vardelm

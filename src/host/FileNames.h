@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vardelm {
+
 enum class FileMode { reading, appending };
 
 enum class Device { keyboard, serialPort1, serialPort2, screen, console, printer1, printer2, printer3, pipe };
@@ -55,3 +57,5 @@ std::string fullNameText(const FullName& name);
 // the host's in a name that begins at the top folder is no breach here: the
 // host refuses it when the file is opened.
 FullName formFullName(std::string_view typedName, std::optional<std::string_view> currentFolder);
+
+}  // namespace vardelm

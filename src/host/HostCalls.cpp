@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace vardelm {
+
 namespace {
 
 int hostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -16,3 +18,5 @@ HostCalls& hostCalls() {
     static HostCalls calls = realHostCalls();
     return calls;
 }
+
+}  // namespace vardelm

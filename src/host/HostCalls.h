@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+namespace vardelm {
+
 struct HostCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*read)(int descriptor, void* buffer, size_t count);
@@ -20,3 +22,5 @@ HostCalls& hostCalls();
 
 // The host's own calls, for a test to restore what it replaced.
 HostCalls realHostCalls();
+
+}  // namespace vardelm

@@ -51,6 +51,8 @@
 #include "host/HostCalls.h"
 #include "text/CodePage437.h"
 
+namespace vardelm {
+
 namespace {
 
 // --- Names between the screen's character set and the host's UTF-8 -------
@@ -318,3 +320,5 @@ std::optional<std::string> currentHostFolder() {
     }
     return folder;
 }
+
+}  // namespace vardelm

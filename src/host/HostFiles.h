@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vardelm {
+
 struct OpenedFile {
     int descriptor = -1;
     bool characterDevice = false;  // a refused read is 57 here, 75 (70) on a disk file
@@ -30,3 +32,5 @@ int readRefusal(int hostError, bool characterDevice);
 // The current folder of the host's drive in the form FileNames.h expects, or
 // nothing when the host cannot tell it in the system's character set.
 std::optional<std::string> currentHostFolder();
+
+}  // namespace vardelm

@@ -2,6 +2,8 @@
 
 #include "input/NumberReader.h"
 
+namespace vardelm {
+
 void readDataFile(std::string_view typedName, AnalysisTables& tables, const Real simulations, const Real species) {
     NumberReader reader;
     openReader(reader, typedName);
@@ -18,3 +20,5 @@ void readDataFile(std::string_view typedName, AnalysisTables& tables, const Real
     }
     closeReader(reader);
 }
+
+}  // namespace vardelm

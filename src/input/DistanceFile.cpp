@@ -2,6 +2,8 @@
 
 #include "input/NumberReader.h"
 
+namespace vardelm {
+
 void readDistanceFile(std::string_view typedName, AnalysisTables& tables, const Real species) {
     NumberReader reader;
     openReader(reader, typedName);
@@ -10,3 +12,5 @@ void readDistanceFile(std::string_view typedName, AnalysisTables& tables, const 
         for (Real b = 1; b <= last; b = store(Extended{b} + 1)) cell(tables.distances, a, b) = readNextValue(reader);
     closeReader(reader);
 }
+
+}  // namespace vardelm

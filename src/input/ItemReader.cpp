@@ -4,6 +4,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 enum class Kind : unsigned char { ordinary, tab, nul, blank, comma, carriageReturn, lineFeed, endMark };
@@ -131,3 +133,5 @@ void readItem(ItemStream& stream, ItemText& item) {
         default: break;  // a comma, an LF alone, or the end of the data
     }
 }
+
+}  // namespace vardelm

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace vardelm {
+
 inline constexpr std::size_t kBlockSize = 512;
 
 // An item is held up to this length; one character more is failure 5.
@@ -49,3 +51,5 @@ struct ItemText {
 // Cuts the next item and consumes the separator behind it. Fails with 62 when
 // the data ends before an item begins, with 5 for an item that is too long.
 void readItem(ItemStream& stream, ItemText& item);
+
+}  // namespace vardelm

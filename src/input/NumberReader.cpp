@@ -6,6 +6,8 @@
 #include "host/HostCalls.h"
 #include "text/NumberSyntax.h"
 
+namespace vardelm {
+
 namespace {
 
 std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t capacity) {
@@ -37,3 +39,5 @@ void closeReader(NumberReader& reader) {
     closeFile(reader.file);
     reader.stream.dataAvailable = false;
 }
+
+}  // namespace vardelm

@@ -7,6 +7,8 @@
 #include "host/HostFiles.h"
 #include "input/ItemReader.h"
 
+namespace vardelm {
+
 struct NumberReader {
     OpenedFile file;
     ItemStream stream;  // the block buffer and the position in it
@@ -21,3 +23,5 @@ struct NumberReader {
 void openReader(NumberReader& reader, std::string_view typedName);
 Real readNextValue(NumberReader& reader);  // 62 when no item is left
 void closeReader(NumberReader& reader);    // nothing happens when it is not open
+
+}  // namespace vardelm

@@ -3,6 +3,8 @@
 #include "host/AppendFile.h"
 #include "text/FixedField.h"
 
+namespace vardelm {
+
 void appendCorrelogram(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
                        const Real classes) {
     static const FixedField field = makeFixedField(" ##.### ");
@@ -16,3 +18,5 @@ void appendCorrelogram(const std::string_view typedName, const AnalysisTables& t
     endLine(file);
     close(file);
 }
+
+}  // namespace vardelm

@@ -3,6 +3,8 @@
 #include "host/AppendFile.h"
 #include "text/FixedField.h"
 
+namespace vardelm {
+
 void appendStatistics(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
                       const Real classes) {
     static const FixedField field = makeFixedField(" ###.###");
@@ -19,3 +21,5 @@ void appendStatistics(const std::string_view typedName, const AnalysisTables& ta
     }
     close(file);
 }
+
+}  // namespace vardelm

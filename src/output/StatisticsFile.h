@@ -4,5 +4,9 @@
 
 #include "core/Tables.h"
 
+namespace vardelm {
+
 // Appends one line of MI, SD and Zs per class of simulation I.
 void appendStatistics(std::string_view typedName, const AnalysisTables& tables, Real simulation, Real classes);
+
+}  // namespace vardelm

@@ -14,6 +14,8 @@
 #include "stats/ClassWeights.h"
 #include "stats/FastEvaluation.h"
 
+namespace vardelm {
+
 namespace {
 
 const std::string kRule(55, '_');
@@ -139,3 +141,5 @@ int runProgram(char** arguments) {
         return closeRun(console, ExitReason::Interrupt, 0);
     }
 }
+
+}  // namespace vardelm

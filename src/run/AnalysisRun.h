@@ -8,6 +8,8 @@
 #include "console/ConsoleDialog.h"
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 struct AnalysisSettings {
     std::string dataFileName;
     std::string distanceFileName;
@@ -24,3 +26,5 @@ void analysisRun(ConsoleDialog& console, char** arguments);
 
 // The program: terminal set up, the run, and its ending. Returns the exit status.
 int runProgram(char** arguments);
+
+}  // namespace vardelm

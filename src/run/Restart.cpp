@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace vardelm {
+
 namespace {
 
 // The entry of the current folder whose name equals `wanted` ignoring case;
@@ -80,3 +82,5 @@ void restartRun(ConsoleDialog& console, const std::string& programName, char** a
     }
     _exit(255);
 }
+
+}  // namespace vardelm

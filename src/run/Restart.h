@@ -7,6 +7,8 @@
 
 #include "console/ConsoleDialog.h"
 
+namespace vardelm {
+
 // The file's name as it stands in the current folder; failure 53 when there
 // is none, 75 when it may not be read, 67 when no file handle is free.
 std::string findProgramFile(const std::string& programName);
@@ -14,3 +16,5 @@ std::string findProgramFile(const std::string& programName);
 // Does not return: the new start replaces this process, or, when that cannot
 // be made, the run-time error text is written and the process ends with 255.
 [[noreturn]] void restartRun(ConsoleDialog& console, const std::string& programName, char** arguments);
+
+}  // namespace vardelm

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vardelm {
+
 std::string failureReportLine(const RunError& error) {
     char location[16];
     std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(error.segment),
@@ -34,3 +36,5 @@ int closeRun(ConsoleDialog& console, const ExitReason reason, const int status) 
     restoreTerminal();
     return status;
 }
+
+}  // namespace vardelm

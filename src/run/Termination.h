@@ -10,6 +10,8 @@
 #include "console/ConsoleDialog.h"
 #include "core/RunError.h"
 
+namespace vardelm {
+
 enum class ExitReason { RegularEnd, Failure, Interrupt };
 
 // "File not found in module VARDELM2 at address 0001:00A2", after a line end.
@@ -20,3 +22,5 @@ int reportFailure(ConsoleDialog& console, const RunError& error);
 
 // Key prompt (when due), terminal restored. Returns the exit status to use.
 int closeRun(ConsoleDialog& console, ExitReason reason, int status);
+
+}  // namespace vardelm

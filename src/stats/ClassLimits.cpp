@@ -1,5 +1,7 @@
 #include "stats/ClassLimits.h"
 
+namespace vardelm {
+
 void addToFirstLimit(AnalysisTables& tables) {
     Real& first = cell(tables.classLimits, 1.0f);
     first = store(Extended{first} + 0.001f);
@@ -15,3 +17,5 @@ void setClassExponents(AnalysisTables& tables, const Real simulations, const Rea
         }
     }
 }
+
+}  // namespace vardelm

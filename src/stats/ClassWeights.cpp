@@ -2,6 +2,8 @@
 
 #include "stats/Moments.h"
 
+namespace vardelm {
+
 void clearClassWeights(AnalysisTables& tables, const Real species) {
     for (Real a = 1.0f; !(a > species); a = store(Extended{a} + 1.0f))
         for (Real b = 1.0f; !(b > species); b = store(Extended{b} + 1.0f)) cell(tables.classWeights, a, b) = 0.0f;
@@ -56,3 +58,5 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
         }
     }
 }
+
+}  // namespace vardelm

@@ -11,6 +11,8 @@
 #include "stats/Moments.h"
 #include "stats/MoranStatistics.h"
 
+namespace vardelm {
+
 // Why the shortcuts below store the very Reals of the literal evaluation:
 //
 // 0. Cells. `cell` rounds each index with toIndex and checks it against the
@@ -314,3 +316,5 @@ void computeStatisticsFast(FastEvaluation& evaluation, AnalysisTables& tables, c
     *sd = store(power(*v, 0.5f));
     *zs = store(divide(Extended{*mi} - ei, squareRoot(*v)));
 }
+
+}  // namespace vardelm

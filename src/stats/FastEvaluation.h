@@ -28,6 +28,8 @@
 
 #include "core/Tables.h"
 
+namespace vardelm {
+
 // The weights of one class of the noted matrix.
 struct ClassPairs {
     bool built = false;
@@ -101,3 +103,5 @@ void buildClassFast(FastEvaluation& evaluation, AnalysisTables& tables, Real sim
 // from whatever the tables hold.
 void computeStatisticsFast(FastEvaluation& evaluation, AnalysisTables& tables, Real simulation, Real classNumber,
                            Real species);
+
+}  // namespace vardelm

@@ -1,5 +1,7 @@
 #include "stats/Moments.h"
 
+namespace vardelm {
+
 Real simulationMean(const Real sum, const Real species) { return store(divide(sum, species)); }
 
 void computeMoments(AnalysisTables& tables, const Real simulation, const Real species) {
@@ -26,3 +28,5 @@ void computeMoments(AnalysisTables& tables, const Real simulation, const Real sp
             store(Extended{cellValue(tables.deviations, i, a)} * cellValue(tables.deviations, i, b));
     });
 }
+
+}  // namespace vardelm

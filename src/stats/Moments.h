@@ -2,6 +2,8 @@
 
 #include "core/Tables.h"
 
+namespace vardelm {
+
 // The mean of a simulation, M(I) = S(I) / N, as the data file reader forms it
 // (0 / 0 is failure 6 when N is 0).
 Real simulationMean(Real sum, Real species);
@@ -28,3 +30,5 @@ void walkPairs(const Real species, Visit visit) {
         }
     } while (a != species);
 }
+
+}  // namespace vardelm

@@ -1,5 +1,7 @@
 #include "stats/MoranStatistics.h"
 
+namespace vardelm {
+
 Real expectedMoranI(const Real species) { return store(-power(Extended{species} + -1.0f, -1.0f)); }
 
 Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
@@ -31,3 +33,5 @@ void computeMoranStatistics(AnalysisTables& tables, const Real simulation, const
     cell(tables.standardDeviation, i, c) = store(power(v, 0.5f));
     cell(tables.zScore, i, c) = store(divide(Extended{mi} - ei, squareRoot(v)));
 }
+
+}  // namespace vardelm

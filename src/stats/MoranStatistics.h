@@ -2,6 +2,8 @@
 
 #include "core/Tables.h"
 
+namespace vardelm {
+
 // MI, S1, V, SD and Zs of simulation I and class C.
 void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classNumber, Real species);
 
@@ -10,3 +12,5 @@ Real expectedMoranI(Real species);
 
 // The last term of the variance, T6 = -1 / (N - 1) squared.
 Real varianceOffset(Real species);
+
+}  // namespace vardelm

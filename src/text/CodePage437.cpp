@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace vardelm {
+
 namespace {
 
 // The glyph shown for every byte of the text screen. The control bytes have
@@ -339,3 +341,5 @@ std::optional<unsigned char> byteForCodePoint(char32_t codePoint) {
         if (alias.codePoint == codePoint) return alias.byte;
     return std::nullopt;
 }
+
+}  // namespace vardelm

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string_view>
 
+namespace vardelm {
+
 std::string_view glyphUtf8(unsigned char byte);
 
 std::optional<unsigned char> byteForCodePoint(char32_t codePoint);
+
+}  // namespace vardelm

@@ -6,6 +6,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 constexpr int kMaxFieldWidth = 24;
@@ -339,3 +341,5 @@ std::string formatValue(const FixedField& field, const Real value) {
     result += field.after;
     return result;
 }
+
+}  // namespace vardelm

@@ -7,6 +7,8 @@
 
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 struct FixedField {
     std::string before;
     int digitsBefore = 0;  // P
@@ -36,3 +38,5 @@ struct DecimalForm {
 
 // Failure 6 for an infinity or a NaN.
 DecimalForm decimalFormOf(Real value);
+
+}  // namespace vardelm

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vardelm {
+
 namespace {
 
 constexpr int kSignificantDigits = 7;
@@ -100,3 +102,5 @@ std::string freeLayout(const Real value) {
     text += static_cast<char>('0' + size % 10);
     return text;
 }
+
+}  // namespace vardelm

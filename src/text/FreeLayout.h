@@ -6,6 +6,10 @@
 
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 // The sign place followed by the digits, without the trailing blank that
 // writeNumberLine adds: 1 gives " 1", -2.5 gives "-2.5", 0.5 gives " .5".
 std::string freeLayout(Real value);
+
+}  // namespace vardelm

@@ -9,6 +9,8 @@
 
 #include "core/RunError.h"
 
+namespace vardelm {
+
 namespace {
 
 // Only this many characters of a number, counted from its first character,
@@ -254,3 +256,5 @@ Real toReal(const double value) {
     if (!(std::fabs(value) < kRealOverflow)) fail(6);
     return static_cast<Real>(value);
 }
+
+}  // namespace vardelm

@@ -6,6 +6,8 @@
 
 #include "core/Arithmetic.h"
 
+namespace vardelm {
+
 struct NumberScan {
     double value;        // the double, before rounding to Real
     std::size_t end;     // position just after the number and its type mark
@@ -21,3 +23,5 @@ NumberScan scanNumber(std::string_view text, std::size_t start = 0);
 // Rounds the double of a scan to Real, ties to even; failure 6 beyond the
 // Real range, silent underflow to subnormal or (signed) zero.
 Real toReal(double value);
+
+}  // namespace vardelm

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace vardelm;
+
 void PrintTo(const Key& key, std::ostream* out) {
     if (key.code == KeyCode::Character)
         *out << "Character(" << static_cast<int>(key.character) << ")";

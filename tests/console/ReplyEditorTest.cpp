@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace vardelm;
+
 namespace {
 
 // One step of a script: a run of typed characters or one other key.

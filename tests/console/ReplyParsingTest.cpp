@@ -10,6 +10,8 @@
 
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 TEST(ReplyParsing, TextReplies) {

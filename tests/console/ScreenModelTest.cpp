@@ -4,6 +4,8 @@
 
 #include "console/ScreenModel.h"
 
+using namespace vardelm;
+
 namespace {
 
 std::string trimmedRow(const ScreenModel& screen, int row) {

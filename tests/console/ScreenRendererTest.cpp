@@ -8,6 +8,8 @@
 #include "console/ScreenRenderer.h"
 #include "text/CodePage437.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct Emulator {

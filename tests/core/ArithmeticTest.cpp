@@ -6,6 +6,8 @@
 #include "core/Arithmetic.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct PowerCase {

@@ -3,6 +3,8 @@
 #include "core/Tables.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct Counts {

@@ -22,6 +22,8 @@
 #include "host/HostCalls.h"
 #include "host/HostFiles.h"
 
+using namespace vardelm;
+
 namespace {
 
 bool isRefused(unsigned char c) {

@@ -14,6 +14,8 @@
 #include "core/RunError.h"
 #include "text/FixedField.h"
 
+using namespace vardelm;
+
 namespace {
 
 int failureOf(const auto& action) {

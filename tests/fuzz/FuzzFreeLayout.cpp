@@ -12,6 +12,8 @@
 #include "core/RunError.h"
 #include "text/FreeLayout.h"
 
+using namespace vardelm;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzBytes input{data, size};
     const std::uint32_t bits = input.word();

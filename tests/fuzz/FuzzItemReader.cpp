@@ -17,6 +17,8 @@
 #include "input/ItemReader.h"
 #include "text/NumberSyntax.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct Cutting {

@@ -13,6 +13,8 @@
 #include "core/RunError.h"
 #include "text/NumberSyntax.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct Outcome {

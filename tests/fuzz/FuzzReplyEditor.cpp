@@ -11,6 +11,8 @@
 #include "console/KeyDecoder.h"
 #include "console/ReplyEditor.h"
 
+using namespace vardelm;
+
 namespace {
 
 std::string describe(const ReplyEditor& editor) {

@@ -13,6 +13,8 @@
 #include "console/ReplyParsing.h"
 #include "core/RunError.h"
 
+using namespace vardelm;
+
 namespace {
 
 bool isSpacing(char c) { return c == ' ' || c == '\t' || c == '\n'; }

@@ -25,6 +25,8 @@
 #include "text/FixedField.h"
 #include "text/FreeLayout.h"
 
+using namespace vardelm;
+
 namespace {
 
 constexpr std::uint64_t kChunk = 1 << 16;

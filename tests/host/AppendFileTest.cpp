@@ -12,6 +12,8 @@
 #include "output/OutputFolder.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 using AppendFileTest = OutputFolder;

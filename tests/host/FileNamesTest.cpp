@@ -6,6 +6,8 @@
 
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 struct NameCase {

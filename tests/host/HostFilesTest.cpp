@@ -12,6 +12,8 @@
 #include "input/InputFixtures.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 std::string contentOf(OpenedFile& file) {

@@ -12,6 +12,8 @@
 
 #include "host/HostCalls.h"
 
+using namespace vardelm;
+
 // A fresh folder under /tmp, removed with everything in it at the end. Its
 // path stays short because full names are limited to 129 characters.
 struct TempFolder {

@@ -10,6 +10,8 @@
 #include "support/Failures.h"
 #include "text/NumberSyntax.h"
 
+using namespace vardelm;
+
 namespace {
 
 // Bytes from memory, handed out in blocks of a chosen size so that every

@@ -11,6 +11,8 @@
 #include "input/InputFixtures.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 // --- The reader on real files -------------------------------------------------

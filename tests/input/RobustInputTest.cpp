@@ -16,6 +16,8 @@
 #include "input/NumberReader.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 // Reads values until a failure; returns it with the count of values read.

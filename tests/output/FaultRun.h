@@ -25,6 +25,8 @@
 
 #include "run/AnalysisRun.h"
 
+using namespace vardelm;
+
 namespace fault {
 
 struct RunShape {

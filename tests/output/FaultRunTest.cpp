@@ -24,6 +24,8 @@
 #include "support/RedirectedRun.h"
 #include "support/TerminalHarness.h"
 
+using namespace vardelm;
+
 namespace {
 
 using namespace fault;

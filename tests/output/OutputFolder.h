@@ -16,6 +16,8 @@
 
 #include "host/HostCalls.h"
 
+using namespace vardelm;
+
 class OutputFolder : public ::testing::Test {
   protected:
     void SetUp() override {

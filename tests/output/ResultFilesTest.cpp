@@ -7,6 +7,8 @@
 #include "output/OutputFolder.h"
 #include "output/StatisticsFile.h"
 
+using namespace vardelm;
+
 namespace {
 
 using ResultFilesTest = OutputFolder;

@@ -8,6 +8,8 @@
 #include "output/FaultRun.h"
 #include "support/TerminalHarness.h"
 
+using namespace vardelm;
+
 namespace {
 
 using namespace fault;

@@ -5,6 +5,8 @@
 #include "core/RunError.h"
 #include "run/Termination.h"
 
+using namespace vardelm;
+
 namespace {
 
 TEST(FailureReport, LineHasMessageModuleAndLocation) {

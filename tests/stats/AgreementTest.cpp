@@ -10,6 +10,8 @@
 #include "StatsFixture.h"
 #include "text/FixedField.h"
 
+using namespace vardelm;
+
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;

@@ -19,6 +19,8 @@
 #include "stats/FastEvaluation.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 using Matrix = std::vector<std::vector<Real>>;

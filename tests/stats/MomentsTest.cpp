@@ -6,6 +6,8 @@
 #include "StatsFixture.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 TEST(Moments, OfOneTwoThreeFourTen) {

@@ -6,6 +6,8 @@
 #include "StatsFixture.h"
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 constexpr Real kFar = 5.0f;   // in no class of limits {0, 1}

@@ -11,6 +11,8 @@
 #include "stats/Moments.h"
 #include "stats/MoranStatistics.h"
 
+using namespace vardelm;
+
 struct StatsRun {
     Real simulations = 0;
     Real species = 0;

@@ -1,5 +1,7 @@
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 int failureOf(const std::function<void()>& action) {
     try {
         action();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+using namespace vardelm;
+
 namespace {
 
 // Decodes one UTF-8 character that must fill the whole text; U+FFFD when the

@@ -12,6 +12,8 @@
 
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 std::string format(const char* picture, Real value) { return formatValue(makeFixedField(picture), value); }

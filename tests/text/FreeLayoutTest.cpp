@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <iterator>
 
+using namespace vardelm;
+
 namespace {
 
 struct LayoutCase {

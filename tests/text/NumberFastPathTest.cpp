@@ -13,6 +13,8 @@
 
 #include "text/NumberSyntax.h"
 
+using namespace vardelm;
+
 namespace {
 
 // The correctly rounded double of a decimal text in the form from_chars

@@ -14,6 +14,8 @@
 
 #include "support/Failures.h"
 
+using namespace vardelm;
+
 namespace {
 
 // Bit equality, so that -0 and +0 differ and no rounding slack hides a fault.
