@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.3f %ld %d\n", wall.count(), usage.ru_maxrss, code);
+    std::printf("%.5f %ld %d\n", wall.count(), usage.ru_maxrss, code);
     return 0;
 }
