@@ -25,12 +25,12 @@ constexpr std::array<Kind, 256> kKinds = [] {
 
 // Reads the next block; false when the data has ended.
 bool refill(ItemStream& stream) {
-    const std::size_t count = stream.source.readBlock(stream.source.context, stream.block, kBlockSize);
+    const std::size_t count = stream.source.readBlock(stream.source.context, stream.block, kReadAhead);
     if (count == 0) {
         stream.dataAvailable = false;
         return false;
     }
-    stream.blockCount = count < kBlockSize ? count : kBlockSize;
+    stream.blockCount = count < kReadAhead ? count : kReadAhead;
     stream.blockPosition = 0;
     return true;
 }

@@ -6,8 +6,9 @@
 // byte 0x1A ends the data for good; NUL bytes inside an item are dropped
 // (more than kLongestItem of them in one item fail as an item too long does).
 //
-// The bytes come from a source in blocks of 512; the rules here never look
-// at more than one byte ahead.
+// The bytes come from a source in blocks of up to kReadAhead bytes (a source
+// may hand out fewer: a device or a pipe gives kBlockSize at most); the rules
+// here never look at more than one byte ahead.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,9 @@
 namespace vardelm {
 
 inline constexpr std::size_t kBlockSize = 512;
+
+// The most bytes one block from a source may hold.
+inline constexpr std::size_t kReadAhead = 65536;
 
 // An item is held up to this length; one character more is failure 5.
 inline constexpr std::size_t kLongestItem = 32766;
@@ -33,7 +37,7 @@ struct ByteSource {
 
 struct ItemStream {
     ByteSource source;
-    unsigned char block[kBlockSize] = {};
+    unsigned char block[kReadAhead] = {};
     std::size_t blockCount = 0;
     std::size_t blockPosition = 0;  // the next byte to hand out
     bool dataAvailable = false;     // false for good once the data has ended

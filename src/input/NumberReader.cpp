@@ -11,9 +11,11 @@ namespace vardelm {
 namespace {
 
 std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t capacity) {
-    const OpenedFile& file = *static_cast<const OpenedFile*>(context);
+    const NumberReader& reader = *static_cast<const NumberReader*>(context);
+    const OpenedFile& file = reader.file;
+    const std::size_t size = reader.blockSize < capacity ? reader.blockSize : capacity;
     for (;;) {
-        const ssize_t count = hostCalls().read(file.descriptor, block, capacity);
+        const ssize_t count = hostCalls().read(file.descriptor, block, size);
         if (count >= 0) return static_cast<std::size_t>(count);
         if (errno != EINTR) fail(readRefusal(errno, file.characterDevice));
     }
@@ -26,7 +28,8 @@ NumberReader::~NumberReader() { closeFile(file); }
 void openReader(NumberReader& reader, std::string_view typedName) {
     closeReader(reader);
     reader.file = openForReading(typedName);
-    startStream(reader.stream, ByteSource{readFileBlock, &reader.file});
+    reader.blockSize = reader.file.sizeAtOpen >= 0 ? kReadAhead : kBlockSize;
+    startStream(reader.stream, ByteSource{readFileBlock, &reader});
 }
 
 Real readNextValue(NumberReader& reader) {

@@ -1,4 +1,7 @@
 // Reads Real values from a text file, one item per request, strictly forward.
+// A disk file is read in blocks of kReadAhead bytes, which saves a system call
+// for every 512 bytes; anything else (a device, a pipe) in blocks of
+// kBlockSize, so that no more is taken from it than the items need.
 #pragma once
 
 #include <string_view>
@@ -11,7 +14,8 @@ namespace vardelm {
 
 struct NumberReader {
     OpenedFile file;
-    ItemStream stream;  // the block buffer and the position in it
+    ItemStream stream;                   // the block buffer and the position in it
+    std::size_t blockSize = kBlockSize;  // the bytes asked of the host at a time
 
     NumberReader() = default;
     NumberReader(const NumberReader&) = delete;

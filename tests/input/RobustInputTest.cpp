@@ -93,7 +93,7 @@ TEST(HostileInput, ADistanceFileLongerThanTheMatrixIsReadOnlyAsFarAsNeeded) {
     for (int simulation = 1; simulation <= 2; ++simulation) {
         gBytesRead = 0;
         readDistanceFile(folder / "DIST", tables, 3);
-        EXPECT_EQ(gBytesRead, kBlockSize);
+        EXPECT_EQ(gBytesRead, kReadAhead);
         EXPECT_EQ(cellValue(tables.distances, 1, 3), 2.0f);
         EXPECT_EQ(cellValue(tables.distances, 3, 3), 0.0f);
     }

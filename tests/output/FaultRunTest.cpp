@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{"DistanceFileUnreadableAtTheThirdSimulation",
-                  {"DIST.TXT", Call::read, 3, 2, EIO},
+                  {"DIST.TXT", Call::read, 3, 1, EIO},
                   57,
                   "Device I/O error",
                   2,
