@@ -7,6 +7,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++-14 >/dev/null || need+=(clang-14) ;;

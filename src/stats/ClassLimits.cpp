@@ -2,9 +2,11 @@
 
 namespace vardelm {
 
+Real raisedFirstLimit(const Real first) { return store(Extended{first} + 0.001f); }
+
 void addToFirstLimit(AnalysisTables& tables) {
     Real& first = cell(tables.classLimits, 1.0f);
-    first = store(Extended{first} + 0.001f);
+    first = raisedFirstLimit(first);
 }
 
 void setClassExponents(AnalysisTables& tables, const Real simulations, const Real classes) {

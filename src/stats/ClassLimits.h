@@ -4,6 +4,9 @@
 
 namespace vardelm {
 
+// One raise of the first limit: L(1) + 0.001, rounded to Real.
+Real raisedFirstLimit(Real first);
+
 // After each typed limit: L(1) = L(1) + 0.001.
 void addToFirstLimit(AnalysisTables& tables);
 

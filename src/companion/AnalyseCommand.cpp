@@ -1,0 +1,90 @@
+// `vardelm analyse`: Moran's I of every simulation and class of a study, in
+// double precision, written as the long CSV table.
+#include <memory>
+
+#include "companion/ClassOptions.h"
+#include "companion/CommandError.h"
+#include "companion/Interrupt.h"
+#include "companion/OutputFile.h"
+#include "companion/ParallelRun.h"
+#include "companion/Progress.h"
+#include "companion/StudyFiles.h"
+#include "companion/Subcommands.h"
+#include "study/DistanceClasses.h"
+#include "study/StudyCsv.h"
+
+namespace vardelm {
+
+namespace {
+
+struct AnalyseOptions {
+    StudyFiles files;
+    ClassChoice classes;
+    std::string csv;
+    unsigned threads = 0;
+};
+
+// Simulations are computed in blocks and written in order after each block,
+// so the CSV grows by whole simulations.
+constexpr std::size_t kBlockPerThread = 16;
+
+int runAnalyse(const AnalyseOptions& options) {
+    if (options.files.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
+    if (options.files.data == "-" && options.files.distances == "-")
+        throw CommandError{"--data and --dist cannot both be standard input", kStatusUsage};
+    watchForInterrupt();
+    StudyInput input = readStudy(options.files);
+    const std::vector<Real> distances = realDistances(input.distances);
+    const std::vector<Real> limits = adjustedLimits(typedLimits(options.classes, distances, input.species));
+    const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, limits);
+
+    OutputFile csv;
+    openOutput(csv, options.csv);
+    writeOutput(csv, csvHeader());
+
+    const unsigned threads = threadCount(options.threads);
+    const std::size_t block = std::max<std::size_t>(kBlockPerThread * threads, 64);
+    std::vector<std::string> texts(block);
+    Progress progress = startProgress(input.simulations);
+    std::size_t done = 0;
+    while (done < input.simulations && !interruptRequested()) {
+        const std::size_t count = std::min(block, input.simulations - done);
+        runInParallel(count, threads, [&](const std::size_t k) {
+            std::string text;
+            for (const StudyRow& row : analyseSimulation(input, classes, done + k)) text += csvLine(row);
+            texts[k] = std::move(text);
+        });
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) text += texts[k];
+        writeOutput(csv, text);
+        done += count;
+        showProgress(progress, done);
+    }
+    finishProgress(progress);
+    // Interrupted before any simulation was done, the run leaves nothing.
+    if (done == 0 && input.simulations > 0) return kStatusInterrupted;
+    commitOutput(csv);
+    if (done < input.simulations) {
+        std::fprintf(stderr, "vardelm analyse: interrupted after simulation %zu of %zu; the results hold those\n",
+                     input.firstSimulation + done - 1, input.simulations);
+        return kStatusInterrupted;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CommandAction defineAnalyse(CLI::App& command) {
+    auto options = std::make_shared<AnalyseOptions>();
+    command.add_option("--data", options->files.data, "Simulation data file (NSIM x N values), - for standard input")
+        ->required();
+    command.add_option("--dist", options->files.distances, "Distance matrix file (N x N values)")->required();
+    command.add_option("--species", options->files.species, "Number of species N")->required();
+    command.add_option("--simulations", options->files.simulations, "Number of simulations NSIM")->required();
+    addClassOptions(command, options->classes, false);
+    command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
+    command.add_option("--threads", options->threads, "Threads to use (default: every core)");
+    return [options] { return runAnalyse(*options); };
+}
+
+}  // namespace vardelm

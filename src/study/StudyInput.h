@@ -1,0 +1,27 @@
+// What one analysis of a simulation study works on: the species, their
+// distance matrix and the simulated values, all as the doubles read from the
+// files. Simulations are numbered as in the whole study, so a part of a study
+// (a shard) keeps the numbers it has there.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vardelm {
+
+struct StudyInput {
+    std::size_t species = 0;          // N
+    std::vector<std::string> names;   // one per species when known, else empty
+    std::vector<double> distances;    // N by N, row by row; only a < b is used
+    std::size_t simulations = 0;      // how many simulations `values` holds
+    std::size_t firstSimulation = 1;  // the study's number of the first of them
+    std::vector<double> values;       // simulations by N, simulation by simulation
+};
+
+// The N values of the simulation at `index` (0 for the first one held).
+inline const double* simulationValues(const StudyInput& input, std::size_t index) {
+    return input.values.data() + index * input.species;
+}
+
+}  // namespace vardelm

@@ -1,0 +1,93 @@
+// The command line of `vardelm` as a script meets it: help and version,
+// refused options and files named in the message, nothing left behind by a
+// run that fails, standard input and output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CompanionRun.h"
+
+namespace {
+
+using companion::linesOf;
+using companion::runCompanion;
+
+// Four species, two simulations; distances 1 within {1,2} and {3,4}, 3 across.
+const char* kDistances = "0 1 3 3\r\n1 0 3 3\r\n3 3 0 1\r\n3 3 1 0\r\n";
+const char* kData = "1 2 3 5\r\n2 2 4 1\r\n";
+
+std::vector<std::string> analyseArguments(const std::string& data, const std::string& csv) {
+    return {"analyse",       "--data", data,       "--dist", "dist.txt", "--species", "4",
+            "--simulations", "2",      "--limits", "0,2,4",  "--csv",    csv};
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    ScratchFolder folder;
+    const RedirectedResult version = runCompanion(folder, {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.output.rfind("vardelm ", 0), 0u) << version.output;
+    for (const char* command : {"analyse"}) {
+        const RedirectedResult help = runCompanion(folder, {command, "--help"});
+        EXPECT_EQ(help.exitStatus, 0) << command;
+        EXPECT_NE(help.output.find(std::string("vardelm ") + command), std::string::npos) << help.output;
+        EXPECT_TRUE(help.errorOutput.empty()) << help.errorOutput;
+    }
+}
+
+TEST(CommandLine, RefusalsNameWhatIsWrong) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kDistances);
+    folder.write("data.txt", kData);
+    folder.write("short.txt", "1 2 3 5\r\n2 2 4\r\n");
+    folder.write("long.txt", "1 2 3 5\r\n2 2 4 1 7\r\n");
+    folder.write("bad.txt", "1 2 3 5\r\n2 2 1E400 1\r\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* named;  // must appear in the message
+    };
+    std::vector<std::string> unknown = analyseArguments("data.txt", "out.csv");
+    unknown.push_back("--bogus");
+    std::vector<std::string> missing = {"analyse", "--data",   "data.txt", "--species", "4",      "--simulations",
+                                        "2",       "--limits", "0,2,4",    "--csv",     "out.csv"};
+    std::vector<std::string> badLimit = analyseArguments("data.txt", "out.csv");
+    badLimit[10] = "0,x,4";
+    const Case cases[] = {
+        {unknown, "--bogus"},
+        {missing, "--dist"},
+        {badLimit, "limit 2 (\"x\")"},
+        {analyseArguments("short.txt", "out.csv"), "short.txt holds 7 values where NSIM x N = 2 x 4 = 8"},
+        {analyseArguments("long.txt", "out.csv"), "long.txt holds 9 values where NSIM x N = 2 x 4 = 8"},
+        {analyseArguments("bad.txt", "out.csv"), "bad.txt: value 7: Overflow"},
+        {analyseArguments("absent.txt", "out.csv"), "absent.txt: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const RedirectedResult result = runCompanion(folder, c.arguments);
+        EXPECT_NE(result.exitStatus, 0) << c.named;
+        EXPECT_NE(result.errorOutput.find(c.named), std::string::npos) << result.errorOutput;
+        EXPECT_TRUE(result.output.empty()) << result.output;
+        EXPECT_FALSE(folder.exists("out.csv")) << c.named;
+    }
+    // No temporary file stays behind either.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST(CommandLine, StandardInputAndOutputAndFilesAgree) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kDistances);
+    folder.write("data.txt", kData);
+    const RedirectedResult toFile = runCompanion(folder, analyseArguments("data.txt", "out.csv"));
+    ASSERT_EQ(toFile.exitStatus, 0) << toFile.errorOutput;
+    EXPECT_TRUE(toFile.output.empty());
+    const RedirectedResult piped = runCompanion(folder, analyseArguments("-", "-"), kData);
+    ASSERT_EQ(piped.exitStatus, 0) << piped.errorOutput;
+    EXPECT_EQ(piped.output, folder.read("out.csv"));
+    const std::vector<std::string> lines = linesOf(piped.output);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "simulation,class,lower,upper,pairs,I,expected_I,sd,z,p_normal,reason");
+    // Values 1 2 3 5: deviations -1.75 -0.75 0.25 2.25, sum of squares 8.75;
+    // class 1 holds the pairs (1,2) and (3,4): I = (4 / 4) 2 (1.3125 + 0.5625) / 8.75 = 3/7.
+    EXPECT_EQ(lines[1].rfind("1,1,0.003,2,2,0.42857142857142855,-0.3333333333333333,", 0), 0u) << lines[1];
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Running the built `vardelm` in a scratch folder with redirected standard
+// handles, for the command-line tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/RedirectedRun.h"
+#include "support/TerminalHarness.h"
+
+namespace companion {
+
+inline RedirectedResult runCompanion(const ScratchFolder& folder, std::vector<std::string> arguments,
+                                     std::string input = "") {
+    RedirectedRun run;
+    run.program = VARDELM_COMPANION;
+    run.arguments = std::move(arguments);
+    run.workingDirectory = folder.path;
+    run.input = std::move(input);
+    run.timeout = Milliseconds{120000};
+    return runRedirected(run);
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace companion
