@@ -11,7 +11,12 @@ namespace vardelm {
 namespace {
 
 std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t capacity) {
-    const NumberReader& reader = *static_cast<const NumberReader*>(context);
+    return readHostBlock(*static_cast<const NumberReader*>(context), block, capacity);
+}
+
+}  // namespace
+
+std::size_t readHostBlock(const NumberReader& reader, unsigned char* block, const std::size_t capacity) {
     const OpenedFile& file = reader.file;
     const std::size_t size = reader.blockSize < capacity ? reader.blockSize : capacity;
     for (;;) {
@@ -20,8 +25,6 @@ std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t
         if (errno != EINTR) fail(readRefusal(errno, file.characterDevice));
     }
 }
-
-}  // namespace
 
 NumberReader::~NumberReader() { closeFile(file); }
 

@@ -25,6 +25,13 @@ struct NumberReader {
 
 // Opens the file by the typed name, positioned on its first byte.
 void openReader(NumberReader& reader, std::string_view typedName);
+
+// The next block of the open file as the reader takes it from the host: at
+// most `capacity` bytes, and 0 at the end; a refused read fails as it does
+// for readNextValue. For a caller that hands the blocks on to the reader's
+// stream through a source of its own.
+std::size_t readHostBlock(const NumberReader& reader, unsigned char* block, std::size_t capacity);
+
 Real readNextValue(NumberReader& reader);  // 62 when no item is left
 void closeReader(NumberReader& reader);    // nothing happens when it is not open
 

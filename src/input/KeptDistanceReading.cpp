@@ -1,0 +1,104 @@
+#include "input/KeptDistanceReading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "input/DistanceFile.h"
+#include "input/NumberReader.h"
+
+namespace vardelm {
+
+namespace {
+
+// The blocks of the current reading: those read so far, handed to the stream
+// in turn, then new ones read from the file as the stream asks for them.
+struct Blocks {
+    KeptDistanceReading& kept;
+    const NumberReader& reader;
+    std::size_t handed = 0;  // blocks given to the stream
+};
+
+// Reads one more block of the file into `kept.bytes`; its byte count.
+std::size_t readBlock(Blocks& blocks) {
+    KeptDistanceReading& kept = blocks.kept;
+    if (kept.bytes.size() < kept.length + kReadAhead) kept.bytes.resize(kept.length + kReadAhead);
+    const std::size_t count = readHostBlock(blocks.reader, kept.bytes.data() + kept.length, kReadAhead);
+    kept.length += count;
+    kept.blockEnds.push_back(kept.length);
+    return count;
+}
+
+std::size_t handBlock(void* context, unsigned char* block, const std::size_t capacity) {
+    Blocks& blocks = *static_cast<Blocks*>(context);
+    KeptDistanceReading& kept = blocks.kept;
+    if (blocks.handed == kept.blockEnds.size()) readBlock(blocks);
+    const std::size_t start = blocks.handed == 0 ? 0 : kept.blockEnds[blocks.handed - 1];
+    const std::size_t count = std::min(kept.blockEnds[blocks.handed] - start, capacity);
+    std::memcpy(block, kept.bytes.data() + start, count);
+    ++blocks.handed;
+    return count;
+}
+
+// Reads blocks while they hold the bytes the kept reading looked at; true
+// when the file gives all of them, and its end where the kept reading met it.
+bool sameBytes(Blocks& blocks) {
+    const KeptDistanceReading& kept = blocks.kept;
+    const std::size_t wanted = kept.seen.size();
+    while (kept.length < wanted) {
+        const std::size_t start = kept.length;
+        if (readBlock(blocks) == 0) return false;
+        const std::size_t end = std::min(kept.length, wanted);
+        if (std::memcmp(kept.bytes.data() + start, kept.seen.data() + start, end - start) != 0) return false;
+    }
+    if (!kept.endSeen) return true;
+    return kept.length == wanted && readBlock(blocks) == 0;
+}
+
+}  // namespace
+
+void readDistanceFileKept(KeptDistanceReading& kept, const std::string_view typedName, AnalysisTables& tables,
+                          const Real species) {
+    RealTable& w = tables.distances;
+    const int n = static_cast<int>(species);
+    if (!(species >= 0 && species <= 32767) || static_cast<Real>(n) != species || n > w.upper1 || n > w.upper2) {
+        kept.kept = false;
+        readDistanceFile(typedName, tables, species);
+        return;
+    }
+    const auto stride = static_cast<std::size_t>(w.upper2 + 1);
+    const auto count = static_cast<std::size_t>(n);
+
+    NumberReader reader;
+    openReader(reader, typedName);
+    kept.length = 0;
+    kept.blockEnds.clear();
+    Blocks blocks{kept, reader};
+    if (kept.kept && kept.species == n && sameBytes(blocks)) {
+        for (std::size_t a = 1; a <= count; ++a)
+            std::copy_n(kept.values.data() + (a - 1) * count, count, w.cells.data() + a * stride + 1);
+        closeReader(reader);
+        return;
+    }
+
+    kept.kept = false;
+    kept.values.resize(count * count);
+    startStream(reader.stream, ByteSource{handBlock, &blocks});
+    for (std::size_t a = 1; a <= count; ++a)
+        for (std::size_t b = 1; b <= count; ++b)
+            kept.values[(a - 1) * count + b - 1] = w.cells[a * stride + b] = readNextValue(reader);
+
+    // What the reading looked at: the bytes it consumed, and the next one when
+    // it is already in the block (the reading looked at it, or might have:
+    // comparing it too only makes the reuse stricter, and costs no read).
+    const ItemStream& stream = reader.stream;
+    const std::size_t handed = blocks.handed == 0 ? 0 : kept.blockEnds[blocks.handed - 1];
+    const std::size_t consumed = handed - (stream.blockCount - stream.blockPosition);
+    const bool inBlock = stream.blockPosition < stream.blockCount;
+    kept.seen.assign(kept.bytes.data(), kept.bytes.data() + consumed + (inBlock ? 1 : 0));
+    kept.endSeen = !stream.dataAvailable && !inBlock;
+    kept.species = n;
+    closeReader(reader);
+    kept.kept = true;
+}
+
+}  // namespace vardelm
