@@ -1,0 +1,32 @@
+// Matching species by name: a list of names given in one order (a data file's
+// header, a names file) against the species of a study in another.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardelm {
+
+// Names that do not pair off one to one; the message names the species concerned.
+struct SpeciesNameError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Two names are the same species when they are equal once every underscore
+// is taken for a blank (tree files write a blank in a name as an underscore).
+std::string speciesKey(std::string_view name);
+
+// For each of `species`, the position in `given` of the name that matches it.
+// Refuses a name given twice, a species that `given` lacks and a name of
+// `given` that is no species; `givenWhat` says where the names come from
+// ("the data file's header"), `speciesWhat` where the species do ("the tree").
+std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                                      const std::string& speciesWhat, const std::string& givenWhat);
+
+// Refuses a list that holds one species twice.
+void requireDistinctNames(const std::vector<std::string>& names, const std::string& what);
+
+}  // namespace vardelm
