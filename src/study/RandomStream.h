@@ -1,0 +1,35 @@
+// The random numbers of the permutation tests: a xoshiro256** stream whose
+// state comes from SplitMix64, keyed by the study's seed and a simulation's
+// number alone, so a simulation draws the same numbers on any machine, in any
+// thread and in any part of a split study. Written out here so that no result
+// depends on a standard library's generators or distributions.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vardelm {
+
+struct RandomStream {
+    std::uint64_t state[4];
+};
+
+// The SplitMix64 output function: a bijection of 64-bit words that mixes every bit into every other.
+std::uint64_t mix64(std::uint64_t word);
+
+// The stream of simulation `simulation` under `seed`: SplitMix64 started at
+// mix64(seed XOR mix64(simulation)) gives the four state words.
+RandomStream randomStreamFor(std::uint64_t seed, std::uint64_t simulation);
+
+// The next 64 random bits (xoshiro256**).
+std::uint64_t nextBits(RandomStream& stream);
+
+// A uniform whole number in [0, bound), bound > 0, without bias (multiply and
+// reject, drawing again for the few products that would favour some results).
+std::uint64_t nextBelow(RandomStream& stream, std::uint64_t bound);
+
+// Fills `order` with a uniform random permutation of 0 .. size-1 (Fisher-Yates
+// from the identity, the last place first).
+void drawPermutation(RandomStream& stream, std::span<std::uint32_t> order);
+
+}  // namespace vardelm

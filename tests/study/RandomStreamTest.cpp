@@ -1,0 +1,63 @@
+// The permutation generator: the published first outputs of SplitMix64 and
+// xoshiro256**, whole numbers below a bound without bias, and permutations
+// that are uniform and fixed by the seed and the simulation number alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "study/RandomStream.h"
+
+using namespace vardelm;
+
+namespace {
+
+TEST(RandomStream, ReferenceOutputs) {
+    // SplitMix64 from state 0 returns mix64(0x9E3779B97F4A7C15) first.
+    EXPECT_EQ(mix64(0x9E3779B97F4A7C15u), 0xE220A8397B1DCDAFu);
+    // xoshiro256** from the state {1, 2, 3, 4}, worked by hand: rotl(2*5, 7)*9,
+    // then 0 once the state has moved.
+    RandomStream stream{{1, 2, 3, 4}};
+    EXPECT_EQ(nextBits(stream), 11520u);
+    EXPECT_EQ(nextBits(stream), 0u);
+    EXPECT_EQ(nextBits(stream), 1509978240u);
+    EXPECT_EQ(nextBits(stream), 1215971899390074240u);
+}
+
+TEST(RandomStream, SameKeySameStreamOtherKeyOtherStream) {
+    RandomStream a = randomStreamFor(5, 17), b = randomStreamFor(5, 17);
+    RandomStream otherSimulation = randomStreamFor(5, 18), otherSeed = randomStreamFor(6, 17);
+    const std::uint64_t first = nextBits(a);
+    EXPECT_EQ(first, nextBits(b));
+    EXPECT_NE(first, nextBits(otherSimulation));
+    EXPECT_NE(first, nextBits(otherSeed));
+}
+
+TEST(RandomStream, PermutationsOfFourAreUniform) {
+    // 24,000 permutations of four: each of the 24 within 5 standard deviations of 1,000.
+    RandomStream stream = randomStreamFor(1, 1);
+    std::map<std::vector<std::uint32_t>, int> seen;
+    std::vector<std::uint32_t> order(4);
+    for (int i = 0; i < 24000; ++i) {
+        drawPermutation(stream, order);
+        ++seen[order];
+    }
+    EXPECT_EQ(seen.size(), 24u);
+    for (const auto& [permutation, count] : seen) EXPECT_NEAR(count, 1000, 5 * 31) << count;
+}
+
+TEST(RandomStream, BelowABoundThatIsNoPowerOfTwo) {
+    // Bound 3 * 2^62: a biased reduction would favour the lowest third.
+    RandomStream stream = randomStreamFor(2, 2);
+    const std::uint64_t bound = 3ull << 62;
+    int low = 0;
+    for (int i = 0; i < 30000; ++i) {
+        const std::uint64_t x = nextBelow(stream, bound);
+        ASSERT_LT(x, bound);
+        if (x < bound / 3) ++low;
+    }
+    EXPECT_NEAR(low, 10000, 5 * 82);
+}
+
+}  // namespace
