@@ -1,0 +1,138 @@
+// Permutation tests of Moran's I: every one of the 120 permutations of five
+// species against counts worked by hand, ties within rounding counted as
+// extreme, results fixed by the seed and the simulation number, and the
+// rejection share of a null study within binomial bounds of alpha.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "study/PermutationTest.h"
+#include "study/RandomStream.h"
+#include "tree/PatristicDistances.h"
+#include "tree/TreeFile.h"
+
+using namespace vardelm;
+
+namespace {
+
+// Pair walk of five species: (0,1) (0,2) (0,3) (0,4) (1,2) (1,3) (1,4) (2,3) (2,4) (3,4).
+std::vector<ClassPairs> fiveSpeciesClasses(std::vector<int> classOfPair, std::size_t classes) {
+    return classPairsFrom(5, classes, classOfPair);
+}
+
+PermutationSource everyPermutation() {
+    auto next = std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{0, 1, 2, 3, 4});
+    auto first = std::make_shared<bool>(true);
+    return [next, first](std::span<std::uint32_t> order) {
+        if (!*first) std::next_permutation(next->begin(), next->end());
+        *first = false;
+        std::copy(next->begin(), next->end(), order.begin());
+    };
+}
+
+TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
+    // Values -2, -1, 0, 1, 2 (mean 0, sum of squares 10), N = 5, E = -1/4.
+    // Class 0 is the pair (0,1): I = 5 G / (1 * 10) = G / 2, observed G = 2, I = 1,
+    //   |I - E| = 1.25; as extreme: G >= 2 or G <= -3, i.e. the value pairs
+    //   {-2,-1}, {1,2} (G = 2) and {-2,2} (G = -4): 3 of 10 unordered pairs, 12
+    //   permutations each, 36.
+    // Class 1 is the pairs (2,3) and (1,4): I = G / 4, observed 0*1 + (-1)*2 = -2,
+    //   I = -0.5, |I - E| = 0.25; as extreme: G >= 0 or G <= -2. With the value left
+    //   out and the three ways to pair the other four (8 permutations each):
+    //   without -2: G = 2, -1, -2 (2 as extreme); without -1: 2, -2, -4 (3);
+    //   without 0: 4, -4, -5 (3); without 1: 2, -2, -4 (3); without 2: 2, -1, -2 (2):
+    //   13 pairings, 104 permutations.
+    // Class 2 has no pair; the rest of the pairs are in no class.
+    const std::vector<ClassPairs> classes =
+        fiveSpeciesClasses({0, kNoClass, kNoClass, kNoClass, kNoClass, kNoClass, 1, 1, kNoClass, kNoClass}, 3);
+    const std::vector<double> values = {-2, -1, 0, 1, 2};
+    const auto results = permutationTest(classes, values, 120, everyPermutation());
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_DOUBLE_EQ(results[0].observedI, 1.0);
+    EXPECT_EQ(results[0].asExtreme, 36u);
+    EXPECT_DOUBLE_EQ(results[0].p, 37.0 / 121.0);
+    EXPECT_DOUBLE_EQ(results[1].observedI, -0.5);
+    EXPECT_EQ(results[1].asExtreme, 104u);
+    EXPECT_DOUBLE_EQ(results[1].p, 105.0 / 121.0);
+    EXPECT_FALSE(results[2].tested);
+}
+
+TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
+    // With every pair in one class, G = ((sum z)^2 - sum z^2) / 2 is the same for
+    // every permutation and I = E: all 120 tie, whatever the rounding of 1.1 .. 5.5
+    // (compared exactly, only 40 of them would reach the observed distance from E).
+    const std::vector<ClassPairs> classes = fiveSpeciesClasses({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    const auto results =
+        permutationTest(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
+    EXPECT_NEAR(results[0].observedI, -0.25, 1e-15);
+    EXPECT_EQ(results[0].asExtreme, 120u);
+    EXPECT_EQ(results[0].p, 1.0);
+}
+
+TEST(PermutationTest, ValuesWithoutVarianceAreNotTested) {
+    const std::vector<ClassPairs> classes = fiveSpeciesClasses({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    EXPECT_FALSE(randomPermutationTest(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
+}
+
+// Standard normal values by Box-Muller from the project's own stream.
+std::vector<double> normalValues(std::uint64_t seed, std::uint64_t simulation, std::size_t n) {
+    RandomStream stream = randomStreamFor(seed, simulation);
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = (static_cast<double>(nextBits(stream) >> 11) + 0.5) * 0x1p-53;
+        const double v = static_cast<double>(nextBits(stream) >> 11) * 0x1p-53;
+        values[i] = std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
+    }
+    return values;
+}
+
+// Five classes of equal pair counts by rank of the distances of a 100-species coalescent tree.
+std::vector<ClassPairs> coalescentClasses() {
+    const DistanceMatrix d =
+        patristicDistances(readTreeFile(std::string(VARDELM_SOURCE_DIR) + "/tests/tree/fixtures/coalescent_100.nwk"));
+    std::vector<double> distance;
+    for (std::size_t a = 0; a < d.species; ++a)
+        for (std::size_t b = a + 1; b < d.species; ++b) distance.push_back(d.at(a, b));
+    std::vector<std::size_t> rank(distance.size());
+    std::iota(rank.begin(), rank.end(), 0);
+    std::stable_sort(rank.begin(), rank.end(), [&](std::size_t x, std::size_t y) { return distance[x] < distance[y]; });
+    std::vector<int> classOf(distance.size());
+    for (std::size_t r = 0; r < rank.size(); ++r) classOf[rank[r]] = static_cast<int>(r * 5 / rank.size());
+    return classPairsFrom(d.species, 5, classOf);
+}
+
+TEST(PermutationTest, SameSeedAndSimulationSameResult) {
+    const std::vector<ClassPairs> classes = coalescentClasses();
+    const std::vector<double> values = normalValues(3, 9, 100);
+    const auto first = randomPermutationTest(classes, values, 99, 42, 9);
+    const auto again = randomPermutationTest(classes, values, 99, 42, 9);
+    const auto otherSimulation = randomPermutationTest(classes, values, 99, 42, 10);
+    bool anyDifferent = false;
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        EXPECT_EQ(first[c].asExtreme, again[c].asExtreme);
+        EXPECT_EQ(first[c].observedI, again[c].observedI);
+        anyDifferent |= first[c].asExtreme != otherSimulation[c].asExtreme;
+    }
+    EXPECT_TRUE(anyDifferent);
+}
+
+TEST(PermutationTest, NullStudyRejectsAtAlpha) {
+    // 2,000 simulations of independent normal values: the share with p <= 0.05 in
+    // each class lies within the binomial 99 % bounds of 5 %, 76 to 126 of 2,000.
+    const std::vector<ClassPairs> classes = coalescentClasses();
+    std::vector<int> rejected(classes.size(), 0);
+    for (std::uint64_t s = 1; s <= 2000; ++s) {
+        const auto results = randomPermutationTest(classes, normalValues(11, s, 100), 199, 5, s);
+        for (std::size_t c = 0; c < classes.size(); ++c) rejected[c] += results[c].p <= 0.05;
+    }
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        EXPECT_GE(rejected[c], 76) << "class " << c;
+        EXPECT_LE(rejected[c], 126) << "class " << c;
+    }
+}
+
+}  // namespace
