@@ -27,19 +27,10 @@ Extended divide(const Extended dividend, const Extended divisor) {
 
 namespace {
 
-// Step 4 of the power algorithm, for a positive base: 2 to the power
-// y * log2(x), split into a whole power of two and a fraction of at most 1/2.
-Extended positivePower(const Extended base, const Extended exponent) {
-    // The moments raise each deviation to the 4th and then the 2nd power:
-    // the logarithm of the last base is kept, since log2 of the same value is
-    // always the same value.
-    static Extended lastBase = 1.0L;
-    static Extended lastLog2 = 0.0L;
-    if (base != lastBase) {
-        lastBase = base;
-        lastLog2 = std::log2(base);
-    }
-    const Extended t = exponent * lastLog2;
+// A positive base to a power: 2 to the power y * log2(x), split into a whole
+// power of two and a fraction of at most 1/2.
+Extended positivePower(const Extended log2Base, const Extended exponent) {
+    const Extended t = exponent * log2Base;
     if (std::fabs(t) >= 32767.5L) {
         if (t < 0) return 0.0L;
         fail(6);
@@ -56,21 +47,29 @@ Extended positivePower(const Extended base, const Extended exponent) {
 
 }  // namespace
 
-Extended power(const Extended base, const Extended exponent) {
+PowerBase powerBase(const Extended base) { return {base, base == 0 ? 0.0L : std::log2(std::fabs(base))}; }
+
+Extended power(const PowerBase& base, const Extended exponent) {
     if (exponent == 0) return 1.0L;
-    if (base == 0) {
+    if (base.value == 0) {
         if (exponent > 0) return 0.0L;
         fail(5);
     }
-    if (base < 0) {
+    if (base.value < 0) {
         const Extended magnitude = std::fabs(exponent);
         if (magnitude < 1.0L || magnitude >= 0x1p64L || std::trunc(exponent) != exponent) fail(5);
-        const Extended result = positivePower(-base, exponent);
+        const Extended result = positivePower(base.log2Magnitude, exponent);
         // A whole magnitude below 2^64 converts exactly.
         const bool odd = (static_cast<unsigned long long>(magnitude) & 1u) != 0;
         return odd ? -result : result;
     }
-    return positivePower(base, exponent);
+    return positivePower(base.log2Magnitude, exponent);
+}
+
+Extended power(const Extended base, const Extended exponent) {
+    // No logarithm is needed when the exponent or the base is zero.
+    if (exponent == 0 || base == 0) return power(PowerBase{base, 0.0L}, exponent);
+    return power(powerBase(base), exponent);
 }
 
 Extended squareRoot(const Extended value) {

@@ -12,13 +12,17 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace vardelm {
 
 using Real = float;
 using Extended = long double;
 
-static_assert(sizeof(Real) == 4, "Real must be IEEE binary32");
+static_assert(sizeof(Real) == 4 && std::numeric_limits<Real>::is_iec559 && std::numeric_limits<Real>::digits == 24,
+              "Real must be IEEE binary32");
+static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::max_exponent == 16384,
+              "Extended must be the 80-bit format with a 64-bit significand");
 
 // Rounds to nearest even; failure 6 when the rounded magnitude is beyond the
 // largest finite Real.
@@ -27,6 +31,15 @@ Real store(Extended value);
 Extended divide(Extended dividend, Extended divisor);
 
 Extended power(Extended base, Extended exponent);
+
+// A base raised to several powers: the logarithm of its magnitude is formed
+// once, and each power from it is the value `power` gives for that base.
+struct PowerBase {
+    Extended value = 0;
+    Extended log2Magnitude = 0;
+};
+PowerBase powerBase(Extended base);
+Extended power(const PowerBase& base, Extended exponent);
 
 Extended squareRoot(Extended value);
 
