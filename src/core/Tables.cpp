@@ -1,6 +1,7 @@
 #include "core/Tables.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "core/RunError.h"
 
@@ -82,6 +83,12 @@ AnalysisTables createAnalysisTables(const Real simulations, const Real species, 
     t.variance = createTable(nsim, ndc);
     t.standardDeviation = createTable(nsim, ndc);
     return t;
+}
+
+int checkedIndex(const Real index, const int last) {
+    if (!(index >= 0.0f && index <= static_cast<Real>(last)) || index != static_cast<Real>(static_cast<int>(index)))
+        throw std::logic_error("an index that is not a whole number inside its table");
+    return static_cast<int>(index);
 }
 
 }  // namespace vardelm

@@ -58,4 +58,8 @@ struct AnalysisTables {
 
 AnalysisTables createAnalysisTables(Real simulations, Real species, Real classes);
 
+// The whole index a Real names, when it is from 0 to `last`; otherwise the
+// caller broke what it relies on, and std::logic_error is thrown.
+int checkedIndex(Real index, int last);
+
 }  // namespace vardelm

@@ -4,12 +4,15 @@
 
 namespace vardelm {
 
-void readDistanceFile(std::string_view typedName, AnalysisTables& tables, const Real species) {
+void readDistanceFile(const std::string_view typedName, AnalysisTables& tables, const Real species) {
+    RealTable& w = tables.distances;
+    const int n = checkedIndex(species, w.upper1);
+    checkedIndex(species, w.upper2);
     NumberReader reader;
     openReader(reader, typedName);
-    const Real last = species;
-    for (Real a = 1; a <= last; a = store(Extended{a} + 1))
-        for (Real b = 1; b <= last; b = store(Extended{b} + 1)) cell(tables.distances, a, b) = readNextValue(reader);
+    const auto stride = static_cast<std::size_t>(w.upper2 + 1);
+    for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a)
+        for (std::size_t b = 1; b <= static_cast<std::size_t>(n); ++b) w.cells[a * stride + b] = readNextValue(reader);
     closeReader(reader);
 }
 

@@ -1,3 +1,4 @@
+// The distance file: the N by N matrix W, read anew for every simulation.
 #pragma once
 
 #include <string_view>
@@ -6,7 +7,9 @@
 
 namespace vardelm {
 
-// Reads the N by N distance matrix anew from the start of the file.
+// Reads the N by N distance matrix anew from the start of the file, row by
+// row. The tables must have been created for this N, a whole number (a
+// program fault otherwise): the cells are then reached directly.
 void readDistanceFile(std::string_view typedName, AnalysisTables& tables, Real species);
 
 }  // namespace vardelm

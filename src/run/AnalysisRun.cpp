@@ -6,13 +6,13 @@
 #include "core/RunError.h"
 #include "core/Tables.h"
 #include "input/DataFile.h"
+#include "input/DistanceFile.h"
 #include "output/CorrelogramFile.h"
 #include "output/StatisticsFile.h"
 #include "run/Restart.h"
 #include "run/Termination.h"
 #include "stats/ClassLimits.h"
-#include "stats/ClassWeights.h"
-#include "stats/FastEvaluation.h"
+#include "stats/Evaluation.h"
 
 namespace vardelm {
 
@@ -63,15 +63,13 @@ void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real c
 }
 
 // One simulation: its moments, the distance matrix read anew, every class,
-// and its lines in both result files. `evaluation` keeps the pairs of each
-// class from one simulation to the next; each use checks them against the
-// matrix just read and the limits, so what is kept never outlives them.
+// and its lines in both result files.
 void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings, AnalysisTables& tables,
-                       FastEvaluation& evaluation, const Real simulation) {
-    computeMomentsFast(tables, simulation, settings.species);
+                       Evaluation& evaluation, const Real simulation) {
+    evaluateMoments(evaluation, tables, simulation);
     clearScreen(console);
-    readDistancesFast(settings.distanceFileName, tables, settings.species);
-    noteDistanceMatrix(evaluation, tables, settings.species);
+    readDistanceFile(settings.distanceFileName, tables, settings.species);
+    useDistanceMatrix(evaluation, tables);
     clearScreen(console);
     const Real classes = settings.classes;
     for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {
@@ -79,15 +77,10 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
         writeLine(console, "");
         writeText(console, " Processing simulation number");
         writeNumberLine(console, simulation);
-        const bool fast = canBuildFast(evaluation, tables, simulation, c);
-        if (!fast) clearClassWeights(tables, settings.species);
         writeLine(console, std::string(50, ' '));
-        if (fast)
-            buildClassFast(evaluation, tables, simulation, c);
-        else
-            buildClass(tables, simulation, c, settings.species);
+        evaluateClassSums(evaluation, tables, simulation, c);
         clearScreen(console);
-        computeStatisticsFast(evaluation, tables, simulation, c, settings.species);
+        evaluateClassStatistics(evaluation, tables, simulation, c);
         clearScreen(console);
     }
     clearScreen(console);
@@ -98,7 +91,7 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
 
 }  // namespace
 
-void analysisRun(ConsoleDialog& console, char** arguments) {
+void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode mode) {
     clearScreen(console);
     const AnalysisSettings settings = askSettings(console);
     AnalysisTables tables = createAnalysisTables(settings.simulations, settings.species, settings.classes);
@@ -107,8 +100,9 @@ void analysisRun(ConsoleDialog& console, char** arguments) {
     writeLine(console, "");
     clearScreen(console);
 
+    Evaluation evaluation = startEvaluation(mode, tables, settings.simulations, settings.species, settings.classes);
+
     readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
-    FastEvaluation evaluation;
     const Real simulations = settings.simulations;
     for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
         analyseSimulation(console, settings, tables, evaluation, i);
@@ -125,11 +119,11 @@ void analysisRun(ConsoleDialog& console, char** arguments) {
     clearScreen(console);
 }
 
-int runProgram(char** arguments) {
+int runProgram(char** arguments, const EvaluationMode mode) {
     ConsoleDialog console = makeConsole(startTerminal());
     try {
         try {
-            analysisRun(console, arguments);
+            analysisRun(console, arguments, mode);
             return closeRun(console, ExitReason::RegularEnd, 0);
         } catch (const std::bad_alloc&) {
             fail(7);

@@ -7,6 +7,7 @@
 
 #include "console/ConsoleDialog.h"
 #include "core/Arithmetic.h"
+#include "stats/Evaluation.h"
 
 namespace vardelm {
 
@@ -20,11 +21,13 @@ struct AnalysisSettings {
     Real classes = 0;      // NDC
 };
 
-// Runs steps 1 to 15. Returns after the regular end; restarts in place of
-// this process on "Y"; a failure or the interrupt leaves it as an exception.
-void analysisRun(ConsoleDialog& console, char** arguments);
+// One whole analysis, from the banner to the closing question, with the
+// statistics evaluated in `mode`. Returns after the regular end; restarts in
+// place of this process on "Y"; a failure or the interrupt leaves it as an
+// exception.
+void analysisRun(ConsoleDialog& console, char** arguments, EvaluationMode mode);
 
 // The program: terminal set up, the run, and its ending. Returns the exit status.
-int runProgram(char** arguments);
+int runProgram(char** arguments, EvaluationMode mode = EvaluationMode::Fast);
 
 }  // namespace vardelm

@@ -4,6 +4,14 @@
 
 namespace vardelm {
 
+void addRowSum(const Real rowSum, const Extended rowSumSquared, Real& r2, Real& s2, Real& s0) {
+    r2 = store(rowSumSquared + r2);
+    s2 = store(Extended{r2} * 4.0f);
+    s0 = store(Extended{s0} + rowSum);
+}
+
+Real doubledWeightSquare(const Real weight) { return store(power(Extended{weight} * 2.0f, 2.0f)); }
+
 void clearClassWeights(AnalysisTables& tables, const Real species) {
     for (Real a = 1.0f; !(a > species); a = store(Extended{a} + 1.0f))
         for (Real b = 1.0f; !(b > species); b = store(Extended{b} + 1.0f)) cell(tables.classWeights, a, b) = 0.0f;
@@ -41,9 +49,7 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
         Real rowSum = 0.0f;
         for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f))
             rowSum = store(Extended{cellValue(w, a, b)} + rowSum);
-        r2 = store(power(rowSum, 2.0f) + r2);
-        s2 = store(Extended{r2} * 4.0f);
-        s0 = store(Extended{s0} + rowSum);
+        addRowSum(rowSum, power(rowSum, 2.0f), r2, s2, s0);
     }
 
     // Doubled-weight squares and their sum H (twice S1).
@@ -52,7 +58,7 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
     Real& h = cell(tables.s1Sum, i, c);
     for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f)) {
         for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f)) {
-            const Real doubled = store(power(Extended{cellValue(w, a, b)} * 2.0f, 2.0f));
+            const Real doubled = doubledWeightSquare(cellValue(w, a, b));
             cell(tables.doubledWeightSquares, a, b) = doubled;
             h = store(Extended{h} + doubled);
         }

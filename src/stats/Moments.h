@@ -1,3 +1,6 @@
+// The moments of one simulation: the mean, the deviations from it with their
+// squares, fourth powers and sums, the kurtosis and the cross products of
+// the deviations of every pair, and the walk over the species pairs.
 #pragma once
 
 #include "core/Tables.h"
@@ -8,8 +11,18 @@ namespace vardelm {
 // (0 / 0 is failure 6 when N is 0).
 Real simulationMean(Real sum, Real species);
 
+// One species of a simulation: its deviation Z from the mean, Z to the 4th
+// and 2nd power, each stored in turn, then added to the sums Q4 and Q2.
+void addDeviation(Real value, Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2);
+
+// The kurtosis B2 = Q4 / Q2 squared * N.
+Real kurtosisOf(Real q4, Real q2, Real species);
+
+// The cross product P(a, b) of two deviations.
+inline Real crossProduct(const Real za, const Real zb) { return store(Extended{za} * zb); }
+
 // Deviations, their squares and fourth powers and sums, the kurtosis and the
-// cross products of simulation I.
+// cross products of simulation I, every cell reached through its index check.
 void computeMoments(AnalysisTables& tables, Real simulation, Real species);
 
 // Visits the species pairs a < b in the order (1, 2), (1, 3), ..., (1, N),

@@ -10,13 +10,15 @@
 #include <cstring>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StatsFixture.h"
 #include "input/DistanceFile.h"
 #include "input/InputFixtures.h"
-#include "stats/FastEvaluation.h"
+#include "stats/Evaluation.h"
 #include "support/Failures.h"
 
 using namespace vardelm;
@@ -74,41 +76,35 @@ Outcome runEverySimulation(StatsRun& run, const RunInput& input, Simulation simu
     return where;
 }
 
-Outcome runLiteral(StatsRun& run, const RunInput& input) {
-    return runEverySimulation(run, input, [&](const Real i, Outcome& where) {
+// The run in `mode`, with `kept` (what the fast evaluation keeps) carried
+// in and out, as the program carries it from one simulation to the next.
+Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, FastEvaluation& kept) {
+    Evaluation evaluation = startEvaluation(mode, run.tables, run.simulations, run.species, run.classes);
+    evaluation.fast = std::move(kept);
+    const Outcome outcome = runEverySimulation(run, input, [&](const Real i, Outcome& where) {
         where.classNumber = 0;
         where.step = 1;
-        computeMoments(run.tables, i, run.species);
+        evaluateMoments(evaluation, run.tables, i);
+        useDistanceMatrix(evaluation, run.tables);
         for (Real c = 1; c <= run.classes; c = c + 1) {
             where.classNumber = static_cast<int>(c);
             where.step = 2;
-            clearClassWeights(run.tables, run.species);
-            buildClass(run.tables, i, c, run.species);
+            evaluateClassSums(evaluation, run.tables, i, c);
             where.step = 3;
-            computeMoranStatistics(run.tables, i, c, run.species);
+            evaluateClassStatistics(evaluation, run.tables, i, c);
         }
     });
+    kept = std::move(evaluation.fast);
+    return outcome;
+}
+
+Outcome runLiteral(StatsRun& run, const RunInput& input) {
+    FastEvaluation unused;
+    return runIn(EvaluationMode::Straightforward, run, input, unused);
 }
 
 Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation) {
-    return runEverySimulation(run, input, [&](const Real i, Outcome& where) {
-        where.classNumber = 0;
-        where.step = 1;
-        computeMomentsFast(run.tables, i, run.species);
-        noteDistanceMatrix(evaluation, run.tables, run.species);
-        for (Real c = 1; c <= run.classes; c = c + 1) {
-            where.classNumber = static_cast<int>(c);
-            where.step = 2;
-            if (canBuildFast(evaluation, run.tables, i, c)) {
-                buildClassFast(evaluation, run.tables, i, c);
-            } else {
-                clearClassWeights(run.tables, run.species);
-                buildClass(run.tables, i, c, run.species);
-            }
-            where.step = 3;
-            computeStatisticsFast(evaluation, run.tables, i, c, run.species);
-        }
-    });
+    return runIn(EvaluationMode::Fast, run, input, evaluation);
 }
 
 // Every table except the scratch ones of a class (Wc, Pw, D), which nothing
@@ -383,31 +379,35 @@ TEST(FastEvaluation, ForgetsTheClassesOfAnEarlierMatrix) {
                   "next run, fewer species");
 }
 
-// --- The distance file -----------------------------------------------------
-
-TEST(FastEvaluation, ReadsTheDistanceFileAsTheLiteralReaderDoes) {
-    TempFolder folder;
-    folder.write("dist.txt", "0 1 2,3\r\n-0 7\r\n\r\n9 4 4 4\r\n");
-    folder.write("short.txt", "0 1 2 3 4 5 6 7");
-    folder.write("bad.txt", "0 1 1E39 3 4 5 6 7 8");
-    for (const char* name : {"dist.txt", "short.txt", "bad.txt", "none.txt"}) {
-        const std::string path = folder / name;
-        AnalysisTables literal = createAnalysisTables(1, 3, 1);
-        AnalysisTables fast = literal;
-        const int literalFailure = failureOf([&] { readDistanceFile(path, literal, 3); });
-        const int fastFailure = failureOf([&] { readDistancesFast(path, fast, 3); });
-        EXPECT_EQ(fastFailure, literalFailure) << name;
-        EXPECT_EQ(0, std::memcmp(literal.distances.cells.data(), fast.distances.cells.data(),
-                                 literal.distances.cells.size() * sizeof(Real)))
-            << name;
+// What the fast evaluation relies on is checked once, when the run's
+// tables have just been set up; tables that break it are a program fault.
+TEST(FastEvaluation, RefusesTablesItCannotRelyOn) {
+    const std::vector<std::vector<Real>> values = {{1, 2, 4, 8, 3}, {0, -1, 3, 2, 2}};
+    const StatsRun run = makeStatsRun(values, uniformDistances(5, 1.0f), {0, 2, 4});
+    struct Case {
+        const char* label;
+        void (*spoil)(StatsRun&);
+    };
+    const Case cases[] = {
+        {"as set up", [](StatsRun&) {}},
+        {"other species count", [](StatsRun& r) { r.species = 6; }},
+        {"species not whole", [](StatsRun& r) { r.species = 4.5f; }},
+        {"more simulations than rows", [](StatsRun& r) { r.simulations = 3; }},
+        {"more classes than columns", [](StatsRun& r) { r.classes = 3; }},
+        {"a class exponent not zero", [](StatsRun& r) { cell(r.tables.classExponent, 2, 1) = 1; }},
+        {"a class sum already used", [](StatsRun& r) { cell(r.tables.s0, 1, 2) = 4; }},
+    };
+    for (const Case& c : cases) {
+        StatsRun spoilt = run;
+        c.spoil(spoilt);
+        const auto start = [&] {
+            startEvaluation(EvaluationMode::Fast, spoilt.tables, spoilt.simulations, spoilt.species, spoilt.classes);
+        };
+        if (c.label == std::string("as set up"))
+            EXPECT_NO_THROW(start()) << c.label;
+        else
+            EXPECT_THROW(start(), std::logic_error) << c.label;
     }
-    AnalysisTables tables = createAnalysisTables(1, 3, 1);
-    readDistancesFast(folder / "dist.txt", tables, 3);
-    EXPECT_EQ(cellValue(tables.distances, 1, 2), 1.0f);
-    EXPECT_EQ(cellValue(tables.distances, 2, 1), 3.0f);
-    EXPECT_EQ(cellValue(tables.distances, 2, 3), 7.0f);  // "-0" reads as 0
-    EXPECT_EQ(cellValue(tables.distances, 3, 1), 0.0f);  // the empty line
-    EXPECT_EQ(cellValue(tables.distances, 3, 3), 4.0f);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "stats/Evaluation.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "stats/ClassWeights.h"
+#include "stats/Moments.h"
+#include "stats/MoranStatistics.h"
+
+namespace vardelm {
+
+namespace {
+
+void require(const bool condition, const char* what) {
+    if (!condition) throw std::logic_error(what);
+}
+
+bool isSquareOf(const RealTable& table, const int n) { return table.upper1 == n && table.upper2 == n; }
+
+// The last of 1, 2, ... that is not above a count: what a loop from 1 to the
+// count reaches (0 when it reaches nothing).
+int lastOf(const Real count) { return count >= 1.0f ? static_cast<int>(std::floor(count)) : 0; }
+
+// Every cell of rows 1 to `rows` and columns 1 to `columns` holds `bits`.
+bool holdsEverywhere(const RealTable& table, const int rows, const int columns, const std::uint32_t bits) {
+    for (int i = 1; i <= rows; ++i)
+        for (int c = 1; c <= columns; ++c)
+            if (std::bit_cast<std::uint32_t>(table.cells[static_cast<std::size_t>(i * (table.upper2 + 1) + c)]) != bits)
+                return false;
+    return true;
+}
+
+int simulationIndex(const Evaluation& evaluation, const Real simulation) {
+    const int i = checkedIndex(simulation, evaluation.lastSimulation);
+    require(i >= 1, "simulations count from 1");
+    return i;
+}
+
+int classIndex(const Evaluation& evaluation, const Real classNumber) {
+    const int c = checkedIndex(classNumber, evaluation.lastClass);
+    require(c >= 1, "classes count from 1");
+    return c;
+}
+
+}  // namespace
+
+Evaluation startEvaluation(const EvaluationMode mode, const AnalysisTables& tables, const Real simulations,
+                           const Real species, const Real classes) {
+    Evaluation evaluation;
+    evaluation.mode = mode;
+    evaluation.species = species;
+    const int n = checkedIndex(species, tables.distances.upper1);
+    const RealTable* const bySpecies[] = {&tables.crossProducts, &tables.distances};
+    for (const RealTable* table : bySpecies) require(isSquareOf(*table, n), "the tables are those of N");
+    const RealTable* const bySimulation[] = {&tables.values, &tables.deviations, &tables.squares, &tables.fourthPowers};
+    for (const RealTable* table : bySimulation) require(table->upper2 == n, "the tables are those of N");
+
+    const int rows = lastOf(simulations);
+    const int columns = lastOf(classes);
+    const RealTable* const byClass[] = {&tables.classExponent,
+                                        &tables.crossProductSum,
+                                        &tables.s0,
+                                        &tables.sumSquaredRowSums,
+                                        &tables.s2,
+                                        &tables.s1Sum,
+                                        &tables.s1,
+                                        &tables.moranI,
+                                        &tables.variance,
+                                        &tables.standardDeviation,
+                                        &tables.zScore};
+    for (const RealTable* table : byClass)
+        require(table->upper1 >= rows && table->upper2 >= columns, "the tables hold every simulation and class");
+    const RealTable* const bySimulationOnly[] = {&tables.mean, &tables.kurtosis, &tables.sumSquares,
+                                                 &tables.sumFourthPowers};
+    for (const RealTable* table : bySimulationOnly) require(table->upper1 >= rows, "the tables hold every simulation");
+    for (const RealTable* table : bySimulation) require(table->upper1 >= rows, "the tables hold every simulation");
+    require(tables.classLimits.upper1 >= columns + 1, "the limits of every class are in the table");
+    evaluation.lastSimulation = rows;
+    evaluation.lastClass = columns;
+    require(holdsEverywhere(tables.classExponent, rows, columns, std::bit_cast<std::uint32_t>(-0.0f)),
+            "every class exponent is -0");
+    const RealTable* const sums[] = {&tables.crossProductSum, &tables.s0, &tables.sumSquaredRowSums, &tables.s2,
+                                     &tables.s1Sum};
+    for (const RealTable* table : sums)
+        require(holdsEverywhere(*table, rows, columns, 0), "every class sum is +0, as created");
+    return evaluation;
+}
+
+void evaluateMoments(Evaluation& evaluation, AnalysisTables& tables, const Real simulation) {
+    if (evaluation.mode == EvaluationMode::Straightforward) {
+        computeMoments(tables, simulation, evaluation.species);
+        return;
+    }
+    computeMomentsDirect(tables, simulationIndex(evaluation, simulation), static_cast<int>(evaluation.species));
+}
+
+void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables) {
+    if (evaluation.mode == EvaluationMode::Straightforward) return;
+    // With fewer than two species the moments already failed (the kurtosis
+    // is 0 / 0).
+    const int n = static_cast<int>(evaluation.species);
+    require(n >= 2, "a class is evaluated for two species or more");
+    noteDistanceMatrix(evaluation.fast, tables, n);
+}
+
+void evaluateClassSums(Evaluation& evaluation, AnalysisTables& tables, const Real simulation, const Real classNumber) {
+    if (evaluation.mode == EvaluationMode::Straightforward) {
+        clearClassWeights(tables, evaluation.species);
+        buildClass(tables, simulation, classNumber, evaluation.species);
+        return;
+    }
+    buildClassFromPairs(evaluation.fast, tables, simulationIndex(evaluation, simulation),
+                        classIndex(evaluation, classNumber));
+}
+
+void evaluateClassStatistics(Evaluation& evaluation, AnalysisTables& tables, const Real simulation,
+                             const Real classNumber) {
+    if (evaluation.mode == EvaluationMode::Straightforward) {
+        computeMoranStatistics(tables, simulation, classNumber, evaluation.species);
+        return;
+    }
+    computeStatisticsDirect(evaluation.fast, tables, simulationIndex(evaluation, simulation),
+                            classIndex(evaluation, classNumber), evaluation.species);
+}
+
+}  // namespace vardelm
