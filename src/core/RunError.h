@@ -1,4 +1,4 @@
-// Numbered failures of a run. A Part that meets a failure condition calls
+// Numbered failures of a run. Code that meets a failure condition calls
 // `fail`, which throws a `RunError`; only the program's top level catches it,
 // writes the report and ends the process (see Termination.h). Nothing in
 // between may swallow it.
