@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/RunError.h"
@@ -16,8 +17,11 @@ namespace {
 constexpr unsigned char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr int kDiskFull = 61;
+constexpr std::size_t kDevicePiece = 512;
 
 bool isOpen(const AppendFile& file) { return file.file.descriptor >= 0; }
+
+bool isDiskFile(const AppendFile& file) { return file.position >= 0; }
 
 off_t seekTo(const int descriptor, const off_t offset, const int whence) {
     const off_t position = hostCalls().seek(descriptor, offset, whence);
@@ -41,46 +45,47 @@ std::size_t readFully(const int descriptor, unsigned char* out, const std::size_
 }
 
 // The first byte 26 within the last 128 bytes, otherwise the end of the file.
-// A disk file's length is known from its opening, and a new descriptor
-// stands at offset 0, so a short file needs no move at all.
-void placeAtAppendPosition(const OpenedFile& opened) {
-    const int descriptor = opened.descriptor;
-    off_t end = static_cast<off_t>(opened.sizeAtOpen);
-    const bool moved = end < 0;
-    if (moved) {
-        end = hostCalls().seek(descriptor, 0, SEEK_END);
-        if (end < 0) {
-            if (errno == ESPIPE) return;  // a pipe has no position: it is only written to
-            fail(75);
-        }
-    }
+// The file was opened to write at its end; only a mark needs placed writes.
+void findAppendPosition(AppendFile& file) {
+    const int descriptor = file.file.descriptor;
+    const auto end = static_cast<off_t>(file.file.sizeAtOpen);
+    file.position = end;
+    file.lengthBefore = end;
     if (end == 0) return;
     const off_t start = end > kMarkSearchLength ? end - kMarkSearchLength : 0;
-    if (start > 0 || moved) seekTo(descriptor, start, SEEK_SET);
+    if (start > 0) seekTo(descriptor, start, SEEK_SET);  // a new descriptor stands at 0
     unsigned char tail[kMarkSearchLength];
     const std::size_t got = readFully(descriptor, tail, static_cast<std::size_t>(end - start));
     const unsigned char* mark = std::find(tail, tail + got, kEndOfFileMark);
-    const bool atEnd = mark == tail + got && got == static_cast<std::size_t>(end - start);
-    if (!atEnd) seekTo(descriptor, mark == tail + got ? end : start + (mark - tail), SEEK_SET);
+    if (mark == tail + got) {
+        // A last line that an earlier run left cut stays a line of its own.
+        if (got > 0 && tail[got - 1] != '\n') file.text = "\r\n";
+        return;
+    }
+    file.position = start + (mark - tail);
+    file.overwritten.assign(reinterpret_cast<const char*>(mark), static_cast<std::size_t>(tail + got - mark));
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_APPEND) != 0) fail(75);
+    seekTo(descriptor, static_cast<off_t>(file.position), SEEK_SET);
 }
 
-// Hands the buffer to the host. Returns 0 when all of it was taken, else the
-// failure; the buffer is empty afterwards either way, since bytes the host
-// refused cannot be written later.
-int writeOutBuffer(AppendFile& file) {
-    const char* next = file.buffer;
-    std::size_t left = file.buffered;
-    file.buffered = 0;
+// Hands the gathered text to the host: to a disk file in one write, to a
+// pipe or a device (which take a write in pieces anyway) in blocks of 512
+// bytes. Returns 0 when all of it was taken, else the failure.
+int writeOut(const AppendFile& file) {
+    const char* next = file.text.data();
+    std::size_t left = file.text.size();
     while (left > 0) {
-        const ssize_t n = hostCalls().write(file.file.descriptor, next, left);
+        const std::size_t asked = isDiskFile(file) ? left : std::min(left, kDevicePiece);
+        const ssize_t n = hostCalls().write(file.file.descriptor, next, asked);
         if (n < 0) {
             if (errno == EINTR) continue;
             return writeRefusal(errno, file.file.characterDevice);
         }
         const auto taken = static_cast<std::size_t>(n);
         // A disk file takes less than asked only when it has no more room;
-        // a device may take a write in pieces.
-        if (!file.file.characterDevice && taken < left) return kDiskFull;
+        // a device or a pipe may take a write in pieces.
+        if (isDiskFile(file) && taken < asked) return kDiskFull;
         if (taken == 0) return 57;
         next += taken;
         left -= taken;
@@ -88,10 +93,32 @@ int writeOutBuffer(AppendFile& file) {
     return 0;
 }
 
-[[noreturn]] void closeAndFail(AppendFile& file, const int number) {
-    file.buffered = 0;
+// The disk file as it was found: its length, and the bytes from the append
+// position on that the new text overwrote. A pipe or a device keeps what it
+// took.
+void takeBack(const AppendFile& file) {
+    if (!isDiskFile(file)) return;
+    const int descriptor = file.file.descriptor;
+    if (hostCalls().truncate(descriptor, static_cast<off_t>(file.lengthBefore)) != 0) return;
+    if (file.overwritten.empty()) return;
+    if (hostCalls().seek(descriptor, static_cast<off_t>(file.position), SEEK_SET) < 0) return;
+    for (std::string_view rest = file.overwritten; !rest.empty();) {
+        const ssize_t n = hostCalls().write(descriptor, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void forget(AppendFile& file) {
+    // The file's lock goes before the turn, which the host gives up at
+    // closing: the run that takes the turn next finds the file unlocked.
+    if (isDiskFile(file)) hostCalls().lock(file.file.descriptor, LOCK_UN);
     closeFile(file.file);
-    fail(number);
+    file.text.clear();
+    file.overwritten.clear();
+    file.position = -1;
+    file.lengthBefore = -1;
 }
 
 }  // namespace
@@ -115,9 +142,7 @@ int writeRefusal(const int hostError, const bool characterDevice) {
 }
 
 AppendFile::~AppendFile() {
-    if (!isOpen(*this)) return;
-    writeOutBuffer(*this);
-    closeFile(file);
+    if (isOpen(*this)) forget(*this);
 }
 
 void openForAppend(AppendFile& file, const std::string_view typedName) {
@@ -125,29 +150,21 @@ void openForAppend(AppendFile& file, const std::string_view typedName) {
     file.file = openForAppending(typedName);
     // From here on the file is owned by `file`: a failure while looking for
     // the mark leaves it to the destructor to close.
-    if (!file.file.characterDevice) placeAtAppendPosition(file.file);
+    if (file.file.sizeAtOpen >= 0) findAppendPosition(file);
 }
 
-void write(AppendFile& file, std::string_view text) {
+void write(AppendFile& file, const std::string_view text) {
     if (!isOpen(file)) fail(52);
-    while (!text.empty()) {
-        const std::size_t room = sizeof file.buffer - file.buffered;
-        const std::size_t part = std::min(room, text.size());
-        std::memcpy(file.buffer + file.buffered, text.data(), part);
-        file.buffered += part;
-        text.remove_prefix(part);
-        if (file.buffered == sizeof file.buffer) {
-            if (const int number = writeOutBuffer(file)) closeAndFail(file, number);
-        }
-    }
+    file.text += text;
 }
 
 void endLine(AppendFile& file) { write(file, "\r\n"); }
 
 void close(AppendFile& file) {
     if (!isOpen(file)) return;
-    const int number = writeOutBuffer(file);
-    closeFile(file.file);
+    const int number = writeOut(file);
+    if (number != 0) takeBack(file);
+    forget(file);
     if (number != 0) fail(number);
 }
 

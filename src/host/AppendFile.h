@@ -1,11 +1,17 @@
 // An output text file opened for appending: created when absent, never
-// truncated, new text placed over a trailing end-of-file mark (byte 26) when
-// the file's last 128 bytes hold one, lines ended by CR LF. Text is gathered
-// in a 512-byte buffer and reaches the file when the buffer is full and when
-// the file is closed.
+// shortened below what it held, new text placed over a trailing end-of-file
+// mark (byte 26) when the file's last 128 bytes hold one, lines ended by CR
+// LF. The text of one opening (one simulation's lines) is gathered and handed
+// to the host in one write when the file is closed, under an exclusive lock
+// taken before the end is looked for. When that write fails, the file is
+// taken back to what it held before, so that it only ever holds whole
+// simulations. New text never joins a last line that an earlier run left
+// cut (no end mark and no line end at the end): it starts on a line of its
+// own.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "host/HostFiles.h"
@@ -14,34 +20,37 @@ namespace vardelm {
 
 struct AppendFile {
     OpenedFile file;
-    char buffer[512] = {};
-    std::size_t buffered = 0;
+    std::string text;  // what this opening appends, written at closing
+    // A disk file: where the new text goes, the length to take it back to,
+    // and the bytes from that place to the end, which the new text overwrites.
+    long long position = -1;
+    long long lengthBefore = -1;
+    std::string overwritten;
 
     AppendFile() = default;
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
     // A failure that ends the run while the file is open leaves through here:
-    // the buffered text is written out (as far as the host takes it) and the
-    // file closed, without reporting anything.
+    // the file is closed with none of the gathered text, as it was found.
     ~AppendFile();
 };
 
 // Opens the file named as the user typed it (the name rules and the
-// failures of openForAppending) and places the writes at the append
-// position. A file that cannot be read back for the end-of-file mark fails
-// like a refused read.
+// failures of openForAppending) and finds the append position. A file that
+// cannot be read back for the end-of-file mark fails like a refused read.
 void openForAppend(AppendFile& file, std::string_view typedName);
 
-// Failures of a write that the host refuses: a write it takes only in part
-// on a disk file (disk full) closes the file, keeping every byte written,
-// then 61; a lock conflict or write-protected medium 70; a medium missing 71
-// or of the wrong type 72; an I/O error of the disk, and any refusal on a
-// device, 57; any other refusal 75. After a refused write the file is closed.
+// Gather text for the file; nothing reaches the host before `close`.
 void write(AppendFile& file, std::string_view text);
 void endLine(AppendFile& file);
 
-// Writes out the buffer, then closes the file. Closing a file that is not
-// open does nothing.
+// Writes the gathered text, then closes the file. Failures of the write: a
+// write the host takes only in part on a disk file (disk full, a file-size
+// limit) 61; a lock conflict or write-protected medium 70; a medium missing
+// 71 or of the wrong type 72; an I/O error of the disk, and any refusal on a
+// device, 57; any other refusal 75. A disk file is first taken back to what
+// it held before the opening, then closed; the failure follows. Closing a file
+// that is not open does nothing.
 void close(AppendFile& file);
 
 // The failure for a write that the host refused with `hostError` (an errno).

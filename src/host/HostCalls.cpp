@@ -12,7 +12,7 @@ int hostOpen(const char* path, int flags, mode_t mode) { return ::open(path, fla
 
 }  // namespace
 
-HostCalls realHostCalls() { return HostCalls{hostOpen, ::read, ::write, ::lseek, ::close, ::flock}; }
+HostCalls realHostCalls() { return HostCalls{hostOpen, ::read, ::write, ::lseek, ::close, ::flock, ::ftruncate}; }
 
 HostCalls& hostCalls() {
     static HostCalls calls = realHostCalls();

@@ -14,7 +14,8 @@ struct HostCalls {
     ssize_t (*write)(int descriptor, const void* buffer, size_t count);
     off_t (*seek)(int descriptor, off_t offset, int whence);
     int (*close)(int descriptor);
-    int (*lock)(int descriptor, int operation);  // as flock(2)
+    int (*lock)(int descriptor, int operation);     // as flock(2)
+    int (*truncate)(int descriptor, off_t length);  // as ftruncate(2)
 };
 
 // The calls in use; the default is the host's own.

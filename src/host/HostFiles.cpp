@@ -26,7 +26,10 @@
 // - A lock that another process holds on the file is a sharing conflict, 70
 //   "Permission denied": a flock(2) lock, or a POSIX record lock that the host
 //   reports for the whole file. Reading asks for a shared flock, appending for
-//   an exclusive one; each is held until the file is closed.
+//   an exclusive one; each is held until the file is closed. Runs of this
+//   program appending to the same file wait for each other (a record lock on
+//   one byte far beyond the data, taken before the flock), and the file's
+//   length is taken once the lock is granted.
 // - The host's refusals of an open: a missing folder 76; a missing file 53
 //   when reading; a folder named as a file, or any other refusal of access,
 //   75; a read-only file system 70 (write-protected); no free file handle 53
@@ -44,6 +47,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "core/RunError.h"
@@ -233,18 +237,41 @@ int openRetrying(const char* path, const int flags, const mode_t mode) {
     fail(number);
 }
 
+// Runs of this program that append to one file take turns: each waits for a
+// write lock on one byte far beyond any data (a claim no other program makes)
+// before it asks for the file's own lock. Another program's lock that covers
+// that byte (a record lock over the whole file) is a lock conflict, 70, and is
+// not waited for. The turn is held, as the other locks are, until the file is
+// closed. Returns 0 once the turn is taken, else the failure.
+int awaitAppendingTurn(const int descriptor) {
+    struct flock turn {};
+    turn.l_type = F_WRLCK;
+    turn.l_whence = SEEK_SET;
+    turn.l_start = std::numeric_limits<off_t>::max() - 1;
+    turn.l_len = 1;
+    for (;;) {
+        if (::fcntl(descriptor, F_OFD_SETLK, &turn) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return 75;
+        struct flock holder = turn;
+        if (::fcntl(descriptor, F_OFD_GETLK, &holder) != 0) {
+            if (errno == EINTR) continue;
+            return 75;
+        }
+        if (holder.l_type == F_UNLCK) continue;  // given up meanwhile
+        if (holder.l_start != turn.l_start || holder.l_len != turn.l_len) return 70;
+        if (::fcntl(descriptor, F_OFD_SETLKW, &turn) == 0) return 0;
+        if (errno != EINTR) return 75;
+    }
+}
+
 bool lockedElsewhere(const int descriptor, const FileMode mode) {
     const int claim = mode == FileMode::reading ? LOCK_SH : LOCK_EX;
     if (hostCalls().lock(descriptor, claim | LOCK_NB) != 0) return errno == EWOULDBLOCK;
     struct flock probe {};
     probe.l_type = mode == FileMode::reading ? F_RDLCK : F_WRLCK;
     probe.l_whence = SEEK_SET;
-#ifdef F_OFD_GETLK
-    const int query = F_OFD_GETLK;
-#else
-    const int query = F_GETLK;
-#endif
-    return ::fcntl(descriptor, query, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 OpenedFile openDevice(const Device device, const FileMode mode) {
@@ -268,15 +295,26 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
     const std::string path = hostPathOf(name);
 
-    const int flags = mode == FileMode::reading ? O_RDONLY : O_RDWR | O_CREAT;
+    // Appending writes at the end the host finds at each write, so that a
+    // process appending without a lock is not written over; a file whose
+    // end-of-file mark takes the new text is switched to placed writes.
+    const int flags = mode == FileMode::reading ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
     const int descriptor = openRetrying(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0) fail(openRefusal(errno, mode));
 
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
     if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
-    OpenedFile file{descriptor, S_ISCHR(status.st_mode), S_ISREG(status.st_mode) ? status.st_size : -1};
-    if (S_ISREG(status.st_mode) && lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
+    OpenedFile file{descriptor, S_ISCHR(status.st_mode), -1};
+    if (!S_ISREG(status.st_mode)) return file;
+    if (mode == FileMode::appending) {
+        if (const int refusal = awaitAppendingTurn(descriptor)) closeAndFail(descriptor, refusal);
+    }
+    if (lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
+    // The length is taken under the lock: a run that appended while this one
+    // waited has moved the end.
+    if (mode == FileMode::appending && ::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    file.sizeAtOpen = status.st_size;
     return file;
 }
 

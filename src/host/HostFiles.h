@@ -12,7 +12,7 @@ namespace vardelm {
 struct OpenedFile {
     int descriptor = -1;
     bool characterDevice = false;  // a refused read is 57 here, 75 (70) on a disk file
-    long long sizeAtOpen = -1;     // a disk file's length when it was opened, -1 for others
+    long long sizeAtOpen = -1;     // a disk file's length once opened and locked, -1 for others
 };
 
 // Reading: 52, 54, 64, 68 from the name; 76, 75, 70, 53 from the host.

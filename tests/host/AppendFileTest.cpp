@@ -91,9 +91,11 @@ TEST_F(AppendFileTest, PlacesNewTextAtTheFirstMarkInTheLast128Bytes) {
          "\x1A"
          "abc",
          "NE", "NEbc"},
-        {"mark before the last 128 bytes is not looked for", "\x1A" + filler, "new", "\x1A" + filler + "new"},
+        // These two files end in a cut line: the new text starts a line of its own.
+        {"mark before the last 128 bytes is not looked for", "\x1A" + filler, "new", "\x1A" + filler + "\r\nnew"},
         {"mark exactly 128 bytes from the end", "x\x1A" + std::string(127, 'b'), "new", "xnew" + std::string(125, 'b')},
-        {"mark 129 bytes from the end", "\x1A" + std::string(128, 'b'), "new", "\x1A" + std::string(128, 'b') + "new"},
+        {"mark 129 bytes from the end", "\x1A" + std::string(128, 'b'), "new",
+         "\x1A" + std::string(128, 'b') + "\r\nnew"},
         {"earlier mark ignored, later one used", "\x1A" + filler + "\x1A", "new", "\x1A" + filler + "new"},
     };
     for (const auto& c : cases) {
@@ -109,7 +111,7 @@ TEST_F(AppendFileTest, AppendsAgainWithoutTruncating) {
     EXPECT_EQ(contents("twice.txt"), "first run\r\nsecond run\r\n");
 }
 
-TEST_F(AppendFileTest, HandsTextToTheHostInBlocksOf512Bytes) {
+TEST_F(AppendFileTest, HandsTheTextToTheHostInOneWriteAtClosing) {
     hostCalls().write = countingWrite;
     writeSizes.clear();
     std::string text;
@@ -118,13 +120,13 @@ TEST_F(AppendFileTest, HandsTextToTheHostInBlocksOf512Bytes) {
     AppendFile file;
     openForAppend(file, typed("blocks.txt"));
     for (std::size_t i = 0; i < text.size(); i += 13) write(file, text.substr(i, 13));
-    EXPECT_EQ(writeSizes, (std::vector<std::size_t>{512, 512}));
+    EXPECT_TRUE(writeSizes.empty());
     close(file);
-    EXPECT_EQ(writeSizes, (std::vector<std::size_t>{512, 512, 276}));
+    EXPECT_EQ(writeSizes, (std::vector<std::size_t>{1300}));
     EXPECT_EQ(contents("blocks.txt"), text);
 }
 
-TEST_F(AppendFileTest, DiskFullKeepsTheBytesTakenClosesTheFileAndFails61) {
+TEST_F(AppendFileTest, DiskFullTakesTheFileBackClosesItAndFails61) {
     put("full.txt", "old\r\n");
     hostCalls().write = fillingWrite;
     allowance = 100;
@@ -133,15 +135,16 @@ TEST_F(AppendFileTest, DiskFullKeepsTheBytesTakenClosesTheFileAndFails61) {
         AppendFile file;
         openForAppend(file, typed("full.txt"));
         descriptor = file.file.descriptor;
-        write(file, std::string(600, 'x'));  // the first 512 bytes fill the buffer
+        write(file, std::string(600, 'x'));
+        close(file);
     });
     EXPECT_EQ(failure, 61);
     EXPECT_TRUE(descriptorIsClosed(descriptor));
-    // The 100 bytes the host took stay; nothing more reached the file on the way out.
-    EXPECT_EQ(contents("full.txt"), "old\r\n" + std::string(100, 'x'));
+    // The 100 bytes the host took are taken back.
+    EXPECT_EQ(contents("full.txt"), "old\r\n");
 }
 
-TEST_F(AppendFileTest, DiskFullWhileClosingKeepsTheBytesTaken) {
+TEST_F(AppendFileTest, DiskFullWhileClosingLeavesTheFileClosed) {
     hostCalls().write = fillingWrite;
     allowance = 4;
     AppendFile file;
@@ -149,7 +152,7 @@ TEST_F(AppendFileTest, DiskFullWhileClosingKeepsTheBytesTaken) {
     write(file, "0123456789");
     EXPECT_EQ(failureOf([&] { close(file); }), 61);
     EXPECT_EQ(file.file.descriptor, -1);
-    EXPECT_EQ(contents("full.txt"), "0123");
+    EXPECT_EQ(contents("full.txt"), "");
 }
 
 TEST_F(AppendFileTest, RefusedWritesGiveTheirFailures) {
@@ -173,7 +176,7 @@ TEST_F(AppendFileTest, RefusedWritesGiveTheirFailures) {
     EXPECT_EQ(contents("refused.txt"), "");
 }
 
-TEST_F(AppendFileTest, AFailureElsewhereStillWritesOutTheBufferAndCloses) {
+TEST_F(AppendFileTest, AFailureElsewhereClosesTheFileAsItWasFound) {
     put("unwind.txt", "old\x1A");
     int descriptor = -1;
     const int failure = failureOf([&] {
@@ -185,7 +188,7 @@ TEST_F(AppendFileTest, AFailureElsewhereStillWritesOutTheBufferAndCloses) {
     });
     EXPECT_EQ(failure, 9);
     EXPECT_TRUE(descriptorIsClosed(descriptor));
-    EXPECT_EQ(contents("unwind.txt"), "oldkept");
+    EXPECT_EQ(contents("unwind.txt"), "old\x1A");
 }
 
 TEST_F(AppendFileTest, ACharacterDeviceIsWrittenWithoutLookingForTheMark) {

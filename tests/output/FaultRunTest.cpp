@@ -4,8 +4,8 @@
 // another process, a missing folder, calls interrupted by a signal. In every
 // case the run ends with the failure the host's answer stands for, and the
 // two output files hold exactly what a run without the fault had appended
-// before it: every finished simulation whole, and the bytes a full disk took
-// of the one being written.
+// before it: every finished simulation whole, and nothing of the one being
+// written, which is taken back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -187,14 +187,14 @@ TEST_P(FaultDuringRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
 INSTANTIATE_TEST_SUITE_P(
     Host, FaultDuringRun,
     testing::Values(
-        // The disk fills up while the second simulation's first 512 bytes are
-        // written: the 300 bytes that fit stay, cut as they are.
+        // The disk fills up while the second simulation's lines are written:
+        // the 300 bytes that fit are taken back.
         FaultCase{"DiskFullInTheStatisticsFile",
                   {"STATS.TXT", Call::write, 0, 0, 0, 780 + 300},
                   61,
                   "Disk full",
                   1,
-                  300,
+                  0,
                   1,
                   0,
                   true},
@@ -207,21 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   0,
                   1,
-                  100,
+                  0,
                   true},
         FaultCase{"DiskFullAtABlockBoundary",
                   {"STATS.TXT", Call::write, 0, 0, 0, 780 + 512},
                   61,
                   "Disk full",
                   1,
-                  512,
+                  0,
                   1,
                   0,
                   true},
         FaultCase{
             "WriteFailsOnTheDisk", {"STATS.TXT", Call::write, 2, 1, EIO}, 57, "Device I/O error", 1, 0, 1, 0, true},
         FaultCase{
-            "WriteRefused", {"STATS.TXT", Call::write, 2, 2, EACCES}, 75, "Path/File access error", 1, 512, 1, 0, true},
+            "WriteRefused", {"STATS.TXT", Call::write, 2, 1, EACCES}, 75, "Path/File access error", 1, 0, 1, 0, true},
         FaultCase{
             "WriteMeetsALock", {"CORR.TXT", Call::write, 3, 1, EAGAIN}, 70, "Permission denied", 3, 0, 2, 0, true},
         FaultCase{
@@ -323,13 +323,12 @@ TEST(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
 }
 
 // A file-size limit makes the kernel take only part of a write and refuse
-// the rest: the statistics file ends exactly at the limit with the bytes of
-// the reference run, the correlogram file holds the simulations finished
-// before, and the run ends with 61.
-TEST(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
+// the rest: the run ends with 61, the part of the second simulation that fit
+// is taken back, and both files hold the first simulation whole.
+TEST(RealFaults, FileSizeLimitIsDiskFullAndTakesTheSimulationBack) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
-    constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation's second block
+    constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation
     const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape), [] {
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit { kLimit, kLimit };
@@ -337,14 +336,13 @@ TEST(RealFaults, FileSizeLimitIsDiskFullAndKeepsEveryByteWritten) {
     });
     EXPECT_EQ(result.status, 61);
     EXPECT_TRUE(reports(result.output, "Disk full")) << result.output;
-    EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statistics.substr(0, kLimit));
+    EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statisticsOf(1));
     EXPECT_EQ(folder.read("CORR.TXT"), faultFreeRun().correlogramsOf(1));
 }
 
 // A file system of 64 KiB with two pages left: the real program fills it.
-// Whichever file meets the full disk first, the run ends with 61, the files
-// hold the bytes of the reference run up to where the disk took no more, and
-// the simulation that met it is the only one not whole.
+// Whichever file meets the full disk first, the run ends with 61 and both
+// files hold whole simulations of the reference run only.
 TEST(RealDisk, SmallFileSystemFillsUpWithDiskFull) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs the superuser";
     ScratchFolder folder;
@@ -383,16 +381,13 @@ TEST(RealDisk, SmallFileSystemFillsUpWithDiskFull) {
     EXPECT_TRUE(reports(result.output, "Disk full")) << result.output;
     const std::string statistics = fault::readFile(disk + "/STATS.TXT");
     const std::string correlograms = fault::readFile(disk + "/CORR.TXT");
-    EXPECT_EQ(statistics, reference.statistics.substr(0, statistics.size()));
-    EXPECT_EQ(correlograms, reference.correlograms.substr(0, correlograms.size()));
     const int whole = static_cast<int>(linesOf(correlograms).size());
     ASSERT_LT(whole, kLong.simulations);
-    EXPECT_GE(statistics.size(), reference.statisticsOf(whole).size());
-    EXPECT_LE(statistics.size(), reference.statisticsOf(whole + 1).size());
-    EXPECT_LT(correlograms.size(), reference.correlogramsOf(whole + 1).size());
-    EXPECT_TRUE(statistics.size() < reference.statisticsOf(whole + 1).size() ||
-                correlograms.size() > reference.correlogramsOf(whole).size())
-        << "no file was cut";
+    EXPECT_EQ(correlograms, reference.correlogramsOf(whole));
+    // The statistics file holds the same simulations, or one more when it was
+    // the correlogram line that met the full disk.
+    EXPECT_TRUE(statistics == reference.statisticsOf(whole) || statistics == reference.statisticsOf(whole + 1))
+        << statistics.size() << " bytes of statistics beside " << whole << " correlogram lines";
 }
 
 }  // namespace
