@@ -1,6 +1,7 @@
 #include "console/ConsoleDialog.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -33,6 +34,17 @@ void show(ConsoleDialog& console, const bool now) {
         writeBytes(console.host->display, console.pendingOutput);
         console.pendingOutput.clear();
     }
+}
+
+// Called before the screen is cleared. While the program works, the terminal
+// is drawn at most every kRedrawInterval: the first clearing after the
+// interval has run out draws the screen it is about to clear. Drawing after a
+// change instead shows the blank screen of a clearing, and the processing
+// rows, which a clearing always follows, would never be seen.
+void showBeforeClearing(ConsoleDialog& console) {
+    const auto& cells = console.screen.cells;
+    if (std::all_of(cells.begin(), cells.end(), [](unsigned char c) { return c == ' '; })) return;
+    show(console, false);
 }
 
 void flushStream(ConsoleDialog& console) {
@@ -225,25 +237,22 @@ ConsoleDialog makeConsole(TerminalState& host) {
 }
 
 void clearScreen(ConsoleDialog& console) {
-    if (console.hasScreen) clearScreen(console.screen);
-    show(console, false);
+    if (console.hasScreen) {
+        showBeforeClearing(console);
+        clearScreen(console.screen);
+    }
 }
 
-void writeText(ConsoleDialog& console, const std::string_view text) {
-    outputItem(console, text);
-    show(console, false);
-}
+void writeText(ConsoleDialog& console, const std::string_view text) { outputItem(console, text); }
 
 void writeLine(ConsoleDialog& console, const std::string_view text) {
     outputItem(console, text);
     outputLineEnd(console);
-    show(console, false);
 }
 
 void writeNumberLine(ConsoleDialog& console, const Real value) {
     outputItem(console, freeLayout(value) + " ");
     outputLineEnd(console);
-    show(console, false);
 }
 
 std::string askText(ConsoleDialog& console, const std::string_view prompt) {
