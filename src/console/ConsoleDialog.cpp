@@ -16,13 +16,10 @@ namespace vardelm {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(20);
-constexpr int kEscapeWaitMs = 40;
 constexpr std::size_t kStreamFlushSize = 1 << 16;
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
-constexpr char kOvertypeCursor[] = "\x1b[4 q";
-constexpr char kInsertCursor[] = "\x1b[2 q";
 
 void show(ConsoleDialog& console, const bool now) {
     if (console.hasScreen) {
@@ -140,7 +137,7 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
         if (console.host->keyboard >= 0) {
             flushStream(console);
             if (console.hasScreen) {
-                console.pendingOutput += insertMode ? kInsertCursor : kOvertypeCursor;
+                console.pendingOutput += cursorShapeSequence(*console.host, insertMode);
                 console.pendingOutput += kShowCursor;
                 show(console, true);
             }
@@ -149,7 +146,8 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
             if (byte < 0) fail(62);
             feedTerminalByte(console.decoder, static_cast<unsigned char>(byte), arrived);
             while (hasPending(console.decoder)) {
-                byte = readByte(console.host->keyboard, kEscapeWaitMs);
+                const int wait = mayStandAlone(console.decoder) ? console.host->escapeWaitMs : -1;
+                byte = readByte(console.host->keyboard, wait);
                 if (byte < 0) {
                     flushPending(console.decoder, arrived);
                     break;
@@ -286,7 +284,7 @@ void waitForAnyKey(ConsoleDialog& console) {
     discardTypeAhead();
     if (readByte(console.host->keyboard, -1) < 0) return;
     // The rest of a key's escape sequence belongs to the same press.
-    while (readByte(console.host->keyboard, kEscapeWaitMs) >= 0) {}
+    while (readByte(console.host->keyboard, console.host->escapeWaitMs) >= 0) {}
 }
 
 void ringBell(ConsoleDialog& console) {

@@ -3,6 +3,8 @@
 //   control bytes        0x00-0x1F and 0x7F: the control keys of the editor
 //                        (0x7F and 0x08 Backspace, 0x0D Enter, 0x03 Ctrl-C ...)
 //   ESC alone            Esc, once no further byte follows within a short wait
+//                        (ESCDELAY milliseconds when set, else 100 ms); the rest
+//                        of a sequence once begun is waited for without a limit
 //   CSI A B C D, SS3 A B C D            Up, Down (bell), Right, Left
 //   CSI H F, SS3 H F, CSI 1~ 4~, CSI 7~ 8~   Home, End
 //   CSI 2~ 3~ 5~ 6~                     Ins, Del, PgUp and PgDn (bell)
@@ -17,7 +19,7 @@
 //   ESC letter/digit     Alt with a letter or digit (bell)
 //   UTF-8 characters     typed as their code page 437 byte; others ring the bell
 // Any other complete sequence is dropped whole; an unfinished one is dropped
-// when the wait after it runs out.
+// when a byte comes that cannot continue it.
 #include "console/KeyDecoder.h"
 
 #include <array>
@@ -403,6 +405,8 @@ void feedTerminalByte(KeyDecoder& decoder, unsigned char byte, std::vector<Key>&
 }
 
 bool hasPending(const KeyDecoder& decoder) { return !decoder.pending.empty(); }
+
+bool mayStandAlone(const KeyDecoder& decoder) { return decoder.pending == "\x1b" || decoder.pending == "\x1bO"; }
 
 void flushPending(KeyDecoder& decoder, std::vector<Key>& keys) {
     switch (stageOf(decoder.pending)) {

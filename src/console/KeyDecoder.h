@@ -21,9 +21,15 @@ struct KeyDecoder {
 // `flushPending` does and is then read on its own.
 void feedTerminalByte(KeyDecoder& decoder, unsigned char byte, std::vector<Key>& keys);
 
-// True while bytes wait for their sequence to finish (the caller then waits a
-// short time for more before calling flushPending).
+// True while bytes wait for their sequence to finish.
 bool hasPending(const KeyDecoder& decoder);
+
+// True when the pending bytes are a key of their own unless more follows at
+// once: a lone Esc, or ESC O (Alt-O). The caller waits only a short time for
+// more before calling flushPending. Any other pending bytes are a sequence or
+// character begun, whose rest the caller waits for without a limit, so that
+// a sequence split in transit never types its tail as text.
+bool mayStandAlone(const KeyDecoder& decoder);
 
 // No further byte came in time: a lone Esc becomes the Esc key, ESC O alone
 // (Alt-O) and a truncated UTF-8 character ring the bell, anything else

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace vardelm {
 
@@ -18,19 +20,34 @@ struct termios savedMode;
 bool modeSaved = false;
 bool displayPrepared = false;
 
+constexpr char kKeypadApplication[] = "\x1b=";
+// Whole-screen scrolling (with the cursor kept where it is), the keypad in
+// normal mode, the default cursor shape, the cursor shown.
 constexpr char kDisplayReset[] =
     "\x1b"
     "7"
     "\x1b[r"
     "\x1b"
     "8"
-    "\x1b[0 q\x1b[?25h";
+    "\x1b>"
+    "\x1b[0 q"
+    "\x1b[?25h";
+constexpr char kLinuxDisplayReset[] =
+    "\x1b"
+    "7"
+    "\x1b[r"
+    "\x1b"
+    "8"
+    "\x1b>"
+    "\x1b[?0c"
+    "\x1b[?25h";
+const char* displayReset = kDisplayReset;
 
 // Async-signal-safe: only tcsetattr and write.
 void restoreFromAnywhere() {
     if (modeSaved) tcsetattr(state.keyboard, TCSAFLUSH, &savedMode);
     if (displayPrepared && state.display >= 0) {
-        ssize_t ignored = ::write(state.display, kDisplayReset, sizeof kDisplayReset - 1);
+        ssize_t ignored = ::write(state.display, displayReset, std::strlen(displayReset));
         (void)ignored;
     }
 }
@@ -64,6 +81,24 @@ void readSize(int descriptor) {
 
 }  // namespace
 
+bool namesLinuxConsole(const char* term) {
+    return term != nullptr && (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0);
+}
+
+int escapeWaitFrom(const char* escDelay) {
+    constexpr int kDefault = 100;
+    if (escDelay == nullptr || *escDelay < '0' || *escDelay > '9') return kDefault;
+    char* end = nullptr;
+    const long value = std::strtol(escDelay, &end, 10);
+    if (*end != '\0' || value > 10000) return kDefault;
+    return static_cast<int>(value);
+}
+
+const char* cursorShapeSequence(const TerminalState& terminalState, const bool insert) {
+    if (terminalState.linuxConsole) return insert ? "\x1b[?4c" : "\x1b[?2c";
+    return insert ? "\x1b[2 q" : "\x1b[4 q";
+}
+
 TerminalState& terminal() { return state; }
 
 TerminalState& startTerminal() {
@@ -91,7 +126,11 @@ TerminalState& startTerminal() {
         raw.c_cc[VTIME] = 0;
         tcsetattr(state.keyboard, TCSAFLUSH, &raw);
     }
+    state.linuxConsole = namesLinuxConsole(std::getenv("TERM"));
+    state.escapeWaitMs = escapeWaitFrom(std::getenv("ESCDELAY"));
+    if (state.linuxConsole) displayReset = kLinuxDisplayReset;
     displayPrepared = state.display >= 0;
+    if (displayPrepared && state.keyboard >= 0) writeBytes(state.display, kKeypadApplication);
     return state;
 }
 

@@ -4,8 +4,15 @@
 // Escape sequences this program writes to a terminal:
 //   ESC [ 2 J, ESC [ r ; c H, ESC [ 1 ; n r, ESC D   drawing (ScreenRenderer.h)
 //   ESC [ ? 25 l / ESC [ ? 25 h                       hide / show the cursor
+//   ESC =                                             keypad in application mode (at start, when
+//                                                     keys come from the terminal), so that keypad
+//                                                     Enter arrives as SS3 M and not as an LF
 //   ESC [ 4 SP q / ESC [ 2 SP q                       underline (overtype) / block (insert) cursor
-//   ESC [ 0 SP q, ESC [ r                             default cursor shape, whole-screen scrolling (on exit)
+//   ESC [ ? 2 c / ESC [ ? 4 c                         the same on the Linux console (TERM linux or
+//                                                     linux-...): underline / half-height block
+//   ESC 7, ESC [ r, ESC 8, ESC >, ESC [ ? 25 h        on every way out: whole-screen scrolling, the
+//                                                     keypad in normal mode, the cursor shown, and
+//   ESC [ 0 SP q  (Linux console: ESC [ ? 0 c)        the default cursor shape
 //   BEL                                               the bell
 // Key sequences accepted are listed in KeyDecoder.cpp.
 //
@@ -27,7 +34,21 @@ struct TerminalState {
     int display = -1;              // descriptor the screen is drawn on, -1 without one
     int width = 80;
     int height = 25;
+    bool linuxConsole = false;  // the cursor shapes in the Linux console's own form
+    int escapeWaitMs = 100;     // how long a lone Esc waits for the rest of a sequence
 };
+
+// Whether TERM names the Linux console, which knows its own cursor-shape
+// sequences and not those of xterm.
+bool namesLinuxConsole(const char* term);
+
+// The wait after a lone Esc: ESCDELAY milliseconds (0 to 10000) when it is
+// set to a whole number, 100 ms otherwise.
+int escapeWaitFrom(const char* escDelay);
+
+// The cursor for overtype (underline) or insert mode (half-height block), in
+// the form the terminal knows.
+const char* cursorShapeSequence(const TerminalState& state, bool insert);
 
 // Fixes the console flags, saves and switches the terminal's mode, installs
 // the signal handlers. Called once at start.

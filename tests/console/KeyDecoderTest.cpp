@@ -299,6 +299,26 @@ TEST(KeyDecoder, MalformedUtf8RingsAndNeverSwallowsTheNextKey) {
     checkTerminal(cases);
 }
 
+// Only bytes that are a key by themselves wait the short time; the rest of a
+// begun sequence or character is waited for, however late it comes.
+TEST(KeyDecoder, OnlyALoneEscOrEscOMayStandAlone) {
+    const struct {
+        std::string bytes;
+        bool alone;
+    } cases[] = {
+        {"\x1b", true},      {"\x1bO", true},     {"\x1b\x1b", true}, {"\x1b[", false},
+        {"\x1b[1;5", false}, {"\x1bO5", false},   {"\x1b ", false},   {"\xc3", false},
+        {"\xe2\x98", false}, {"\x1b\xc3", false}, {"a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.bytes));
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        for (const char b : c.bytes) feedTerminalByte(decoder, static_cast<unsigned char>(b), keys);
+        EXPECT_EQ(mayStandAlone(decoder), c.alone);
+    }
+}
+
 TEST(KeyDecoder, RandomBytesKeepLittlePendingAndThePauseRecovers) {
     std::mt19937 random(1981);
     std::uniform_int_distribution<int> byte(0, 255);

@@ -151,7 +151,10 @@ std::string trimTrailingBlanks(std::string_view text) {
 
 std::vector<std::string> testEnvironment(const EnvironmentAdditions& additions) {
     EnvironmentAdditions settings{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
-    settings.insert(settings.end(), additions.begin(), additions.end());
+    for (const auto& addition : additions) {  // an addition replaces a setting of the same name
+        std::erase_if(settings, [&](const auto& setting) { return setting.first == addition.first; });
+        settings.push_back(addition);
+    }
     auto replaced = [&](std::string_view entry) {
         auto name = entry.substr(0, entry.find('='));
         if (name == "LC_ALL" || name == "LINES" || name == "COLUMNS") return true;
@@ -348,6 +351,27 @@ void TerminalHarness::sendKeys(std::string_view bytes) {
         }
         pump(kPollSlice);
     }
+}
+
+std::string TerminalHarness::keypadEnter() {
+    readAvailable();
+    const std::size_t before = answers_.size();
+    vterm_keyboard_key(vterm_, VTERM_KEY_KP_ENTER, VTERM_MOD_NONE);
+    std::string bytes = answers_.substr(before);
+    answers_.resize(before);
+    return bytes;
+}
+
+void TerminalHarness::resize(int rows, int columns) {
+    readAvailable();
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vterm_, rows, columns);
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) throwSystemError("TIOCSWINSZ");
+    if (pid_ > 0 && !hasExited()) kill(pid_, SIGWINCH);
 }
 
 bool TerminalHarness::waitUntil(const std::function<bool()>& condition, std::string_view description,

@@ -51,7 +51,7 @@ struct TerminalStart {
     std::string program;
     std::vector<std::string> arguments;
     std::string workingDirectory;      // empty: the test's own
-    EnvironmentAdditions environment;  // on top of TERM=xterm-256color, LANG=C.UTF-8
+    EnvironmentAdditions environment;  // on top of TERM=xterm-256color, LANG=C.UTF-8 (or in their place)
     int rows = 25;
     int columns = 80;
     // Standard input from a file holding these bytes instead of the terminal.
@@ -82,6 +82,13 @@ class TerminalHarness {
 
     // Types bytes as a terminal's keyboard sends them.
     void sendKeys(std::string_view bytes);
+    // The bytes the keypad's Enter key sends in the keypad mode the program
+    // has set: SS3 M in application mode, an LF in normal mode (as tmux
+    // sends it on a pseudo-terminal).
+    std::string keypadEnter();
+    // Gives the terminal a new size, as a window resized by its user: the
+    // pseudo-terminal's size, SIGWINCH to the program, the emulated screen.
+    void resize(int rows, int columns);
 
     // Each returns true as soon as the condition holds; on timeout (or when
     // the program has ended without it) records a failure with a screen dump.
