@@ -211,8 +211,61 @@ Digits digitsOf(const DecimalForm& form) {
 
 // --- Field text ---------------------------------------------------------------
 
+// The common case without the 16-digit form: a value that fits the field,
+// with at most 6 places after the point and 2^-37 <= |value| < 2^40, returns
+// its length; anything else returns 0. |value| x 10^F is then an exact binary
+// number t = m x 10^F / 2^q below 2^64, and the field shows floor(t) or one
+// unit more, as the 16-digit form rounded half up at the F-th place would:
+// that form lies within half a unit of its 16th digit of |value|, which is
+// below m x 10^F x 10^-15 / 2^(q+1) < 0.01 / 2^q units of the F-th place,
+// while t is either exactly a half (then it is the 16-digit form itself, and
+// rounds up) or at least 1 / 2^q away from one. So both fall on the same side.
+int writeFieldShort(const int p, const int f, const Real value, char* out) {
+    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (f > 6) return 0;
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t exponentBits = (bits >> 23) & 0xFF;
+    if (exponentBits == 0 || exponentBits == 0xFF) return 0;  // zero, subnormal, not finite
+    const int e = static_cast<int>(exponentBits) - 150;
+    if (e < -60 || e > 16) return 0;
+    const bool negative = (bits >> 31) != 0;
+    const std::uint64_t scaled = std::uint64_t{(bits & 0x7FFFFF) | 0x800000} * kPowers[f];  // below 2^44
+    std::uint64_t shown;
+    if (e >= 0) {
+        shown = scaled << e;  // below 2^60
+    } else {
+        const int q = -e;
+        const std::uint64_t fraction = scaled & ((std::uint64_t{1} << q) - 1);
+        shown = scaled >> q;
+        if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
+    }
+    const std::uint64_t power = kPowers[f];
+    const std::uint64_t whole = shown / power;
+    char wholeDigits[20];
+    const int integerDigits = whole == 0 ? 0 : writeWhole(whole, wholeDigits);
+    const int needed = integerDigits + (negative ? 1 : 0);
+    if (needed > p) return 0;
+
+    int length = 0;
+    const int free = p - needed;
+    const bool leadingZero = integerDigits == 0 && free >= 1;
+    const int blanks = free - (leadingZero ? 1 : 0);
+    for (int i = 0; i < blanks; ++i) out[length++] = ' ';
+    if (negative) out[length++] = '-';
+    if (leadingZero) out[length++] = '0';
+    for (int i = 0; i < integerDigits; ++i) out[length++] = wholeDigits[i];
+    out[length++] = '.';
+    std::uint64_t places = shown % power;
+    for (int j = f - 1; j >= 0; --j) {
+        out[length + j] = static_cast<char>('0' + places % 10);
+        places /= 10;
+    }
+    return length + f;
+}
+
 // Writes the field text of `value` to `out` (room for 64) and returns its length.
 int writeField(const int p, const int f, const Real value, char* out) {
+    if (const int length = writeFieldShort(p, f, value, out); length > 0) return length;
     const DecimalForm form = decimalFormOf(value);
     const bool negative = form.negative;
 

@@ -153,7 +153,7 @@ inline std::string fixedField(const int p, const int f, const float value) {
     text = std::string("%") + (negative ? "-" : " ") + digits.substr(0, static_cast<std::size_t>(m)) + "." +
            digits.substr(static_cast<std::size_t>(m)) + "E" + (exponent < 0 ? "-" : "+");
     const int size = exponent < 0 ? -exponent : exponent;
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d", size);
     return text + number;
 }

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
+#include "fuzz/ReferenceFormats.h"
 #include "support/Failures.h"
 
 using namespace vardelm;
@@ -157,6 +159,45 @@ TEST(FixedField, DecimalFormIsTheStoredValueRoundedTo16Digits) {
     EXPECT_EQ(zero.digitCount, 1);
     EXPECT_EQ(zero.digits[0], '0');
     EXPECT_EQ(zero.pointPosition, 0);
+}
+
+// Against the exact decimal expansion (an independent reference): the values
+// whose rounding is hardest to decide, those next to a half of the last
+// place, and random values across the range of the common fields, for both
+// pictures of the system and a few other digit counts.
+TEST(FixedField, AgreesWithTheExactExpansionNextToEveryKindOfHalf) {
+    const struct {
+        int p;
+        int f;
+    } fields[] = {{3, 3}, {2, 3}, {5, 1}, {1, 0}, {4, 6}};
+    std::mt19937_64 random(20261223);
+    for (const auto& [p, f] : fields) {
+        const FixedField field = makeFixedField(std::string(static_cast<std::size_t>(p), '#') + "." +
+                                                std::string(static_cast<std::size_t>(f), '#'));
+        const auto check = [&](const Real value) {
+            ASSERT_EQ(formatValue(field, value), reference::fixedField(p, f, value))
+                << p << "." << f << " " << std::bit_cast<std::uint32_t>(value);
+        };
+        const double unit = std::pow(10.0, -f);
+        for (int k = 0; k < 6000; ++k) {
+            // A half of the last place, up to 10^(p+1) units and down to 10^-9 units.
+            const double units = std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, p + 1 + f);
+            const double scale = k % 2 == 0 ? 1.0 : std::pow(10.0, -static_cast<double>(random() % 10));
+            const auto half = static_cast<Real>((std::floor(units * scale) + 0.5) * unit);
+            Real value = half;
+            for (int step = 0; step < 4; ++step) value = std::nextafter(value, 0.0f);
+            for (int step = 0; step < 9; ++step, value = std::nextafter(value, 1e30f)) {
+                check(value);
+                check(-value);
+            }
+        }
+        for (int k = 0; k < 30000; ++k) {
+            // Exponents from about 2^-70 to 2^50, any sign and fraction.
+            const auto bits = static_cast<std::uint32_t>((random() % (120u << 23)) + (57u << 23)) |
+                              (static_cast<std::uint32_t>(random() & 1) << 31);
+            check(std::bit_cast<Real>(bits));
+        }
+    }
 }
 
 }  // namespace
