@@ -37,7 +37,7 @@ struct ByteSource {
 
 struct ItemStream {
     ByteSource source;
-    unsigned char block[kReadAhead] = {};
+    unsigned char block[kReadAhead];  // filled by the source before use
     std::size_t blockCount = 0;
     std::size_t blockPosition = 0;  // the next byte to hand out
     bool dataAvailable = false;     // false for good once the data has ended
