@@ -7,6 +7,7 @@
 #include "core/Tables.h"
 #include "input/DataFile.h"
 #include "input/DistanceFile.h"
+#include "input/KeptDistanceReading.h"
 #include "output/CorrelogramFile.h"
 #include "output/StatisticsFile.h"
 #include "run/Restart.h"
@@ -63,12 +64,16 @@ void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real c
 }
 
 // One simulation: its moments, the distance matrix read anew, every class,
-// and its lines in both result files.
+// and its lines in both result files. The fast evaluation reads the distance
+// file through `reading`, which parses it again only when its bytes changed.
 void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings, AnalysisTables& tables,
-                       Evaluation& evaluation, const Real simulation) {
+                       Evaluation& evaluation, KeptDistanceReading& reading, const Real simulation) {
     evaluateMoments(evaluation, tables, simulation);
     clearScreen(console);
-    readDistanceFile(settings.distanceFileName, tables, settings.species);
+    if (evaluation.mode == EvaluationMode::Fast)
+        readDistanceFileKept(reading, settings.distanceFileName, tables, settings.species);
+    else
+        readDistanceFile(settings.distanceFileName, tables, settings.species);
     useDistanceMatrix(evaluation, tables);
     clearScreen(console);
     const Real classes = settings.classes;
@@ -103,9 +108,10 @@ void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode 
     Evaluation evaluation = startEvaluation(mode, tables, settings.simulations, settings.species, settings.classes);
 
     readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
+    KeptDistanceReading reading;
     const Real simulations = settings.simulations;
     for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
-        analyseSimulation(console, settings, tables, evaluation, i);
+        analyseSimulation(console, settings, tables, evaluation, reading, i);
 
     clearScreen(console);
     writeLine(console, "Moran's statistics saved into a file...");

@@ -18,6 +18,7 @@
 #include "StatsFixture.h"
 #include "input/DistanceFile.h"
 #include "input/InputFixtures.h"
+#include "input/KeptDistanceReading.h"
 #include "stats/Evaluation.h"
 #include "support/Failures.h"
 
@@ -34,7 +35,7 @@ struct Outcome {
     int offset = 0;
     int simulation = 0;
     int classNumber = 0;
-    int step = 0;  // 1 moments, 2 building the class, 3 its statistics
+    int step = 0;  // 1 moments, 2 building the class, 3 its statistics, 4 reading the distance file
 
     bool operator==(const Outcome&) const = default;
 };
@@ -50,6 +51,10 @@ struct RunInput {
     Matrix values;
     std::vector<Matrix> distances;  // one per simulation
     std::vector<Real> limits;
+    // When given: the distance file's text at each simulation, read by the
+    // mode's own reading (the kept one in the fast mode) in place of placing
+    // `distances` in the table.
+    std::vector<std::string> distanceFiles = {};
 };
 
 void placeDistances(AnalysisTables& tables, const Matrix& distances) {
@@ -76,15 +81,26 @@ Outcome runEverySimulation(StatsRun& run, const RunInput& input, Simulation simu
     return where;
 }
 
-// The run in `mode`, with `kept` (what the fast evaluation keeps) carried
-// in and out, as the program carries it from one simulation to the next.
-Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, FastEvaluation& kept) {
+// The run in `mode`, with `kept` (what the fast evaluation keeps) and
+// `reading` (the kept reading of the distance file) carried in and out, as
+// the program carries them from one simulation to the next.
+Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, FastEvaluation& kept,
+              KeptDistanceReading& reading) {
     Evaluation evaluation = startEvaluation(mode, run.tables, run.simulations, run.species, run.classes);
     evaluation.fast = std::move(kept);
+    const TempFolder folder;
     const Outcome outcome = runEverySimulation(run, input, [&](const Real i, Outcome& where) {
         where.classNumber = 0;
         where.step = 1;
         evaluateMoments(evaluation, run.tables, i);
+        if (!input.distanceFiles.empty()) {
+            where.step = 4;
+            folder.write("DIST.TXT", input.distanceFiles[static_cast<std::size_t>(i) - 1]);
+            if (mode == EvaluationMode::Fast)
+                readDistanceFileKept(reading, folder / "DIST.TXT", run.tables, run.species);
+            else
+                readDistanceFile(folder / "DIST.TXT", run.tables, run.species);
+        }
         useDistanceMatrix(evaluation, run.tables);
         for (Real c = 1; c <= run.classes; c = c + 1) {
             where.classNumber = static_cast<int>(c);
@@ -100,11 +116,17 @@ Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, F
 
 Outcome runLiteral(StatsRun& run, const RunInput& input) {
     FastEvaluation unused;
-    return runIn(EvaluationMode::Straightforward, run, input, unused);
+    KeptDistanceReading unusedReading;
+    return runIn(EvaluationMode::Straightforward, run, input, unused, unusedReading);
+}
+
+Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation, KeptDistanceReading& reading) {
+    return runIn(EvaluationMode::Fast, run, input, evaluation, reading);
 }
 
 Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation) {
-    return runIn(EvaluationMode::Fast, run, input, evaluation);
+    KeptDistanceReading reading;
+    return runFast(run, input, evaluation, reading);
 }
 
 // Every table except the scratch ones of a class (Wc, Pw, D), which nothing
@@ -160,20 +182,31 @@ struct Comparison {
     std::string difference;
 };
 
-Comparison compareRuns(const RunInput& input, FastEvaluation& evaluation) {
+Comparison compareRuns(const RunInput& input, FastEvaluation& evaluation, KeptDistanceReading& reading) {
     StatsRun literal = makeStatsRun(input.values, input.distances.at(0), input.limits);
     StatsRun fast = literal;
     Comparison result;
     result.literal = runLiteral(literal, input);
-    result.fast = runFast(fast, input, evaluation);
+    result.fast = runFast(fast, input, evaluation, reading);
     result.difference = firstDifference(literal.tables, fast.tables);
     return result;
 }
 
-void expectSameRun(const RunInput& input, FastEvaluation& evaluation, const std::string& label) {
-    const Comparison result = compareRuns(input, evaluation);
+Comparison compareRuns(const RunInput& input, FastEvaluation& evaluation) {
+    KeptDistanceReading reading;
+    return compareRuns(input, evaluation, reading);
+}
+
+void expectSameRun(const RunInput& input, FastEvaluation& evaluation, const std::string& label,
+                   KeptDistanceReading& reading) {
+    const Comparison result = compareRuns(input, evaluation, reading);
     EXPECT_EQ(result.fast, result.literal) << label;
     EXPECT_EQ(result.difference, "") << label << " ended with " << result.literal;
+}
+
+void expectSameRun(const RunInput& input, FastEvaluation& evaluation, const std::string& label) {
+    KeptDistanceReading reading;
+    expectSameRun(input, evaluation, label, reading);
 }
 
 // --- Random runs ---------------------------------------------------------
@@ -377,6 +410,56 @@ TEST(FastEvaluation, ForgetsTheClassesOfAnEarlierMatrix) {
     const std::vector<std::vector<Real>> five = {{1, 2, 4, 8, 3}, {0, -1, 3, 2, 2}};
     expectSameRun({five, {uniformDistances(5, 1.0f), uniformDistances(5, 1.0f)}, {0, 2, 4}}, evaluation,
                   "next run, fewer species");
+}
+
+// The distance file read for every simulation, and changed between them:
+// the fast mode's kept reading must give what reading it anew gives, and
+// the classes must follow the matrix read.
+TEST(FastEvaluation, AgreesWhenTheDistanceFileChangesBetweenSimulations) {
+    RandomRuns random(12);
+    const int n = 9;
+    const Matrix d = random.distances(n);
+    const auto textOf = [&](const Matrix& m, const char* end) {
+        std::string text;
+        for (const auto& row : m) {
+            for (const Real x : row) text += std::to_string(x) + " ";
+            text += "\r\n";
+        }
+        text.resize(text.size() - 3);  // the blank and line end after the last value
+        return text + end;
+    };
+    const std::string base = textOf(d, " \r\n");
+    Matrix first = d;
+    first[0][1] = 1.25f;
+    Matrix middle = d;
+    std::swap(middle[4][6], middle[4][7]);  // the same length
+    Matrix last = d;
+    last[n - 2][n - 1] = 2.75f;
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"start, middle, end", {base, textOf(first, " \r\n"), textOf(middle, " \r\n"), textOf(last, " \r\n")}},
+        {"look-ahead only", {textOf(d, " 7"), textOf(d, " ,"), textOf(d, " ,5"), base}},
+        {"grows", {textOf(d, ""), textOf(d, "5"), textOf(d, "5 "), textOf(d, "5 1 2 3")}},
+        {"shrinks", {base, base, textOf(d, "").substr(0, base.size() - 12), base}},
+        {"another file, same length", {base, textOf(middle, " \r\n"), textOf(middle, " \r\n"), base}},
+    };
+    FastEvaluation evaluation;
+    KeptDistanceReading reading;  // kept from run to run, as the program keeps it
+    for (const auto& [what, files] : cases) {
+        RunInput input;
+        input.limits = random.limits(4, d);
+        input.limits.back() = 5.0f;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::vector<Real> values(n);
+            for (Real& x : values) x = random.uniform(-10, 10);
+            input.values.push_back(values);
+            input.distances.push_back(d);
+        }
+        input.distanceFiles = files;
+        expectSameRun(input, evaluation, what, reading);
+    }
 }
 
 // What the fast evaluation relies on is checked once, when the run's
