@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "console/ReplyEcho.h"
 #include "console/ReplyEditor.h"
 #include "console/ReplyParsing.h"
 #include "core/RunError.h"
@@ -82,54 +83,6 @@ void outputCharacters(ConsoleDialog& console, const std::string_view text) {
     console.streamColumn += static_cast<int>(text.size());
 }
 
-// Where the reply's echo stands on the screen: its first character's row
-// and column. The row moves up when the text area scrolls under the reply.
-struct ReplyArea {
-    int startRow = 1;
-    int startColumn = 1;
-    std::size_t drawnLength = 0;
-};
-
-// Row and column of a place in the reply, scrolling the text area when the
-// place lies below its last row.
-std::pair<int, int> placeOf(ScreenModel& screen, ReplyArea& area, const std::size_t index) {
-    const auto offset = static_cast<std::size_t>(area.startColumn - 1) + index;
-    const auto width = static_cast<std::size_t>(screen.width);
-    int row = area.startRow + static_cast<int>(offset / width);
-    while (row > screen.height - 1) {
-        scrollTextArea(screen);
-        --area.startRow;
-        --row;
-    }
-    return {row, static_cast<int>(offset % width) + 1};
-}
-
-void drawReply(ScreenModel& screen, ReplyArea& area, const ReplyEditor& editor) {
-    const std::size_t length = editor.text.size();
-    const std::size_t extent = std::max(length, area.drawnLength);
-    for (std::size_t i = 0; i < extent; ++i) {
-        const auto [row, column] = placeOf(screen, area, i);
-        if (row >= 1) cellAt(screen, row, column) = i < length ? static_cast<unsigned char>(editor.text[i]) : ' ';
-    }
-    area.drawnLength = length;
-    const auto [row, column] = placeOf(screen, area, editor.position);
-    screen.row = std::max(row, 1);
-    screen.column = column;
-}
-
-// The cursor right behind the last character of the reply, in the column
-// W+1 form when that character filled its row.
-void cursorBehindReply(ScreenModel& screen, ReplyArea& area, const std::size_t length) {
-    if (length == 0) {
-        screen.row = std::max(area.startRow, 1);
-        screen.column = area.startColumn;
-        return;
-    }
-    const auto [row, column] = placeOf(screen, area, length - 1);
-    screen.row = std::max(row, 1);
-    screen.column = column + 1;
-}
-
 Key nextKey(ConsoleDialog& console, const bool insertMode) {
     std::vector<Key> arrived;
     while (console.keys.empty()) {
@@ -169,10 +122,10 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
     return key;
 }
 
-void interruptReply(ConsoleDialog& console, ReplyArea& area, const ReplyEditor& editor) {
+void interruptReply(ConsoleDialog& console, ReplyEcho& echo, const ReplyEditor& editor) {
     console.keys.clear();
     discardTypeAhead();
-    if (console.echoReplies) cursorBehindReply(console.screen, area, editor.text.size());
+    if (console.echoReplies) drawReplyEcho(console.screen, echo, editor.text, editor.text.size());
     outputCharacters(console, "*Break*");
     throw RunInterrupt{};
 }
@@ -180,25 +133,20 @@ void interruptReply(ConsoleDialog& console, ReplyArea& area, const ReplyEditor& 
 // Collects one reply line and writes the line end that follows it.
 std::string readReply(ConsoleDialog& console) {
     ReplyEditor editor;
-    ReplyArea area;
-    if (console.echoReplies) {
-        if (console.screen.column > console.screen.width) lineEnd(console.screen);
-        area.startRow = console.screen.row;
-        area.startColumn = console.screen.column;
-    }
+    ReplyEcho echo = startReplyEcho(console.screen);
     for (;;) {
         const Key key = nextKey(console, editor.insert);
         const EditResult result = applyKey(editor, key);
         if (result == EditResult::Bell) ringBell(console);
-        if (result == EditResult::Break) interruptReply(console, area, editor);
-        if (console.echoReplies) drawReply(console.screen, area, editor);
-        if (result == EditResult::Done) break;
+        if (result == EditResult::Break) interruptReply(console, echo, editor);
+        const bool done = result == EditResult::Done;
+        // Enter puts the cursor behind the whole reply before the line end.
+        if (console.echoReplies)
+            drawReplyEcho(console.screen, echo, editor.text, done ? editor.text.size() : editor.position);
+        if (done) break;
         show(console, false);
     }
-    if (console.echoReplies) {
-        cursorBehindReply(console.screen, area, editor.text.size());
-        lineEnd(console.screen);
-    }
+    if (console.echoReplies) lineEnd(console.screen);
     if (!console.writesToScreen) streamLineEnd(console);
     return editor.text;
 }
