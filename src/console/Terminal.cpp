@@ -7,7 +7,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,25 +51,6 @@ void restoreFromAnywhere() {
     }
 }
 
-// While a simulation's lines are appended a termination signal only waits:
-// the handler notes it and the end of the deferral ends the process.
-volatile std::sig_atomic_t deferring = 0;
-volatile std::sig_atomic_t deferredSignal = 0;
-
-void endBySignal(int signalNumber) {
-    restoreFromAnywhere();
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
-void onTerminationSignal(int signalNumber) {
-    if (deferring) {
-        deferredSignal = signalNumber;
-        return;
-    }
-    endBySignal(signalNumber);
-}
-
 void readSize(int descriptor) {
     struct winsize size {};
     if (descriptor >= 0 && ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 1) {
@@ -111,12 +91,6 @@ TerminalState& startTerminal() {
         state.display = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     readSize(state.display);
 
-    std::signal(SIGINT, SIG_IGN);
-    std::signal(SIGQUIT, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGHUP, onTerminationSignal);
-    std::signal(SIGTERM, onTerminationSignal);
-
     if (state.keyboard >= 0 && tcgetattr(state.keyboard, &savedMode) == 0) {
         modeSaved = true;
         struct termios raw = savedMode;
@@ -133,6 +107,8 @@ TerminalState& startTerminal() {
     if (displayPrepared && state.keyboard >= 0) writeBytes(state.display, kKeypadApplication);
     return state;
 }
+
+void restoreTerminalInSignalHandler() { restoreFromAnywhere(); }
 
 void restoreTerminal() {
     restoreFromAnywhere();
@@ -183,13 +159,6 @@ int readByte(const int descriptor, const int timeoutMs) {
 
 void discardTypeAhead() {
     if (state.keyboard >= 0) tcflush(state.keyboard, TCIFLUSH);
-}
-
-TerminationDeferred::TerminationDeferred() { deferring = 1; }
-
-TerminationDeferred::~TerminationDeferred() {
-    deferring = 0;
-    if (deferredSignal != 0) endBySignal(deferredSignal);
 }
 
 void dropLineFeedAhead() {

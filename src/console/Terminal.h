@@ -1,5 +1,5 @@
 // The host side of the console: which standard handles are a terminal, the
-// terminal's mode and size, raw key bytes, output bytes, and the signals.
+// terminal's mode and size, raw key bytes and output bytes.
 //
 // Escape sequences this program writes to a terminal:
 //   ESC [ 2 J, ESC [ r ; c H, ESC [ 1 ; n r, ESC D   drawing (ScreenRenderer.h)
@@ -17,10 +17,9 @@
 // Key sequences accepted are listed in KeyDecoder.cpp.
 //
 // The terminal's settings are saved at start and restored on every way out:
-// the end, a failure, the interrupt, the restart, and the hang-up and
-// terminate signals. The interrupt key raises no signal: the terminal runs
-// with signals off and the dialogue reads Ctrl-C as a key; SIGINT and SIGQUIT
-// are ignored in case the terminal sends them anyway.
+// the end, a failure, the interrupt, the restart, and the signals that end
+// the run (run/Termination.h). The interrupt key raises no signal: the
+// terminal runs with signals off and the dialogue reads Ctrl-C as a key.
 #pragma once
 
 #include <string_view>
@@ -50,13 +49,16 @@ int escapeWaitFrom(const char* escDelay);
 // the form the terminal knows.
 const char* cursorShapeSequence(const TerminalState& state, bool insert);
 
-// Fixes the console flags, saves and switches the terminal's mode, installs
-// the signal handlers. Called once at start.
+// Fixes the console flags, saves and switches the terminal's mode. Called
+// once at start.
 TerminalState& startTerminal();
 TerminalState& terminal();
 
 // Puts the terminal back as it was found. Safe to call more than once.
 void restoreTerminal();
+
+// The same from a signal handler: only calls that are safe there.
+void restoreTerminalInSignalHandler();
 
 void writeBytes(int descriptor, std::string_view bytes);
 
@@ -67,15 +69,6 @@ int readByte(int descriptor, int timeoutMs);
 
 // Drops every key waiting in the terminal's input queue.
 void discardTypeAhead();
-
-// Keeps the hang-up and terminate signals waiting while a simulation's lines
-// are appended, so that a file never holds half a simulation.
-struct TerminationDeferred {
-    TerminationDeferred();
-    ~TerminationDeferred();
-    TerminationDeferred(const TerminationDeferred&) = delete;
-    TerminationDeferred& operator=(const TerminationDeferred&) = delete;
-};
 
 // Redirected standard input: consumes the next byte when it is an LF, and
 // leaves any other byte in place. Used before the restart, so that the LF of

@@ -4,10 +4,12 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "core/RunError.h"
+#include "host/DeferredTermination.h"
 #include "host/HostCalls.h"
 
 namespace vardelm {
@@ -69,6 +71,16 @@ void findAppendPosition(AppendFile& file) {
     seekTo(descriptor, static_cast<off_t>(file.position), SEEK_SET);
 }
 
+// A pipe or a device that takes no more for now: a termination signal ends
+// the wait, and the process, at once.
+void awaitRoom(const int descriptor) {
+    const TerminationEndsWait wait;
+    struct pollfd request {
+        descriptor, POLLOUT, 0
+    };
+    ::poll(&request, 1, -1);
+}
+
 // Hands the gathered text to the host: to a disk file in one write, to a
 // pipe or a device (which take a write in pieces anyway) in blocks of 512
 // bytes. Returns 0 when all of it was taken, else the failure.
@@ -80,6 +92,10 @@ int writeOut(const AppendFile& file) {
         const ssize_t n = hostCalls().write(file.file.descriptor, next, asked);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (!isDiskFile(file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                awaitRoom(file.file.descriptor);
+                continue;
+            }
             return writeRefusal(errno, file.file.characterDevice);
         }
         const auto taken = static_cast<std::size_t>(n);
@@ -150,7 +166,13 @@ void openForAppend(AppendFile& file, const std::string_view typedName) {
     file.file = openForAppending(typedName);
     // From here on the file is owned by `file`: a failure while looking for
     // the mark leaves it to the destructor to close.
-    if (file.file.sizeAtOpen >= 0) findAppendPosition(file);
+    if (file.file.sizeAtOpen >= 0) {
+        findAppendPosition(file);
+    } else {
+        // Writes to a pipe or a device that cannot proceed wait in `awaitRoom`.
+        const int flags = ::fcntl(file.file.descriptor, F_GETFL);
+        if (flags >= 0) ::fcntl(file.file.descriptor, F_SETFL, flags | O_NONBLOCK);
+    }
 }
 
 void write(AppendFile& file, const std::string_view text) {

@@ -19,6 +19,8 @@
 //   folder above it). A file that matches nothing keeps the name as typed in
 //   its 8 + 3 form: reading it fails with 53 "File not found", appending
 //   creates it under that name, letters in the case the user typed them.
+// - A named pipe to be appended to is opened for writing only: the open
+//   waits for a reader.
 // - "KYBD:" reads from the terminal, /dev/tty. "COM1:" and "COM2:" use
 //   /dev/ttyS0 and /dev/ttyS1 as the host has them set up (settings after the
 //   colon are ignored); a port that is missing or cannot be opened fails with
@@ -51,6 +53,7 @@
 #include <vector>
 
 #include "core/RunError.h"
+#include "host/DeferredTermination.h"
 #include "host/FileNames.h"
 #include "host/HostCalls.h"
 #include "text/CodePage437.h"
@@ -288,6 +291,19 @@ OpenedFile openDevice(const Device device, const FileMode mode) {
     return OpenedFile{descriptor, true};
 }
 
+// A named pipe is opened for writing only, as a shell's redirection opens
+// it: the open waits for a reader, and a pipe that this program could read
+// itself would swallow every line.
+OpenedFile openPipeForAppending(const std::string& path) {
+    int descriptor = -1;
+    {
+        const TerminationEndsWait wait;
+        descriptor = openRetrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+    }
+    if (descriptor < 0) fail(openRefusal(errno, FileMode::appending));
+    return OpenedFile{descriptor, false, -1};
+}
+
 OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     if (typedName.empty()) fail(52);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
@@ -295,6 +311,10 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
     const std::string path = hostPathOf(name);
 
+    if (mode == FileMode::appending) {
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) return openPipeForAppending(path);
+    }
     // Appending writes at the end the host finds at each write, so that a
     // process appending without a lock is not written over; a file whose
     // end-of-file mark takes the new text is switched to placed writes.
@@ -308,7 +328,12 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     OpenedFile file{descriptor, S_ISCHR(status.st_mode), -1};
     if (!S_ISREG(status.st_mode)) return file;
     if (mode == FileMode::appending) {
-        if (const int refusal = awaitAppendingTurn(descriptor)) closeAndFail(descriptor, refusal);
+        int refusal = 0;
+        {
+            const TerminationEndsWait wait;
+            refusal = awaitAppendingTurn(descriptor);
+        }
+        if (refusal != 0) closeAndFail(descriptor, refusal);
     }
     if (lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
     // The length is taken under the lock: a run that appended while this one

@@ -5,6 +5,7 @@
 #include "console/ReplyParsing.h"
 #include "core/RunError.h"
 #include "core/Tables.h"
+#include "host/DeferredTermination.h"
 #include "input/DataFile.h"
 #include "input/DistanceFile.h"
 #include "input/KeptDistanceReading.h"
@@ -126,6 +127,7 @@ void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode 
 }
 
 int runProgram(char** arguments, const EvaluationMode mode) {
+    setSignalDispositions();
     ConsoleDialog console = makeConsole(startTerminal());
     try {
         try {

@@ -323,21 +323,27 @@ TEST(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
 }
 
 // A file-size limit makes the kernel take only part of a write and refuse
-// the rest: the run ends with 61, the part of the second simulation that fit
-// is taken back, and both files hold the first simulation whole.
+// the rest, with the signal SIGXFSZ unless the caller ignores it: either way
+// the run ends with 61, the part of the second simulation that fit is taken
+// back, and both files hold the first simulation whole.
+bool gIgnoreFileSizeSignal = false;
+
 TEST(RealFaults, FileSizeLimitIsDiskFullAndTakesTheSimulationBack) {
-    ScratchFolder folder;
-    writeInputFiles(folder.path, kShape);
-    constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation
-    const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape), [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit { kLimit, kLimit };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    EXPECT_EQ(result.status, 61);
-    EXPECT_TRUE(reports(result.output, "Disk full")) << result.output;
-    EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statisticsOf(1));
-    EXPECT_EQ(folder.read("CORR.TXT"), faultFreeRun().correlogramsOf(1));
+    for (const bool ignored : {true, false}) {
+        ScratchFolder folder;
+        writeInputFiles(folder.path, kShape);
+        gIgnoreFileSizeSignal = ignored;
+        const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape), [] {
+            constexpr rlim_t kLimit = 780 + 700;  // inside the second simulation
+            std::signal(SIGXFSZ, gIgnoreFileSizeSignal ? SIG_IGN : SIG_DFL);
+            const struct rlimit limit { kLimit, kLimit };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(result.status, 61) << "SIGXFSZ ignored: " << ignored;
+        EXPECT_TRUE(reports(result.output, "Disk full")) << result.output;
+        EXPECT_EQ(folder.read("STATS.TXT"), faultFreeRun().statisticsOf(1));
+        EXPECT_EQ(folder.read("CORR.TXT"), faultFreeRun().correlogramsOf(1));
+    }
 }
 
 // A file system of 64 KiB with two pages left: the real program fills it.

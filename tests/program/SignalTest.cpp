@@ -1,9 +1,8 @@
 // The hang-up and terminate signals, and the terminal going away, at every
 // kind of moment: while a reply is typed, while the simulations are computed,
-// while a simulation's lines are appended. The program always ends at once
-// (the last case when that simulation is whole), the terminal that remains
-// has its settings back, and the output files hold exactly the lines of the
-// simulations that were finished.
+// while a simulation's lines wait for a pipe. The program always ends at once,
+// the terminal that remains has its settings back, and the output files hold
+// exactly the lines of the simulations that were finished.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -84,11 +83,12 @@ TEST_P(Signal, DuringTheComputationKeepsTheFinishedSimulationsWhole) {
     EXPECT_EQ(correlograms, shorter.read("CORR.TXT"));
 }
 
-// The statistics file is a named pipe that the test reads only when the
-// program can write no more into it: the signal arrives while the second
-// simulation's lines are being appended. The program finishes that
-// simulation, both files, and only then ends by the signal.
-TEST_P(Signal, WhileASimulationIsAppendedWaitsUntilItIsWhole) {
+// The statistics file is a named pipe that the test stops reading: the
+// signal arrives while the second simulation's lines wait for room in the
+// pipe. A write that cannot proceed does not hold the signal back: the
+// program ends at once. The pipe holds the first simulation and the part of
+// the second it took; the correlogram file holds the first simulation.
+TEST_P(Signal, WhileAPipeTakesNoMoreEndsTheRunAtOnce) {
     const RunShape shape{3, 101, 100};  // 2600 bytes of statistics per simulation
     ScratchFolder folder;
     writeInputFiles(folder.path, shape);
@@ -104,32 +104,25 @@ TEST_P(Signal, WhileASimulationIsAppendedWaitsUntilItIsWhole) {
     TerminalHarness terminal(programIn(folder));
     ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
     terminal.sendKeys(repliesFor(shape));
-    // A write of 512 bytes waits once fewer than that are free.
+    // Written to a pipe in blocks of 512 bytes, the second simulation fills it.
     ASSERT_TRUE(terminal.waitUntil([&] { return waiting() > 4096 - 512; }, "a full pipe", Milliseconds{30000}));
     ::kill(terminal.pid(), GetParam());
-    EXPECT_TRUE(terminal.staysRunningFor(Milliseconds{300}));
-    EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), 1u);
-
-    std::string statistics;
-    char buffer[4096];
-    terminal.waitUntil(
-        [&] {
-            for (ssize_t got; (got = ::read(pipe, buffer, sizeof buffer)) > 0;)
-                statistics.append(buffer, static_cast<std::size_t>(got));
-            return terminal.hasExited() && waiting() == 0;
-        },
-        "the end of the program");
-    ::close(pipe);
     EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
     EXPECT_EQ(terminal.terminalModeChanges(), "");
 
+    std::string statistics;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe, buffer, sizeof buffer)) > 0;)
+        statistics.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe);
     ScratchFolder shorter;
     writeInputFiles(shorter.path, shape);
-    RunShape part = shape;
-    part.simulations = 2;
-    ASSERT_EQ(runProgramInChild(shorter.path, repliesFor(part)).status, 0);
-    EXPECT_EQ(statistics, shorter.read("STATS.TXT"));
-    EXPECT_EQ(folder.read("CORR.TXT"), shorter.read("CORR.TXT"));
+    ASSERT_EQ(runProgramInChild(shorter.path, repliesFor(shape)).status, 0);
+    const std::string reference = shorter.read("STATS.TXT");
+    EXPECT_GT(statistics.size(), 2600u);
+    EXPECT_LT(statistics.size(), 2u * 2600u);
+    EXPECT_EQ(statistics, reference.substr(0, statistics.size()));
+    EXPECT_EQ(folder.read("CORR.TXT"), firstLines(shorter.read("CORR.TXT"), 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, Signal, testing::Values(SIGHUP, SIGTERM), signalName);
