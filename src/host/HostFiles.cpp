@@ -263,6 +263,7 @@ int awaitAppendingTurn(const int descriptor) {
         }
         if (holder.l_type == F_UNLCK) continue;  // given up meanwhile
         if (holder.l_start != turn.l_start || holder.l_len != turn.l_len) return 70;
+        const TerminationEndsWait wait;
         if (::fcntl(descriptor, F_OFD_SETLKW, &turn) == 0) return 0;
         if (errno != EINTR) return 75;
     }
@@ -295,10 +296,11 @@ OpenedFile openDevice(const Device device, const FileMode mode) {
 // it: the open waits for a reader, and a pipe that this program could read
 // itself would swallow every line.
 OpenedFile openPipeForAppending(const std::string& path) {
-    int descriptor = -1;
-    {
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    int descriptor = openRetrying(path.c_str(), kFlags | O_NONBLOCK, 0);  // fails at once without a reader
+    if (descriptor < 0 && errno == ENXIO) {
         const TerminationEndsWait wait;
-        descriptor = openRetrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+        descriptor = openRetrying(path.c_str(), kFlags, 0);
     }
     if (descriptor < 0) fail(openRefusal(errno, FileMode::appending));
     return OpenedFile{descriptor, false, -1};
@@ -328,12 +330,7 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     OpenedFile file{descriptor, S_ISCHR(status.st_mode), -1};
     if (!S_ISREG(status.st_mode)) return file;
     if (mode == FileMode::appending) {
-        int refusal = 0;
-        {
-            const TerminationEndsWait wait;
-            refusal = awaitAppendingTurn(descriptor);
-        }
-        if (refusal != 0) closeAndFail(descriptor, refusal);
+        if (const int refusal = awaitAppendingTurn(descriptor)) closeAndFail(descriptor, refusal);
     }
     if (lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
     // The length is taken under the lock: a run that appended while this one
