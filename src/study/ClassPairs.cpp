@@ -4,30 +4,30 @@
 
 namespace vardelm {
 
-std::vector<ClassPairs> classPairsFrom(const std::size_t species, const std::size_t classes,
-                                       std::span<const int> classOfPair) {
-    std::vector<ClassPairs> result(classes);
-    std::vector<std::vector<std::size_t>> degree(classes, std::vector<std::size_t>(species, 0));
-    for (ClassPairs& c : result) {
-        c.species = species;
-        c.start.assign(species + 1, 0);
+ClassPairs classPairsOf(const std::size_t species, std::span<const SpeciesPair> pairs) {
+    ClassPairs result;
+    result.species = species;
+    result.start.assign(species + 1, 0);
+    std::vector<std::size_t> degree(species, 0);
+    for (const SpeciesPair& pair : pairs) {
+        ++result.start[pair.a + 1];
+        ++degree[pair.a];
+        ++degree[pair.b];
     }
-    std::size_t pair = 0;
-    for (std::size_t a = 0; a < species; ++a) {
-        for (ClassPairs& c : result) c.start[a] = static_cast<std::uint32_t>(c.partner.size());
-        for (std::size_t b = a + 1; b < species; ++b, ++pair) {
-            const int c = classOfPair[pair];
-            if (c == kNoClass) continue;
-            const auto k = static_cast<std::size_t>(c);
-            result[k].partner.push_back(static_cast<std::uint32_t>(b));
-            ++degree[k][a];
-            ++degree[k][b];
-        }
-    }
-    for (std::size_t k = 0; k < classes; ++k) {
-        result[k].start[species] = static_cast<std::uint32_t>(result[k].partner.size());
-        if (species > 0) result[k].largestDegree = *std::max_element(degree[k].begin(), degree[k].end());
-    }
+    for (std::size_t a = 0; a < species; ++a) result.start[a + 1] += result.start[a];
+    result.partner.resize(pairs.size());
+    std::vector<std::uint32_t> next(result.start.begin(), result.start.end() - 1);
+    for (const SpeciesPair& pair : pairs) result.partner[next[pair.a]++] = pair.b;
+    for (std::size_t a = 0; a < species; ++a)
+        std::sort(result.partner.begin() + result.start[a], result.partner.begin() + result.start[a + 1]);
+    if (species > 0) result.largestDegree = *std::max_element(degree.begin(), degree.end());
+    return result;
+}
+
+std::vector<ClassPairs> classPairsOf(const std::size_t species, const std::vector<DistanceClass>& classes) {
+    std::vector<ClassPairs> result;
+    result.reserve(classes.size());
+    for (const DistanceClass& c : classes) result.push_back(classPairsOf(species, c.pairList));
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "study/DistanceClasses.h"
+
 namespace vardelm {
 
 // The pairs a < b of one class: the partners of species a are
@@ -19,11 +21,11 @@ struct ClassPairs {
     std::size_t pairs() const { return partner.size(); }
 };
 
-// Marks a pair that lies in no class.
-inline constexpr int kNoClass = -1;
+// The partner lists of a class's pairs, given in the pair walk order
+// (a = 0 with b = 1 .. N-1, then a = 1, ...).
+ClassPairs classPairsOf(std::size_t species, std::span<const SpeciesPair> pairs);
 
-// The classes' pair lists from the class of every pair a < b, listed in the
-// pair walk (a = 0 with b = 1 .. n-1, then a = 1, ...); kNoClass for none.
-std::vector<ClassPairs> classPairsFrom(std::size_t species, std::size_t classes, std::span<const int> classOfPair);
+// The partner lists of every class.
+std::vector<ClassPairs> classPairsOf(std::size_t species, const std::vector<DistanceClass>& classes);
 
 }  // namespace vardelm

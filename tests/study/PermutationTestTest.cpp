@@ -19,9 +19,11 @@ using namespace vardelm;
 
 namespace {
 
-// Pair walk of five species: (0,1) (0,2) (0,3) (0,4) (1,2) (1,3) (1,4) (2,3) (2,4) (3,4).
-std::vector<ClassPairs> fiveSpeciesClasses(std::vector<int> classOfPair, std::size_t classes) {
-    return classPairsFrom(5, classes, classOfPair);
+std::vector<SpeciesPair> allPairsOfFive() {
+    std::vector<SpeciesPair> pairs;
+    for (std::uint32_t a = 0; a < 5; ++a)
+        for (std::uint32_t b = a + 1; b < 5; ++b) pairs.push_back({a, b});
+    return pairs;
 }
 
 PermutationSource everyPermutation() {
@@ -47,8 +49,8 @@ TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
     //   without 0: 4, -4, -5 (3); without 1: 2, -2, -4 (3); without 2: 2, -1, -2 (2):
     //   13 pairings, 104 permutations.
     // Class 2 has no pair; the rest of the pairs are in no class.
-    const std::vector<ClassPairs> classes =
-        fiveSpeciesClasses({0, kNoClass, kNoClass, kNoClass, kNoClass, kNoClass, 1, 1, kNoClass, kNoClass}, 3);
+    const std::vector<SpeciesPair> one = {{0, 1}}, two = {{1, 4}, {2, 3}}, none;
+    const std::vector<ClassPairs> classes = {classPairsOf(5, one), classPairsOf(5, two), classPairsOf(5, none)};
     const std::vector<double> values = {-2, -1, 0, 1, 2};
     const auto results = permutationTest(classes, values, 120, everyPermutation());
     ASSERT_EQ(results.size(), 3u);
@@ -65,7 +67,7 @@ TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
     // With every pair in one class, G = ((sum z)^2 - sum z^2) / 2 is the same for
     // every permutation and I = E: all 120 tie, whatever the rounding of 1.1 .. 5.5
     // (compared exactly, only 40 of them would reach the observed distance from E).
-    const std::vector<ClassPairs> classes = fiveSpeciesClasses({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    const std::vector<ClassPairs> classes = {classPairsOf(5, allPairsOfFive())};
     const auto results =
         permutationTest(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
     EXPECT_NEAR(results[0].observedI, -0.25, 1e-15);
@@ -74,7 +76,7 @@ TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
 }
 
 TEST(PermutationTest, ValuesWithoutVarianceAreNotTested) {
-    const std::vector<ClassPairs> classes = fiveSpeciesClasses({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    const std::vector<ClassPairs> classes = {classPairsOf(5, allPairsOfFive())};
     EXPECT_FALSE(randomPermutationTest(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
 }
 
@@ -102,7 +104,14 @@ std::vector<ClassPairs> coalescentClasses() {
     std::stable_sort(rank.begin(), rank.end(), [&](std::size_t x, std::size_t y) { return distance[x] < distance[y]; });
     std::vector<int> classOf(distance.size());
     for (std::size_t r = 0; r < rank.size(); ++r) classOf[rank[r]] = static_cast<int>(r * 5 / rank.size());
-    return classPairsFrom(d.species, 5, classOf);
+    std::vector<std::vector<SpeciesPair>> pairs(5);
+    std::size_t k = 0;
+    for (std::uint32_t a = 0; a < d.species; ++a)
+        for (std::uint32_t b = a + 1; b < d.species; ++b)
+            pairs[static_cast<std::size_t>(classOf[k++])].push_back({a, b});
+    std::vector<ClassPairs> classes;
+    for (const auto& p : pairs) classes.push_back(classPairsOf(d.species, p));
+    return classes;
 }
 
 TEST(PermutationTest, SameSeedAndSimulationSameResult) {
