@@ -22,5 +22,6 @@ struct Subcommand {
 const std::vector<Subcommand>& subcommands();
 
 CommandAction defineAnalyse(CLI::App& command);
+CommandAction defineDistances(CLI::App& command);
 
 }  // namespace vardelm
