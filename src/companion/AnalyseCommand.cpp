@@ -9,6 +9,7 @@
 #include "companion/ParallelRun.h"
 #include "companion/Progress.h"
 #include "companion/StudyFiles.h"
+#include "companion/StudySelection.h"
 #include "companion/Subcommands.h"
 #include "study/DistanceClasses.h"
 #include "study/StudyCsv.h"
@@ -29,11 +30,10 @@ struct AnalyseOptions {
 constexpr std::size_t kBlockPerThread = 16;
 
 int runAnalyse(const AnalyseOptions& options) {
-    if (options.files.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
-    if (options.files.data == "-" && options.files.distances == "-")
-        throw CommandError{"--data and --dist cannot both be standard input", kStatusUsage};
+    checkStudySources(options.files);
     watchForInterrupt();
     StudyInput input = readStudy(options.files);
+    if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
     const std::vector<Real> distances = realDistances(input.distances);
     const std::vector<Real> limits = adjustedLimits(typedLimits(options.classes, distances, input.species));
     const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, limits);
@@ -78,9 +78,16 @@ CommandAction defineAnalyse(CLI::App& command) {
     auto options = std::make_shared<AnalyseOptions>();
     command.add_option("--data", options->files.data, "Simulation data file (NSIM x N values), - for standard input")
         ->required();
-    command.add_option("--dist", options->files.distances, "Distance matrix file (N x N values)")->required();
-    command.add_option("--species", options->files.species, "Number of species N")->required();
-    command.add_option("--simulations", options->files.simulations, "Number of simulations NSIM")->required();
+    command.add_option("--dist", options->files.distances, "Distance matrix file (N x N values)");
+    command.add_option("--tree", options->files.tree,
+                       "Tree file (Newick or NEXUS) whose patristic distances replace --dist; --data then needs a "
+                       "header row of species names");
+    command.add_option("--names", options->files.names,
+                       "Species of the --dist matrix, one name a line (or the species order for --tree); --data "
+                       "then needs a header row of species names");
+    command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
+    command.add_option("--simulations", options->files.simulations,
+                       "Number of simulations NSIM (known from a --data file with species names)");
     addClassOptions(command, options->classes, false);
     command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
     command.add_option("--threads", options->threads, "Threads to use (default: every core)");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "companion/CommandError.h"
+#include "companion/NamedStudy.h"
 #include "companion/NumberFile.h"
 
 namespace vardelm {
@@ -51,6 +52,7 @@ std::vector<double> readDistances(const std::string& path, const std::size_t spe
 }
 
 StudyInput readStudy(const StudyFiles& files) {
+    if (namesSpecies(files)) return readNamedStudy(files);
     StudyInput input;
     input.species = files.species;
     input.simulations = files.simulations;

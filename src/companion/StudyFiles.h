@@ -15,6 +15,8 @@ struct StudyFiles {
     std::string distances;
     std::size_t species = 0;
     std::size_t simulations = 0;
+    std::string tree;   // distances from a tree instead of `distances`
+    std::string names;  // the species of the matrix (or the order of the tree's), one name a line
 };
 
 StudyInput readStudy(const StudyFiles& files);

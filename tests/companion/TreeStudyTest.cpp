@@ -1,4 +1,5 @@
-// Studies on a tree, run as a user runs them: `vardelm distances` on tree files.
+// Studies on a tree, run as a user runs them: `vardelm distances` on tree
+// files and `analyse --tree` with values matched by name.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -74,6 +75,73 @@ TEST(TreeStudy, DistancesRefusalsNameWhatIsWrong) {
         EXPECT_NE(r.exitStatus, 0);
         EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput;
         EXPECT_FALSE(folder.exists("out.txt"));
+    }
+}
+
+std::vector<std::string> treeAnalysis(const std::string& data, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {
+        "analyse", "--tree", kFixtures + "translate.nex", "--data", data, "--limits", "0,3,5,7", "--csv", "-"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(TreeStudy, ValuesReachTheirSpeciesByName) {
+    ScratchFolder folder;
+    // The tree's order is Delta, Alpha beta, Gamma, Epsilon x, Zeta.
+    folder.write("inorder.csv", "Delta,Alpha_beta,Gamma,Epsilon_x,Zeta\n1,2,3,4,6\n5,1,2,2,0.5\n");
+    // The same rows with Delta and Gamma swapped in the header only: by name,
+    // Delta now has the third value and Gamma the first.
+    folder.write("swapped.csv", "Gamma,Alpha_beta,Delta,Epsilon_x,Zeta\n1,2,3,4,6\n5,1,2,2,0.5\n");
+    // What name matching must give for it: the swapped values in tree order.
+    folder.write("swapped-values.csv", "Delta,Alpha_beta,Gamma,Epsilon_x,Zeta\n3,2,1,4,6\n2,1,5,2,0.5\n");
+    // The columns in yet another order, names quoted.
+    folder.write("shuffled.csv", "\"Zeta\",\"Epsilon x\",Delta,Gamma,Alpha beta\n6,4,3,1,2\n0.5,2,2,5,1\n");
+
+    const RedirectedResult inOrder = runCompanion(folder, treeAnalysis("inorder.csv"));
+    const RedirectedResult swapped = runCompanion(folder, treeAnalysis("swapped.csv"));
+    const RedirectedResult expected = runCompanion(folder, treeAnalysis("swapped-values.csv"));
+    const RedirectedResult shuffled = runCompanion(folder, treeAnalysis("shuffled.csv"));
+    for (const RedirectedResult* r : {&inOrder, &swapped, &expected, &shuffled})
+        ASSERT_EQ(r->exitStatus, 0) << r->errorOutput;
+    EXPECT_EQ(swapped.output, expected.output);
+    EXPECT_NE(swapped.output, inOrder.output);  // matching by position would give this
+    EXPECT_EQ(shuffled.output, expected.output);
+
+    // The same study from the classic files: the matrix `distances` writes, read
+    // by the classic number reader, and the values by position in the tree's order.
+    ASSERT_EQ(runCompanion(folder, {"distances", kFixtures + "translate.nex", "--out", "d.txt", "--names-out", "n.txt"})
+                  .exitStatus,
+              0);
+    folder.write("positional.txt", "3 2 1 4 6\n2 1 5 2 0.5\n");
+    const RedirectedResult classic =
+        runCompanion(folder, {"analyse", "--dist", "d.txt", "--species", "5", "--simulations", "2", "--data",
+                              "positional.txt", "--limits", "0,3,5,7", "--csv", "-"});
+    const RedirectedResult listed = runCompanion(folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data",
+                                                          "swapped.csv", "--limits", "0,3,5,7", "--csv", "-"});
+    EXPECT_EQ(classic.output, expected.output) << classic.errorOutput;
+    EXPECT_EQ(listed.output, expected.output) << listed.errorOutput;
+}
+
+TEST(TreeStudy, SpeciesThatDoNotPairOffAreNamed) {
+    ScratchFolder folder;
+    folder.write("missing.csv", "Delta,Alpha beta,Gamma,Epsilon x\n1,2,3,4\n");
+    folder.write("extra.csv", "Delta,Alpha beta,Gamma,Epsilon x,Zeta,Eta\n1,2,3,4,5,6\n");
+    folder.write("positional.txt", "1 2 3 4 5\n");
+    folder.write("twice.csv", "Delta,Alpha beta,Gamma,Epsilon x,Zeta,Delta\n1,2,3,4,5,6\n");
+    const struct {
+        const char* data;
+        const char* message;
+    } cases[] = {
+        {"missing.csv", "missing.csv's header lacks the tree's species \"Zeta\""},
+        {"extra.csv", "extra.csv's header names \"Eta\", not in the tree"},
+        {"twice.csv", "names species \"Delta\" twice"},
+        {"positional.txt", "positional.txt: has no header row of species names"},
+    };
+    for (const auto& c : cases) {
+        const RedirectedResult r = runCompanion(folder, treeAnalysis(c.data));
+        EXPECT_EQ(r.exitStatus, 1) << c.data;
+        EXPECT_TRUE(r.output.empty()) << c.data;
+        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput;
     }
 }
 
