@@ -13,6 +13,7 @@
 #include "companion/Subcommands.h"
 #include "study/DistanceClasses.h"
 #include "study/StudyCsv.h"
+#include "study/StudyPermutations.h"
 
 namespace vardelm {
 
@@ -23,6 +24,7 @@ struct AnalyseOptions {
     ClassChoice classes;
     std::string csv;
     unsigned threads = 0;
+    PermutationSettings permutations;
 };
 
 // Simulations are computed in blocks and written in order after each block,
@@ -37,10 +39,12 @@ int runAnalyse(const AnalyseOptions& options) {
     const std::vector<Real> distances = realDistances(input.distances);
     const std::vector<Real> limits = adjustedLimits(typedLimits(options.classes, distances, input.species));
     const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, limits);
+    std::vector<ClassPairs> classPairs;
+    if (options.permutations.permutations > 0) classPairs = classPairsOf(input.species, classes);
 
     OutputFile csv;
     openOutput(csv, options.csv);
-    writeOutput(csv, csvHeader());
+    writeOutput(csv, csvHeader(options.permutations.permutations > 0));
 
     const unsigned threads = threadCount(options.threads);
     const std::size_t block = std::max<std::size_t>(kBlockPerThread * threads, 64);
@@ -51,7 +55,10 @@ int runAnalyse(const AnalyseOptions& options) {
         const std::size_t count = std::min(block, input.simulations - done);
         runInParallel(count, threads, [&](const std::size_t k) {
             std::string text;
-            for (const StudyRow& row : analyseSimulation(input, classes, done + k)) text += csvLine(row);
+            std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k);
+            addPermutationTests(rows, classPairs, simulationValues(input, done + k), input.species,
+                                options.permutations);
+            for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
             texts[k] = std::move(text);
         });
         std::string text;
@@ -91,6 +98,11 @@ CommandAction defineAnalyse(CLI::App& command) {
     addClassOptions(command, options->classes, false);
     command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
     command.add_option("--threads", options->threads, "Threads to use (default: every core)");
+    command.add_option("--permutations", options->permutations.permutations,
+                       "Permutations K for a two-sided permutation p-value of I in every row (default: none)");
+    command.add_option("--seed", options->permutations.seed,
+                       "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
+                       "number alone (default: 1)");
     return [options] { return runAnalyse(*options); };
 }
 

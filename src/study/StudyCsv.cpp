@@ -86,6 +86,8 @@ const std::vector<CsvColumn>& studyColumns() {
          [](StudyRow& r, std::string_view c) { return parseOptional(c, r.moran.z); }, true},
         {"p_normal", [](const StudyRow& r) { return optionalText(r.moran.p); },
          [](StudyRow& r, std::string_view c) { return parseOptional(c, r.moran.p); }, true},
+        {kPermutationColumn, [](const StudyRow& r) { return optionalText(r.permutationP); },
+         [](StudyRow& r, std::string_view c) { return parseOptional(c, r.permutationP); }, false},
         {"reason", [](const StudyRow& r) { return r.moran.reason; },
          [](StudyRow& r, std::string_view c) {
              r.moran.reason = std::string(c);
@@ -96,19 +98,21 @@ const std::vector<CsvColumn>& studyColumns() {
     return columns;
 }
 
-std::string csvHeader() {
+std::string csvHeader(const bool permutations) {
     std::string line;
     for (const CsvColumn& column : studyColumns()) {
+        if (!permutations && std::string_view(column.name) == kPermutationColumn) continue;
         if (!line.empty()) line += ',';
         line += column.name;
     }
     return line + '\n';
 }
 
-std::string csvLine(const StudyRow& row) {
+std::string csvLine(const StudyRow& row, const bool permutations) {
     std::string line;
     bool first = true;
     for (const CsvColumn& column : studyColumns()) {
+        if (!permutations && std::string_view(column.name) == kPermutationColumn) continue;
         if (!first) line += ',';
         first = false;
         line += column.write(row);

@@ -26,8 +26,11 @@ struct CsvColumn {
 
 const std::vector<CsvColumn>& studyColumns();
 
-std::string csvHeader();
-std::string csvLine(const StudyRow& row);  // ends with "\n"
+// The permutation p-value column, written only for a study run with permutations.
+inline constexpr const char* kPermutationColumn = "p_permutation";
+
+std::string csvHeader(bool permutations = false);
+std::string csvLine(const StudyRow& row, bool permutations = false);  // ends with "\n"
 
 // Shortest text that reads back as the same double (Real for `realText`).
 std::string doubleText(double value);

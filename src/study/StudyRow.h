@@ -19,6 +19,7 @@ struct StudyRow {
     Real upper = 0;
     std::size_t pairs = 0;
     MoranResult moran;
+    std::optional<double> permutationP;  // two-sided permutation p-value, when permutations were run
 };
 
 // The rows of the simulation at `index` of `input`, one per class in order.

@@ -1,8 +1,10 @@
 // Studies on a tree, run as a user runs them: `vardelm distances` on tree
-// files and `analyse --tree` with values matched by name.
+// files, `analyse --tree` with values matched by name, permutation p-values
+// that do not depend on threads, and a null study.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "CompanionRun.h"
@@ -142,6 +144,77 @@ TEST(TreeStudy, SpeciesThatDoNotPairOffAreNamed) {
         EXPECT_EQ(r.exitStatus, 1) << c.data;
         EXPECT_TRUE(r.output.empty()) << c.data;
         EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput;
+    }
+}
+
+// Independent normal values on the 100 species of coalescent_100.nwk (sp1 .. sp100).
+std::string nullStudy(std::size_t simulations, unsigned seed) {
+    std::mt19937_64 bits(seed);
+    std::normal_distribution<double> normal;
+    std::string text;
+    for (int s = 1; s <= 100; ++s) text += (s > 1 ? ",sp" : "sp") + std::to_string(s);
+    text += "\n";
+    char cell[32];
+    for (std::size_t i = 0; i < simulations; ++i) {
+        for (int s = 0; s < 100; ++s) {
+            std::snprintf(cell, sizeof cell, "%s%.17g", s > 0 ? "," : "", normal(bits));
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> nullAnalysis(std::vector<std::string> more) {
+    std::vector<std::string> arguments = {"analyse", "--tree",         kFixtures + "coalescent_100.nwk",
+                                          "--data",  "null.csv",       "--equal-pairs",
+                                          "5",       "--permutations", "199",
+                                          "--seed",  "20261223"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndSeededBySeed) {
+    ScratchFolder folder;
+    folder.write("null.csv", nullStudy(40, 1));
+    const RedirectedResult one = runCompanion(folder, nullAnalysis({"--threads", "1", "--csv", "-"}));
+    ASSERT_EQ(one.exitStatus, 0) << one.errorOutput;
+    // The tree is ultrametric: the pairs across the root share one distance and
+    // fill one class of their own, so five classes of equal pairs become four.
+    EXPECT_EQ(linesOf(one.output).size(), 1 + 40 * 4u);
+    EXPECT_EQ(runCompanion(folder, nullAnalysis({"--threads", "3", "--csv", "-"})).output, one.output);
+
+    // Another seed, other permutations.
+    std::vector<std::string> other = nullAnalysis({"--csv", "-"});
+    other[other.size() - 3] = "7";
+    EXPECT_NE(runCompanion(folder, other).output, one.output);
+}
+
+TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
+    // 2,000 simulations of independent values: per class, the share of p <= 0.05
+    // lies within the binomial 99 % bounds of 5 % (76 to 126 of 2,000).
+    ScratchFolder folder;
+    folder.write("null.csv", nullStudy(2000, 3));
+    const RedirectedResult r = runCompanion(folder, nullAnalysis({"--csv", "-"}));
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    const std::vector<std::string> lines = linesOf(r.output);
+    const std::string header = lines.at(0);
+    ASSERT_EQ(header, "simulation,class,lower,upper,pairs,I,expected_I,sd,z,p_normal,p_permutation,reason");
+    int permutationRejections[4] = {}, normalRejections[4] = {};
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::vector<std::string> cells;
+        std::stringstream row(lines[k]);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        const int c = std::stoi(cells.at(1)) - 1;
+        ASSERT_LT(c, 4);
+        normalRejections[c] += std::stod(cells.at(9)) <= 0.05;
+        permutationRejections[c] += std::stod(cells.at(10)) <= 0.05;
+    }
+    for (int c = 0; c < 4; ++c) {
+        std::printf("class %d: rejected at 0.05 by permutations %.2f %%, by the normal approximation %.2f %%\n", c + 1,
+                    permutationRejections[c] / 20.0, normalRejections[c] / 20.0);
+        EXPECT_GE(permutationRejections[c], 76) << "class " << c + 1;
+        EXPECT_LE(permutationRejections[c], 126) << "class " << c + 1;
     }
 }
 
