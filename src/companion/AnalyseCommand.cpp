@@ -25,6 +25,7 @@ struct AnalyseOptions {
     std::string csv;
     unsigned threads = 0;
     PermutationSettings permutations;
+    std::string range;
 };
 
 // Simulations are computed in blocks and written in order after each block,
@@ -33,9 +34,11 @@ constexpr std::size_t kBlockPerThread = 16;
 
 int runAnalyse(const AnalyseOptions& options) {
     checkStudySources(options.files);
+    const std::optional<SimulationRange> range = parsedRange(options.range);
     watchForInterrupt();
     StudyInput input = readStudy(options.files);
     if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
+    if (range) restrictToStudyRange(input, *range);
     const std::vector<Real> distances = realDistances(input.distances);
     const std::vector<Real> limits = adjustedLimits(typedLimits(options.classes, distances, input.species));
     const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, limits);
@@ -103,6 +106,8 @@ CommandAction defineAnalyse(CLI::App& command) {
     command.add_option("--seed", options->permutations.seed,
                        "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
                        "number alone (default: 1)");
+    command.add_option("--range", options->range,
+                       "Analyse simulations A to B of the study only, numbered as in the whole study (A-B)");
     return [options] { return runAnalyse(*options); };
 }
 

@@ -22,4 +22,17 @@ void checkStudySources(const StudyFiles& files) {
         throw CommandError{"only one of --data, --dist, --tree and --names can be standard input", kStatusUsage};
 }
 
+std::optional<SimulationRange> parsedRange(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const std::optional<SimulationRange> range = parseSimulationRange(text);
+    if (!range) throw CommandError{"--range " + text + ": give A-B with 1 <= A <= B", kStatusUsage};
+    return range;
+}
+
+void restrictToStudyRange(StudyInput& input, const SimulationRange& range) {
+    const std::string problem = rangeProblem(range, input.simulations);
+    if (!problem.empty()) throw CommandError{"--range: " + problem, kStatusUsage};
+    restrictToRange(input, range);
+}
+
 }  // namespace vardelm

@@ -1,6 +1,7 @@
 // Studies on a tree, run as a user runs them: `vardelm distances` on tree
 // files, `analyse --tree` with values matched by name, permutation p-values
-// that do not depend on threads, and a null study.
+// that do not depend on threads or on the split of the study, four shards
+// run by GNU parallel merging into the single run, and a null study.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -174,7 +175,7 @@ std::vector<std::string> nullAnalysis(std::vector<std::string> more) {
     return arguments;
 }
 
-TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndSeededBySeed) {
+TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndAnySplit) {
     ScratchFolder folder;
     folder.write("null.csv", nullStudy(40, 1));
     const RedirectedResult one = runCompanion(folder, nullAnalysis({"--threads", "1", "--csv", "-"}));
@@ -184,10 +185,43 @@ TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndSeededBySeed) {
     EXPECT_EQ(linesOf(one.output).size(), 1 + 40 * 4u);
     EXPECT_EQ(runCompanion(folder, nullAnalysis({"--threads", "3", "--csv", "-"})).output, one.output);
 
+    std::string merged;
+    for (const char* range : {"1-7", "8-8", "9-40"}) {
+        const std::string part =
+            runCompanion(folder, nullAnalysis({"--range", range, "--threads", "2", "--csv", "-"})).output;
+        merged += merged.empty() ? part : part.substr(part.find('\n') + 1);
+    }
+    EXPECT_EQ(merged, one.output);
     // Another seed, other permutations.
     std::vector<std::string> other = nullAnalysis({"--csv", "-"});
     other[other.size() - 3] = "7";
     EXPECT_NE(runCompanion(folder, other).output, one.output);
+}
+
+TEST(TreeStudy, FourShardsByGnuParallelMergeIntoTheSingleRun) {
+    ScratchFolder folder;
+    folder.write("null.csv", nullStudy(200, 2));
+    const RedirectedResult single = runCompanion(folder, nullAnalysis({"--csv", "single.csv"}));
+    ASSERT_EQ(single.exitStatus, 0) << single.errorOutput;
+
+    RedirectedRun run;
+    run.program = "/usr/bin/parallel";
+    run.workingDirectory = folder.path;
+    run.environment = {{"HOME", folder.path}};  // no configuration of the user's
+    run.timeout = Milliseconds{300000};
+    run.arguments = {"--will-cite", "-j", "4", "--halt", "now,fail=1", VARDELM_COMPANION};
+    for (const std::string& a : nullAnalysis({"--threads", "1", "--range", "{}", "--csv", "shard-{#}.csv"}))
+        run.arguments.push_back(a);
+    for (const char* range : {":::", "1-50", "51-100", "101-150", "151-200"}) run.arguments.push_back(range);
+    const RedirectedResult parallel = runRedirected(run);
+    ASSERT_EQ(parallel.exitStatus, 0) << parallel.errorOutput;
+
+    std::string merged;
+    for (int shard = 1; shard <= 4; ++shard) {
+        const std::string part = folder.read("shard-" + std::to_string(shard) + ".csv");
+        merged += merged.empty() ? part : part.substr(part.find('\n') + 1);
+    }
+    EXPECT_EQ(merged, folder.read("single.csv"));
 }
 
 TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
