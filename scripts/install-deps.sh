@@ -7,6 +7,9 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+[ -f /usr/include/ncl/ncl.h ] || need+=(libncl-dev)
+Rscript -e 'quit(status = !requireNamespace("ape", quietly = TRUE))' >/dev/null 2>&1 || need+=(r-cran-ape)
+command -v parallel >/dev/null || need+=(parallel)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 for extra in "$@"; do
   case "$extra" in
