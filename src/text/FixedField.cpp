@@ -387,6 +387,16 @@ std::string formatValue(const FixedField& field, const Real value) {
     if (!field.valid) fail(5);
     char text[64];
     const int length = writeField(field.digitsBefore, field.digitsAfter, value, text);
+    // Short literals: the whole text is put together first, and the string
+    // made once (without a heap block for the pictures of the result files).
+    constexpr std::size_t kShortLiterals = 32;
+    if (field.before.size() + field.after.size() <= kShortLiterals) {
+        char whole[64 + kShortLiterals];
+        char* end = std::copy(field.before.begin(), field.before.end(), whole);
+        end = std::copy(text, text + length, end);
+        end = std::copy(field.after.begin(), field.after.end(), end);
+        return std::string(whole, end);
+    }
     std::string result;
     result.reserve(field.before.size() + static_cast<std::size_t>(length) + field.after.size());
     result += field.before;
