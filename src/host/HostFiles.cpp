@@ -289,7 +289,7 @@ OpenedFile openDevice(const Device device, const FileMode mode) {
     if (descriptor < 0) fail(68);
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    return OpenedFile{descriptor, true};
+    return OpenedFile{descriptor, true, -1, device == Device::keyboard};
 }
 
 // A named pipe is opened for writing only, as a shell's redirection opens

@@ -13,6 +13,7 @@ struct OpenedFile {
     int descriptor = -1;
     bool characterDevice = false;  // a refused read is 57 here, 75 (70) on a disk file
     long long sizeAtOpen = -1;     // a disk file's length once opened and locked, -1 for others
+    bool keyboard = false;         // the terminal, opened by "KYBD:"
 };
 
 // Reading: 52, 54, 64, 68 from the name; 76, 75, 70, 53 from the host.

@@ -52,7 +52,10 @@ void skipBlanks(ItemStream& stream) {
 }
 
 // A CR has been consumed; an LF right behind it belongs to the same line end.
+// On a terminal only an LF already there is looked at: Enter sends no LF, and
+// waiting for the next key would hold the line back.
 void finishCarriageReturn(ItemStream& stream) {
+    if (stream.source.terminal && stream.blockPosition == stream.blockCount) return;
     if (peek(stream) == Kind::lineFeed) consume(stream);
 }
 
@@ -83,10 +86,11 @@ Kind collect(ItemStream& stream, ItemText& item) {
             case Kind::carriageReturn:
             case Kind::lineFeed: consume(stream); return kind;
             case Kind::nul:
-                // Dropped, yet not without end: a source of nothing but NULs
-                // (a device such as /dev/zero) would hold the reading forever.
+                // Dropped, yet from a source that may never end not without
+                // limit: nothing but NULs (/dev/zero) would hold the reading
+                // forever.
                 consume(stream);
-                if (++dropped > kLongestItem) fail(5);
+                if (++dropped > kLongestItem && !stream.source.ends) fail(5);
                 continue;
             case Kind::tab:
             case Kind::ordinary: break;

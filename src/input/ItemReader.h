@@ -4,7 +4,8 @@
 // is two line ends). An empty item reads as 0, which is how an empty line, a
 // line of blanks and a comma before a line end each count as one value. The
 // byte 0x1A ends the data for good; NUL bytes inside an item are dropped
-// (more than kLongestItem of them in one item fail as an item too long does).
+// (from a source that may never end, more than kLongestItem of them in one
+// item fail as an item too long does).
 //
 // The bytes come from a source in blocks of up to kReadAhead bytes (a source
 // may hand out fewer: a device or a pipe gives kBlockSize at most); the rules
@@ -33,6 +34,13 @@ struct ByteSource {
     // the end of the data. Failures of the host are raised by the source.
     std::size_t (*readBlock)(void* context, unsigned char* block, std::size_t capacity) = nullptr;
     void* context = nullptr;
+    // A terminal, whose Enter sends a CR alone: a CR ends its line at once,
+    // with no wait for an LF behind it.
+    bool terminal = false;
+    // A disk file, which ends: its NULs are dropped without limit. Any other
+    // source may never end (/dev/zero), and a run of NULs longer than an
+    // item may be fails there as an item too long.
+    bool ends = false;
 };
 
 struct ItemStream {

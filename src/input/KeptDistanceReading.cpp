@@ -82,7 +82,7 @@ void readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
 
     kept.kept = false;
     kept.values.resize(count * count);
-    startStream(reader.stream, ByteSource{handBlock, &blocks});
+    startStream(reader.stream, sourceOf(reader, handBlock, &blocks));
     for (std::size_t a = 1; a <= count; ++a)
         for (std::size_t b = 1; b <= count; ++b)
             kept.values[(a - 1) * count + b - 1] = w.cells[a * stride + b] = readNextValue(reader);

@@ -26,13 +26,18 @@ std::size_t readHostBlock(const NumberReader& reader, unsigned char* block, cons
     }
 }
 
+ByteSource sourceOf(const NumberReader& reader, std::size_t (*readBlock)(void*, unsigned char*, std::size_t),
+                    void* context) {
+    return ByteSource{readBlock, context, reader.file.keyboard, reader.file.sizeAtOpen >= 0};
+}
+
 NumberReader::~NumberReader() { closeFile(file); }
 
 void openReader(NumberReader& reader, std::string_view typedName) {
     closeReader(reader);
     reader.file = openForReading(typedName);
     reader.blockSize = reader.file.sizeAtOpen >= 0 ? kReadAhead : kBlockSize;
-    startStream(reader.stream, ByteSource{readFileBlock, &reader});
+    startStream(reader.stream, sourceOf(reader, readFileBlock, &reader));
 }
 
 Real readNextValue(NumberReader& reader) {

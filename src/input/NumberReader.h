@@ -32,6 +32,11 @@ void openReader(NumberReader& reader, std::string_view typedName);
 // stream through a source of its own.
 std::size_t readHostBlock(const NumberReader& reader, unsigned char* block, std::size_t capacity);
 
+// A source for the reader's stream that takes its blocks through
+// `readBlock`, with what the item rules need to know of the open file.
+ByteSource sourceOf(const NumberReader& reader, std::size_t (*readBlock)(void*, unsigned char*, std::size_t),
+                    void* context);
+
 Real readNextValue(NumberReader& reader);  // 62 when no item is left
 void closeReader(NumberReader& reader);    // nothing happens when it is not open
 

@@ -46,17 +46,19 @@ TEST(HostileInput, AnItemOfMegabytesIsIllegalFunctionCallBeyond32766Characters) 
     EXPECT_EQ(readNextValue(reader), 2.0f);
 }
 
-// NULs are dropped from an item, but an item that drops more NULs than an
-// item may hold characters fails as too long: a source of nothing but NULs
-// would otherwise never give its first value.
-TEST(HostileInput, EndlessNulsEndWithIllegalFunctionCall) {
+// NULs are dropped from an item, as many as a disk file holds. From a source
+// that may never end, an item that drops more NULs than an item may hold
+// characters fails as too long: a source of nothing but NULs would otherwise
+// never give its first value.
+TEST(HostileInput, NulsAreDroppedAndEndlessNulsEndWithIllegalFunctionCall) {
     TempFolder folder;
-    folder.write("NULS", "1" + std::string(32766, '\0') + "2 3");
-    NumberReader reader;
-    openReader(reader, folder / "NULS");
-    EXPECT_EQ(readNextValue(reader), 12.0f);
-    folder.write("MORENULS", "1" + std::string(32767, '\0') + "2 3");
-    EXPECT_EQ(readUntilFailure(folder / "MORENULS", 10).first, 5);
+    for (const std::size_t nuls : {std::size_t{32766}, std::size_t{32767}, std::size_t{100000}}) {
+        folder.write("NULS", "1" + std::string(nuls, '\0') + "2 3");
+        NumberReader reader;
+        openReader(reader, folder / "NULS");
+        EXPECT_EQ(readNextValue(reader), 12.0f) << nuls;
+        EXPECT_EQ(readNextValue(reader), 3.0f) << nuls;
+    }
     EXPECT_EQ(readUntilFailure("/dev/zero", 10), std::make_pair(5, std::size_t{0}));
 }
 
