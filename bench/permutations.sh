@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Times permutation tests of a whole study: `vardelm analyse` with 999
+# permutations of 1,000 simulations of 200 species in 10 classes, on one core
+# and on all cores, beside the same run without permutations; and R's
+# spdep::moran.mc (one variable and one class per call), timed on a sample of
+# calls and scaled to the study. Runs alternate and the medians count, so a
+# busy moment of the shared machine weighs on all of them alike.
+#
+# usage: bench/permutations.sh
+#   BUILD    build folder (default: build)
+#   REPEAT   runs of each kind (default: 3)
+#   SAMPLE   simulations timed in R (default: 5; each one call per class)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build}
+repeat=${REPEAT:-3}
+sample=${SAMPLE:-5}
+species=200 simulations=1000 classes=10 permutations=999
+
+cmake --build "$build" -j2 --target vardelm_companion >/dev/null
+vardelm=$(realpath "$build/vardelm")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+Rscript bench/permutations.R make "$work" "$species" "$simulations"
+
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+study=(analyse --tree "$work/tree.nwk" --data "$work/data.csv" --equal-pairs "$classes" --csv "$work/out.csv")
+
+one=() all=() plain=()
+for ((r = 0; r < repeat; ++r)); do
+  one+=("$(seconds "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1 --threads 1)")
+  all+=("$(seconds "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1)")
+  plain+=("$(seconds "$vardelm" "${study[@]}" --threads 1)")
+done
+one=$(median "${one[@]}") all=$(median "${all[@]}") plain=$(median "${plain[@]}")
+
+# The classes vardelm used, for R: the limits of simulation 1's rows.
+limits=$(awk -F, 'NR > 1 && $1 == 1 { if (!n++) printf "%s", $3; printf ",%s", $4 } END { print "" }' "$work/out.csv")
+read -r perCall calls < <(Rscript bench/permutations.R peer "$work" "$limits" "$permutations" "$sample")
+peer=$(echo "$perCall * $simulations * $classes" | bc -l)
+
+cores=$(nproc)
+printf 'study: %d simulations x %d permutations x %d classes, %d species\n' "$simulations" "$permutations" "$classes" "$species"
+printf 'vardelm, 1 core:         %8.2f s\n' "$one"
+printf 'vardelm, all %2d cores:   %8.2f s   (%.2f x the 1-core speed)\n' "$cores" "$all" "$(echo "$one / $all" | bc -l)"
+printf 'vardelm without permutations, 1 core: %.2f s\n' "$plain"
+printf 'R spdep::moran.mc:       %8.0f s   estimated from %d timed calls of %.4f s each; %.0f x the 1-core time\n' \
+  "$peer" "$calls" "$perCall" "$(echo "$peer / $one" | bc -l)"
