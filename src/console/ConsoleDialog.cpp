@@ -27,6 +27,9 @@ void show(ConsoleDialog& console, const bool now) {
         const auto time = std::chrono::steady_clock::now();
         if (!now && time - console.lastShown < kRedrawInterval) return;
         console.lastShown = time;
+        int columns = 0;
+        int rows = 0;
+        if (takeResize(columns, rows)) resizeRenderer(console.renderer, columns, rows);
         renderScreen(console.renderer, console.screen, console.pendingOutput);
         placeCursor(console.renderer, console.screen, console.pendingOutput);
         writeBytes(console.host->display, console.pendingOutput);
@@ -94,13 +97,18 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
                 console.pendingOutput += kShowCursor;
                 show(console, true);
             }
-            int byte = readByte(console.host->keyboard, -1);
+            int byte = readKey(console.host->keyboard, -1);
+            if (byte == -4) continue;  // the terminal was resized: draw it again and wait on
             if (byte == -3) fail(57);
             if (byte < 0) fail(62);
             feedTerminalByte(console.decoder, static_cast<unsigned char>(byte), arrived);
             while (hasPending(console.decoder)) {
                 const int wait = mayStandAlone(console.decoder) ? console.host->escapeWaitMs : -1;
-                byte = readByte(console.host->keyboard, wait);
+                byte = readKey(console.host->keyboard, wait);
+                if (byte == -4) {
+                    show(console, true);
+                    continue;
+                }
                 if (byte < 0) {
                     flushPending(console.decoder, arrived);
                     break;
@@ -230,7 +238,9 @@ void waitForAnyKey(ConsoleDialog& console) {
     flushConsole(console);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     discardTypeAhead();
-    if (readByte(console.host->keyboard, -1) < 0) return;
+    int byte;
+    while ((byte = readKey(console.host->keyboard, -1)) == -4) show(console, true);
+    if (byte < 0) return;
     // The rest of a key's escape sequence belongs to the same press.
     while (readByte(console.host->keyboard, console.host->escapeWaitMs) >= 0) {}
 }

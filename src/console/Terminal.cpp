@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,11 +52,46 @@ void restoreFromAnywhere() {
     }
 }
 
-void readSize(int descriptor) {
+bool readSize(int descriptor, int& columns, int& rows) {
     struct winsize size {};
-    if (descriptor >= 0 && ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 1) {
-        state.width = size.ws_col;
-        state.height = size.ws_row;
+    if (descriptor < 0 || ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2)
+        return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
+volatile std::sig_atomic_t resized = 0;
+
+void onResize(int) { resized = 1; }
+
+int readFrom(const int descriptor, const int timeoutMs, const bool reportResize) {
+    for (;;) {
+        if (timeoutMs >= 0 || reportResize) {  // without a limit the read itself waits
+            struct pollfd request {
+                descriptor, POLLIN, 0
+            };
+            const int ready = ::poll(&request, 1, timeoutMs);
+            if (ready < 0) {
+                if (errno != EINTR) return -3;
+                if (reportResize && resized) return -4;
+                continue;
+            }
+            if (ready == 0) return -2;
+        }
+        unsigned char byte = 0;
+        const ssize_t got = ::read(descriptor, &byte, 1);
+        if (got == 1) return byte;
+        if (got == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {  // a descriptor set not to wait: wait for it here
+            struct pollfd request {
+                descriptor, POLLIN, 0
+            };
+            ::poll(&request, 1, timeoutMs);
+            continue;
+        }
+        return errno == EIO ? -1 : -3;  // EIO: the terminal has hung up
     }
 }
 
@@ -89,7 +125,7 @@ TerminalState& startTerminal() {
         state.display = STDOUT_FILENO;
     else if (state.inputIsConsole)
         state.display = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    readSize(state.display);
+    readSize(state.display, state.width, state.height);
 
     if (state.keyboard >= 0 && tcgetattr(state.keyboard, &savedMode) == 0) {
         modeSaved = true;
@@ -105,6 +141,13 @@ TerminalState& startTerminal() {
     if (state.linuxConsole) displayReset = kLinuxDisplayReset;
     displayPrepared = state.display >= 0;
     if (displayPrepared && state.keyboard >= 0) writeBytes(state.display, kKeypadApplication);
+    if (displayPrepared) {
+        struct sigaction action {};
+        action.sa_handler = onResize;
+        action.sa_flags = SA_RESTART;  // only the wait for a key (a poll) hears of it
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGWINCH, &action, nullptr);
+    }
     return state;
 }
 
@@ -128,33 +171,14 @@ void writeBytes(const int descriptor, const std::string_view bytes) {
     }
 }
 
-int readByte(const int descriptor, const int timeoutMs) {
-    for (;;) {
-        if (timeoutMs >= 0) {  // without a limit the read itself waits
-            struct pollfd request {
-                descriptor, POLLIN, 0
-            };
-            const int ready = ::poll(&request, 1, timeoutMs);
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                return -3;
-            }
-            if (ready == 0) return -2;
-        }
-        unsigned char byte = 0;
-        const ssize_t got = ::read(descriptor, &byte, 1);
-        if (got == 1) return byte;
-        if (got == 0) return -1;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) {  // a descriptor set not to wait: wait for it here
-            struct pollfd request {
-                descriptor, POLLIN, 0
-            };
-            ::poll(&request, 1, timeoutMs);
-            continue;
-        }
-        return errno == EIO ? -1 : -3;  // EIO: the terminal has hung up
-    }
+int readByte(const int descriptor, const int timeoutMs) { return readFrom(descriptor, timeoutMs, false); }
+
+int readKey(const int descriptor, const int timeoutMs) { return readFrom(descriptor, timeoutMs, true); }
+
+bool takeResize(int& columns, int& rows) {
+    if (!resized) return false;
+    resized = 0;
+    return readSize(state.display, columns, rows);
 }
 
 void discardTypeAhead() {

@@ -16,6 +16,9 @@
 //   BEL                                               the bell
 // Key sequences accepted are listed in KeyDecoder.cpp.
 //
+// The terminal's size is read at start and again after SIGWINCH (the screen
+// keeps its first size; the console draws it anew on the resized terminal).
+//
 // The terminal's settings are saved at start and restored on every way out:
 // the end, a failure, the interrupt, the restart, and the signals that end
 // the run (run/Termination.h). The interrupt key raises no signal: the
@@ -61,6 +64,13 @@ void restoreTerminal();
 void restoreTerminalInSignalHandler();
 
 void writeBytes(int descriptor, std::string_view bytes);
+
+// As readByte, for the keys of the terminal: returns -4 as soon as the
+// terminal is resized while it waits.
+int readKey(int descriptor, int timeoutMs);
+
+// True once after each resize of the terminal (SIGWINCH), with its new size.
+bool takeResize(int& columns, int& rows);
 
 // One byte from a descriptor; waits at most `timeoutMs` (-1: without limit).
 // Returns the byte, -1 at the end of the input, -2 when the time ran out,
