@@ -76,11 +76,11 @@ Level formLevel(std::string_view part) {
     return level;
 }
 
-// "C:" and a "\" before every level, plus the separator that the user typed
-// after the last level formed so far.
+// "C:" and a "\" before every level below the host's current folder, plus the
+// separator that the user typed after the last level formed so far.
 std::size_t lengthSoFar(const FullName& name, const bool separatorFollows) {
     std::size_t length = 2;
-    for (const std::string& level : name.levels) length += 1 + level.size();
+    for (std::size_t i = name.hostLevels; i < name.levels.size(); ++i) length += 1 + name.levels[i].size();
     return separatorFollows ? length + 1 : length;
 }
 
@@ -90,14 +90,17 @@ void checkLength(const FullName& name, const bool separatorFollows) {
 
 void addCurrentFolder(FullName& name, std::string_view folder) {
     while (!folder.empty()) {
-        const std::size_t end = folder.find('\\');
+        const std::size_t end = folder.find('/');
         const std::string_view level = folder.substr(0, end);
-        name.levels.push_back(capitals(level));
-        name.spellings.emplace_back(level);
+        if (!level.empty()) {
+            name.levels.push_back(capitals(level));
+            name.spellings.emplace_back(level);
+        }
         if (end == std::string_view::npos) break;
         folder.remove_prefix(end + 1);
     }
-    checkLength(name, true);
+    name.hostLevels = name.levels.size();
+    name.currentFolderLevels = name.levels.size();
 }
 
 }  // namespace
@@ -163,6 +166,7 @@ FullName formFullName(std::string_view typedName, const std::optional<std::strin
                 if (name.levels.empty()) fail(64);
                 name.levels.pop_back();
                 name.spellings.pop_back();
+                if (name.hostLevels > name.levels.size()) name.hostLevels = name.levels.size();
             }
             // The separator before the removed level stays, so a name
             // ending here names the folder reached.

@@ -27,7 +27,8 @@ std::optional<Device> deviceNamed(std::string_view typedName);
 // 0 when the device takes the mode, otherwise its failure (54 or 68).
 int deviceRefusal(Device device, FileMode mode);
 
-// The longest full name, drive and colon included.
+// The longest full name, drive and colon included, not counting the levels
+// of the host's current folder.
 inline constexpr std::size_t kFullNameLimit = 129;
 
 // The one drive of the host; every other drive letter is unknown to it.
@@ -42,15 +43,22 @@ struct FullName {
     // The same levels as they were typed (the current folder's levels as the
     // host spells them), so that the host can prefer that spelling.
     std::vector<std::string> spellings;
+    // A name that starts from the current folder: how many levels the folder
+    // had, and how many of them lead the levels above (".." removes them).
+    // Those are the host's own, in its bytes, never typed: the name rules and
+    // the limit of 129 characters hold only for the levels after them.
+    std::size_t currentFolderLevels = 0;
+    std::size_t hostLevels = 0;
 };
 
 // "C:\LEVEL\...\NAME".
 std::string fullNameText(const FullName& name);
 
 // Forms the full name of a typed name that is not a device name.
-// `currentFolder` is the current folder of the host's drive as its levels,
-// "WORK\DATA" for the folder /work/data ("" for the top folder), spelled as
-// the host spells it; nothing when the host cannot tell it.
+// `currentFolder` is the current folder of the host's drive as the host
+// writes its path, without the leading "/": "work/Data" for the folder
+// /work/Data ("" for the top folder), in the host's own bytes, whatever they
+// are; nothing when the host cannot tell it.
 // Failures: 52 for an empty name; 68 when the name needs the current folder
 // of a drive the host does not know; 76 when it needs the current folder and
 // that is unknown; 64 for every breach of the name rules. A drive other than

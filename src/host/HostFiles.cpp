@@ -3,9 +3,11 @@
 // - The host has one drive, C:, whose top folder is the host's root "/". A
 //   name with any other drive letter fails with 68 "Device unavailable".
 // - The current folder of drive C is the process's current directory, its
-//   levels spelled as the host spells them. When the host cannot tell it (the
-//   folder was removed, or a level holds a character the screen cannot show,
-//   or a "\"), a name that needs it fails with 76 "Path not found".
+//   levels as the host has them, whatever their characters and length: a
+//   relative name is looked up from that folder, and only what was typed is
+//   held to the name rules and the limit of 129 characters. When the host
+//   cannot tell its current directory (it was removed), a name that needs it
+//   fails with 76 "Path not found".
 // - Names are in the screen's character set; the host's names are UTF-8.
 //   Bytes 0x80 to 0xFF of a name stand for their screen glyphs.
 // - Each level of a full name is matched against the entries of its folder
@@ -49,6 +51,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -168,16 +171,33 @@ Lookup findEntry(const std::string& folder, const std::string& text, const std::
     return lookup;
 }
 
+// Where the host path of a name begins, and the first level that follows
+// it: a name from the current folder is reached from there (climbing as many
+// folders as ".." took away), since the folder's path may be longer than the
+// host takes or spelled in bytes of any kind; any other name from the top.
+struct PathStart {
+    std::string path;
+    std::size_t firstLevel = 0;
+};
+
+PathStart pathStartOf(const FullName& name) {
+    if (name.hostLevels == 0) return {"/", 0};
+    PathStart start{"./", name.hostLevels};
+    for (std::size_t up = name.hostLevels; up < name.currentFolderLevels; ++up) start.path += "../";
+    return start;
+}
+
 // The path of the spellings as typed, when every level of it exists so: the
 // level-by-level search would take exactly these entries (it prefers the
 // typed spelling), so one look at the whole path spares it.
 std::optional<std::string> typedPathIfPresent(const FullName& name) {
     if (name.drive != kHostDrive) return std::nullopt;
-    std::string path;
-    for (const std::string& spelling : name.spellings) {
-        if (spelling.empty()) return std::nullopt;
-        path += '/';
-        path += hostNameOf(spelling);
+    const PathStart start = pathStartOf(name);
+    std::string path = start.path;
+    for (std::size_t i = start.firstLevel; i < name.spellings.size(); ++i) {
+        if (name.spellings[i].empty()) return std::nullopt;
+        if (i > start.firstLevel && path.back() != '/') path += '/';
+        path += hostNameOf(name.spellings[i]);
     }
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
@@ -187,15 +207,16 @@ std::optional<std::string> typedPathIfPresent(const FullName& name) {
 std::string hostPathOf(const FullName& name) {
     if (const std::optional<std::string> typed = typedPathIfPresent(name)) return *typed;
     if (name.drive != kHostDrive) fail(68);
-    std::string path = "/";
+    const PathStart start = pathStartOf(name);
+    std::string path = start.path;
     const std::size_t last = name.levels.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
+    for (std::size_t i = start.firstLevel; i < last; ++i) {
         const Lookup folder = findEntry(path, name.levels[i], name.spellings[i], true);
         if (!folder.entry) fail(folder.refused ? 75 : 76);
         path += *folder.entry;
         path += '/';
     }
-    if (name.levels[last].empty()) return path;  // the name ends at a folder
+    if (last < start.firstLevel || name.levels[last].empty()) return path;  // the name ends at a folder
     const Lookup file = findEntry(path, name.levels[last], name.spellings[last], false);
     path += file.entry ? *file.entry : hostNameOf(name.spellings[last]);
     return path;
@@ -367,18 +388,12 @@ int readRefusal(const int hostError, const bool characterDevice) {
 }
 
 std::optional<std::string> currentHostFolder() {
-    std::vector<char> buffer(PATH_MAX + 1);
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-    const std::string_view path = buffer.data();
-    if (path.empty() || path.front() != '/') return std::nullopt;
-    const std::optional<std::string> name = systemNameOf(path.substr(1));
-    if (!name) return std::nullopt;
-    std::string folder = *name;
-    for (char& c : folder) {
-        if (c == '\\') return std::nullopt;
-        if (c == '/') c = '\\';
-    }
-    return folder;
+    char* const path = ::getcwd(nullptr, 0);
+    if (path == nullptr) return std::nullopt;
+    std::string folder = path;
+    std::free(path);
+    if (folder.empty() || folder.front() != '/') return std::nullopt;
+    return folder.substr(1);
 }
 
 }  // namespace vardelm

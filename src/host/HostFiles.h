@@ -31,7 +31,7 @@ void closeFile(OpenedFile& file);
 int readRefusal(int hostError, bool characterDevice);
 
 // The current folder of the host's drive in the form FileNames.h expects, or
-// nothing when the host cannot tell it in the system's character set.
+// nothing when the host cannot tell it.
 std::optional<std::string> currentHostFolder();
 
 }  // namespace vardelm

@@ -123,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!name.levels.empty() && name.levels.size() == name.spellings.size(), "levels and spellings differ",
               context);
         const std::string full = fullNameText(name);
-        check(full.size() <= kFullNameLimit, "a full name longer than 129 characters", full);
+        // The levels of the current folder are the host's and not counted.
+        std::size_t typedLength = full.size();
+        for (std::size_t i = 0; i < name.hostLevels; ++i) typedLength -= 1 + name.levels[i].size();
+        check(typedLength <= kFullNameLimit, "a full name longer than 129 characters", full);
         // Levels of the current folder are the host's and keep its spelling;
         // every level typed obeys the rules, and the last one is always typed.
         const std::string_view path =

@@ -16,8 +16,8 @@ struct NameCase {
     int failure;
 };
 
-// The current folder used throughout: C:\WORK\Main as the host spells it.
-constexpr std::string_view kFolder = "WORK\\Main";
+// The current folder used throughout: C:\WORK\Main, the host's /WORK/Main.
+constexpr std::string_view kFolder = "WORK/Main";
 
 std::string outcome(const std::string& typed, std::optional<std::string_view> folder) {
     std::string text;
@@ -104,16 +104,32 @@ TEST(FileNames, TypedNamesGiveTheirFullNamesOrTheirFailures) {
     }
 }
 
-TEST(FileNames, CurrentFolderCountsTowardTheLimitAndCanBeUnknown) {
+// The current folder is the host's: however long it is and whatever bytes
+// its levels hold, only the typed part counts toward the limit and obeys the
+// rules. ".." climbs out of it level by level.
+TEST(FileNames, TheCurrentFolderIsOutsideTheRulesAndCanBeUnknown) {
     EXPECT_EQ(outcome("x", ""), "C:\\X");
     EXPECT_EQ(outcome("x", std::nullopt), "failure 76");
     EXPECT_EQ(outcome("c:x", std::nullopt), "failure 76");
     EXPECT_EQ(outcome("\\x", std::nullopt), "C:\\X");
-    const std::string longFolder(124, 'F');  // "C:\" + 124 + "\" = 128
-    EXPECT_EQ(outcome("a", longFolder), "C:\\" + longFolder + "\\A");
-    EXPECT_EQ(outcome("ab", longFolder), "failure 64");
-    EXPECT_EQ(outcome("..\\ab", longFolder), "C:\\AB");  // the dots of ".." are not part of the name
-    EXPECT_EQ(outcome("x", std::string(126, 'F')), "failure 64");
+    const std::string longFolder(300, 'F');
+    EXPECT_EQ(outcome("ab", longFolder), "C:\\" + longFolder + "\\AB");
+    EXPECT_EQ(outcome("..\\ab", longFolder), "C:\\AB");
+    EXPECT_EQ(outcome("a+b", longFolder), "failure 64");
+    const FullName odd = formFullName("x", "a\\b/c;d/e\xff");
+    EXPECT_EQ(odd.spellings, (std::vector<std::string>{"a\\b", "c;d", "e\xff", "x"}));
+    EXPECT_EQ(odd.hostLevels, 3u);
+    EXPECT_EQ(odd.currentFolderLevels, 3u);
+    const FullName up = formFullName("..\\..\\y", "a/b/c");
+    EXPECT_EQ(up.spellings, (std::vector<std::string>{"a", "y"}));
+    EXPECT_EQ(up.hostLevels, 1u);
+    EXPECT_EQ(up.currentFolderLevels, 3u);
+
+    // The typed part alone is held to 129 characters: "C:\" and 125 more.
+    std::string deep;
+    for (int i = 0; i < 13; ++i) deep += std::string(8, 'D') + "\\";
+    EXPECT_EQ(outcome(deep + "abcde.xyz", longFolder), "C:\\" + longFolder + "\\" + deep + "ABCDE.XYZ");
+    EXPECT_EQ(outcome(deep + "abcdef.xyz", longFolder), "failure 64");
 }
 
 TEST(FileNames, LevelsKeepTheTypedSpelling) {
