@@ -12,6 +12,7 @@
 #include "output/CorrelogramFile.h"
 #include "output/StatisticsFile.h"
 #include "run/Restart.h"
+#include "run/StandardHandles.h"
 #include "run/Termination.h"
 #include "stats/ClassLimits.h"
 #include "stats/Evaluation.h"
@@ -127,6 +128,7 @@ void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode 
 }
 
 int runProgram(char** arguments, const EvaluationMode mode) {
+    openClosedStandardHandles();
     setSignalDispositions();
     ConsoleDialog console = makeConsole(startTerminal());
     try {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 
 #include "console/Terminal.h"
 #include "host/DeferredTermination.h"
