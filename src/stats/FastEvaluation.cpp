@@ -138,7 +138,7 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
     Real& q2 = tables.sumSquares.cells[at(tables.sumSquares, i, 0)];
     Real& q4 = tables.sumFourthPowers.cells[at(tables.sumFourthPowers, i, 0)];
 
-    for (int a = 1; a <= n; ++a) addDeviation(x[a], mean, z[a], z4[a], z2[a], q4, q2);
+    for (int a = 1; a <= n; ++a) addDeviation(x[a], mean, z[a], z4[a], z2[a], q4, q2, storedPowerDirect);
 
     tables.kurtosis.cells[at(tables.kurtosis, i, 0)] = kurtosisOf(q4, q2, static_cast<Real>(n));
 
@@ -222,7 +222,7 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
     const Real t6 = valueOfSpecies(evaluation.varianceOffset, species, varianceOffset);
     const Real v = randomisationVariance(species, tables.kurtosis.cells[at(tables.kurtosis, i, 0)], kept.terms, t6);
     tables.variance.cells[at(tables.variance, i, c)] = v;
-    tables.standardDeviation.cells[at(tables.standardDeviation, i, c)] = standardDeviationOf(v);
+    tables.standardDeviation.cells[at(tables.standardDeviation, i, c)] = standardDeviationOf(v, storedPowerDirect);
     tables.zScore.cells[at(tables.zScore, i, c)] = zScoreOf(mi, ei, v);
 }
 

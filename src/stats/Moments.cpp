@@ -4,11 +4,11 @@ namespace vardelm {
 
 Real simulationMean(const Real sum, const Real species) { return store(divide(sum, species)); }
 
-void addDeviation(const Real value, const Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2) {
+void addDeviation(const Real value, const Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
+                  const StoredPower powers) {
     z = store(Extended{value} - mean);
-    const PowerBase base = powerBase(z);
-    z4 = store(power(base, 4.0f));
-    z2 = store(power(base, 2.0f));
+    z4 = powers(z, 4.0f);
+    z2 = powers(z, 2.0f);
     q4 = store(Extended{q4} + z4);
     q2 = store(Extended{q2} + z2);
 }

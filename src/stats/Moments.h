@@ -3,6 +3,7 @@
 // the deviations of every pair, and the walk over the species pairs.
 #pragma once
 
+#include "core/StoredPower.h"
 #include "core/Tables.h"
 
 namespace vardelm {
@@ -12,8 +13,10 @@ namespace vardelm {
 Real simulationMean(Real sum, Real species);
 
 // One species of a simulation: its deviation Z from the mean, Z to the 4th
-// and 2nd power, each stored in turn, then added to the sums Q4 and Q2.
-void addDeviation(Real value, Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2);
+// and 2nd power, each stored in turn (by `powers`), then added to the sums
+// Q4 and Q2.
+void addDeviation(Real value, Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
+                  StoredPower powers = storedPower);
 
 // The kurtosis B2 = Q4 / Q2 squared * N.
 Real kurtosisOf(Real q4, Real q2, Real species);

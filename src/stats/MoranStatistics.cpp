@@ -29,7 +29,7 @@ Real randomisationVariance(const Real species, const Real kurtosis, const Varian
     return store(divide(n * terms.t2 - Extended{kurtosis} * terms.t4, terms.t5) + t6);
 }
 
-Real standardDeviationOf(const Real variance) { return store(power(variance, 0.5f)); }
+Real standardDeviationOf(const Real variance, const StoredPower powers) { return powers(variance, 0.5f); }
 
 Real zScoreOf(const Real moranI, const Real expected, const Real variance) {
     return store(divide(Extended{moranI} - expected, squareRoot(variance)));

@@ -2,6 +2,7 @@
 // deviation and the z score, and the terms they are formed from.
 #pragma once
 
+#include "core/StoredPower.h"
 #include "core/Tables.h"
 
 namespace vardelm {
@@ -27,8 +28,8 @@ VarianceTerms varianceTerms(Real species, Real s0, Real s2, Real s1);
 // V = (N T2 - B2 T4) / T5 + T6.
 Real randomisationVariance(Real species, Real kurtosis, const VarianceTerms& terms, Real t6);
 
-// SD, the variance to the power 1/2.
-Real standardDeviationOf(Real variance);
+// SD, the variance to the power 1/2, stored by `powers`.
+Real standardDeviationOf(Real variance, StoredPower powers = storedPower);
 
 // Zs = (MI - E(I)) / the square root of V.
 Real zScoreOf(Real moranI, Real expected, Real variance);
