@@ -1,5 +1,6 @@
 #include "core/Tables.h"
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -49,6 +50,12 @@ Real& cell(RealTable& table, const Extended i, const Extended j) { return table.
 Real cellValue(const RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
 Real cellValue(const RealTable& table, const Extended i, const Extended j) {
     return table.cells[offsetOf(table, i, j)];
+}
+
+const Real* wholeRow(const RealTable& table, const Real i, const Real lastColumn) {
+    if (!(i >= 0 && i <= static_cast<Real>(table.upper1)) || std::floor(i) != i) return nullptr;
+    if (!(std::floor(lastColumn) <= static_cast<Real>(table.upper2))) return nullptr;
+    return &table.cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.upper2 + 1)];
 }
 
 AnalysisTables createAnalysisTables(const Real simulations, const Real species, const Real classes) {

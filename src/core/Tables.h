@@ -26,6 +26,11 @@ Real& cell(RealTable& table, Extended i, Extended j);
 Real cellValue(const RealTable& table, Extended i);
 Real cellValue(const RealTable& table, Extended i, Extended j);
 
+// Row i of a two-range table, when i is a whole index inside it and so is
+// every whole column from 1 up to `lastColumn`: cellValue(table, i, c) is
+// then row[c] for each of them. Nothing (nullptr) otherwise.
+const Real* wholeRow(const RealTable& table, Real i, Real lastColumn);
+
 // Every table of the run, in the order in which they are created.
 struct AnalysisTables {
     RealTable classLimits;            // L(C), 0..NDC+1

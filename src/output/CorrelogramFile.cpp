@@ -11,8 +11,10 @@ void appendCorrelogram(const std::string_view typedName, const AnalysisTables& t
     AppendFile file;
     openForAppend(file, typedName);
     const Real last = classes;
+    const Real* const mi = wholeRow(tables.moranI, simulation, last);  // nullptr: through the index checks
     for (Real c = 1; c <= last; c = store(Extended{c} + 1))
-        write(file, formatValue(field, cellValue(tables.moranI, simulation, c)));
+        write(file, formatValue(field, mi != nullptr ? mi[static_cast<std::size_t>(c)]
+                                                     : cellValue(tables.moranI, simulation, c)));
     // The line ends even when no class was written: an empty line stands for
     // the simulation.
     endLine(file);

@@ -50,4 +50,26 @@ TEST(TableCreation, TablesAreZeroFilledAndIndexedByRoundedReals) {
     EXPECT_EQ(failureOf([&] { cell(tables.values, 1, -1); }), 9);
 }
 
+// A row is handed out only where reading it directly gives what the index
+// checks give, for every whole column the loop from 1 to the last meets.
+TEST(TableRows, AWholeRowOnlyWhereEveryIndexIsInside) {
+    RealTable table = createTable(3, 4);  // 0..3 by 0..4
+    for (std::size_t k = 0; k < table.cells.size(); ++k) table.cells[k] = static_cast<Real>(k);
+    const struct {
+        Real row;
+        Real last;
+        bool given;
+    } cases[] = {
+        {2, 4, true},  {0, 4, true},  {3, 4, true},   {2, 4.5f, true},  {2, 0, true},     {2, -3, true},
+        {2, 5, false}, {4, 1, false}, {-1, 1, false}, {1.5f, 1, false}, {2.4f, 1, false},
+    };
+    for (const auto& c : cases) {
+        const Real* row = wholeRow(table, c.row, c.last);
+        ASSERT_EQ(row != nullptr, c.given) << c.row << " " << c.last;
+        if (row == nullptr) continue;
+        for (Real column = 1; column <= c.last; column = column + 1)
+            EXPECT_EQ(row[static_cast<std::size_t>(column)], cellValue(table, c.row, column)) << c.row << " " << column;
+    }
+}
+
 }  // namespace
