@@ -253,17 +253,29 @@ bool recordLock(int descriptor, short type) {
 bool writeRecordLock(int descriptor) { return recordLock(descriptor, F_WRLCK); }
 bool readRecordLock(int descriptor) { return recordLock(descriptor, F_RDLCK); }
 
+// A record lock on the first two bytes only.
+bool partRecordLock(int descriptor, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 2;
+    return ::fcntl(descriptor, F_SETLK, &lock) == 0;
+}
+bool partWriteRecordLock(int descriptor) { return partRecordLock(descriptor, F_WRLCK); }
+bool partReadRecordLock(int descriptor) { return partRecordLock(descriptor, F_RDLCK); }
+
 TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
     TempFolder folder;
     folder.write("DATA", "x");
     const std::string name = folder / "DATA";
     // Reading asks for a shared claim, so only an exclusive one refuses it;
-    // appending refuses every claim of another process.
+    // appending refuses every claim of another process, on any part of the file.
     const struct {
         bool (*claim)(int descriptor);
         const char* reading;
-    } claims[] = {
-        {exclusiveFlock, "failure 70"}, {sharedFlock, "x"}, {writeRecordLock, "failure 70"}, {readRecordLock, "x"}};
+    } claims[] = {{exclusiveFlock, "failure 70"},      {sharedFlock, "x"},
+                  {writeRecordLock, "failure 70"},     {readRecordLock, "x"},
+                  {partWriteRecordLock, "failure 70"}, {partReadRecordLock, "x"}};
     for (const auto& row : claims) {
         ClaimingProcess other(name, row.claim);
         ASSERT_TRUE(other.holding());
