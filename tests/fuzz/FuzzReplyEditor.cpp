@@ -3,12 +3,16 @@
 // redirected input. After every key the reply holds at most 255 characters
 // and the position stands inside it; a refused key changes nothing; the keys
 // do what they say where that can be told from outside; a byte gives at most
-// two keys, and an unfinished sequence holds only a few bytes.
+// two keys, and an unfinished sequence holds only a few bytes. The reply's
+// echo on a small screen keeps the cursor inside the text area, on the
+// character at the position (or right behind the reply at its end), and every
+// shown cell of the reply holds its character.
 
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "console/KeyDecoder.h"
+#include "console/ReplyEcho.h"
 #include "console/ReplyEditor.h"
 
 using namespace vardelm;
@@ -19,7 +23,7 @@ std::string describe(const ReplyEditor& editor) {
     return printable(editor.text) + " at " + std::to_string(editor.position) + (editor.insert ? " insert" : "");
 }
 
-void applyChecked(ReplyEditor& editor, const Key& key) {
+EditResult applyChecked(ReplyEditor& editor, const Key& key) {
     const ReplyEditor before = editor;
     const EditResult result = applyKey(editor, key);
     const auto context = [&] {
@@ -33,11 +37,11 @@ void applyChecked(ReplyEditor& editor, const Key& key) {
             checkThat(
                 editor.text == before.text && editor.position == before.position && editor.insert == before.insert,
                 "a refused key changed the reply", context);
-            return;
+            return result;
         case EditResult::Done:
         case EditResult::Break:
             editor = ReplyEditor{};  // the next question starts afresh
-            return;
+            return result;
         case EditResult::Continue: break;
     }
     switch (key.code) {
@@ -69,6 +73,35 @@ void applyChecked(ReplyEditor& editor, const Key& key) {
             break;
         default: break;
     }
+    return result;
+}
+
+// The echo drawn after a key, checked cell by cell against the reply.
+void drawChecked(ScreenModel& screen, ReplyEcho& echo, const ReplyEditor& editor) {
+    drawReplyEcho(screen, echo, editor.text, editor.position);
+    const auto context = [&] {
+        return describe(editor) + " on " + std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+               ", cursor at " + std::to_string(screen.row) + "," + std::to_string(screen.column);
+    };
+    checkThat(screen.row >= 1 && screen.row <= screen.height - 1, "the cursor left the text area", context);
+    checkThat(screen.column >= 1 && screen.column <= screen.width + 1, "the cursor left the row", context);
+    const auto width = static_cast<std::size_t>(screen.width);
+    for (std::size_t i = 0; i < editor.text.size(); ++i) {
+        const std::size_t offset = static_cast<std::size_t>(echo.startColumn - 1) + i;
+        const int row = echo.startRow + static_cast<int>(offset / width);
+        const int column = static_cast<int>(offset % width) + 1;
+        if (row < 1 || row > screen.height - 1) continue;
+        checkThat(cellAt(screen, row, column) == static_cast<unsigned char>(editor.text[i]),
+                  "a shown character of the reply is wrong", context);
+        if (i == editor.position)
+            checkThat(row == screen.row && column == screen.column, "the cursor is not on the position", context);
+    }
+    if (editor.position == editor.text.size() && !editor.text.empty()) {
+        const std::size_t offset = static_cast<std::size_t>(echo.startColumn - 1) + editor.text.size() - 1;
+        checkThat(screen.row == echo.startRow + static_cast<int>(offset / width) &&
+                      screen.column == static_cast<int>(offset % width) + 2,
+                  "the cursor is not behind the reply", context);
+    }
 }
 
 }  // namespace
@@ -78,6 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t control = input.byte();
     const bool redirected = control & 1;
     const unsigned pauseEvery = control >> 1;  // a pause after every n-th byte; 0: never
+    // A screen of 1 to 16 columns and 2 to 9 rows, the prompt 0 to 31 characters long.
+    const std::uint8_t shape = input.byte();
+    ScreenModel screen = makeScreen(1 + (shape & 15), 2 + (shape >> 4) % 8);
+    putCharacters(screen, std::string(static_cast<std::size_t>(input.byte() & 31), 'p'));
+    ReplyEcho echo = startReplyEcho(screen);
 
     KeyDecoder decoder;
     RedirectedDecoder redirectedDecoder;
@@ -95,7 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (pauseEvery != 0 && ++count % pauseEvery == 0 && hasPending(decoder)) flushPending(decoder, keys);
         }
         check(keys.size() <= 3, "one byte gave too many keys");
-        for (const Key& key : keys) applyChecked(editor, key);
+        for (const Key& key : keys) {
+            const EditResult result = applyChecked(editor, key);
+            if (result == EditResult::Done || result == EditResult::Break) {
+                lineEnd(screen);  // the next reply starts on the next row
+                echo = startReplyEcho(screen);
+            }
+            drawChecked(screen, echo, editor);
+        }
     }
     keys.clear();
     if (!redirected) flushPending(decoder, keys);
