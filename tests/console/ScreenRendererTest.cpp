@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <vterm.h>
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "console/ScreenModel.h"
@@ -77,6 +79,63 @@ TEST(ScreenRenderer, WritingScrollingAndClearingReachTheTerminalAsInTheModel) {
     vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &cursor);
     EXPECT_EQ(cursor.row + 1, model.row);
     EXPECT_EQ(cursor.col + 1, model.column);
+}
+
+// A terminal of another size than the model: what it shows after every
+// step, compared with the part of the model it should show (the rows down to
+// the cursor's row, or those ending there; the columns likewise), and
+// nothing in its other cells.
+TEST(ScreenRenderer, ResizedTerminalShowsThePartOfTheModelAroundTheCursor) {
+    struct Size {
+        int rows;
+        int columns;
+    };
+    for (const Size size : {Size{4, 7}, Size{3, 12}, Size{9, 15}, Size{6, 5}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        ScreenModel model = makeScreen(12, 6);
+        ScreenRenderer renderer;
+        Emulator emulator(6, 12);
+        std::string out;
+        const auto render = [&] {
+            out.clear();
+            renderScreen(renderer, model, out);
+            placeCursor(renderer, model, out);
+            emulator.feed(out);
+        };
+        putCharacters(model, "before");
+        render();
+        vterm_set_size(emulator.vt, size.rows, size.columns);
+        resizeRenderer(renderer, size.columns, size.rows);
+        std::mt19937 random(7);
+        for (int step = 0; step < 300; ++step) {
+            const int choice = std::uniform_int_distribution<int>(0, 19)(random);
+            if (choice < 12)
+                putCharacter(model, static_cast<unsigned char>('a' + step % 26));
+            else if (choice < 18)
+                lineEnd(model);
+            else if (choice == 18)
+                clearScreen(model);
+            else
+                model.column = std::uniform_int_distribution<int>(1, model.width + 1)(random);
+            if (step % 3 == 0) continue;  // several changes between drawings
+            render();
+            const int shownRows = std::min(model.height, size.rows) - 1;
+            const int shownColumns = std::min(model.width, size.columns);
+            const int top = std::max(1, model.row - shownRows + 1);
+            const int left = std::max(1, std::min(model.column, model.width) - shownColumns + 1);
+            for (int row = 1; row <= size.rows; ++row)
+                for (int column = 1; column <= size.columns; ++column) {
+                    const bool inView = row <= shownRows && column <= shownColumns;
+                    const char32_t wanted = inView ? cellAt(model, top + row - 1, left + column - 1) : U' ';
+                    ASSERT_EQ(emulator.at(row, column), wanted)
+                        << "step " << step << " row " << row << " column " << column;
+                }
+            VTermPos cursor;
+            vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &cursor);
+            ASSERT_EQ(cursor.row + 1, model.row - top + 1) << "step " << step;
+            ASSERT_EQ(cursor.col + 1, std::min(model.column, model.width) - left + 1) << "step " << step;
+        }
+    }
 }
 
 TEST(ScreenRenderer, UnchangedModelWritesNothingButTheCursor) {
