@@ -79,6 +79,8 @@ Tree convert(const NxsSimpleTree& simple, const NxsTaxaBlock& taxa, const std::s
 Tree parseTree(const std::string& text, const std::string& source) {
     const bool nexus = startsWithNexusMark(text);
     QuietReader reader;
+    // A Newick name such as 3 is a name; only NEXUS trees may give taxa by number.
+    if (!nexus) reader.GetTreesBlockTemplate()->setAllowNumericInterpretationOfTaxLabels(false);
     try {
         std::istringstream stream(text);
         reader.ReadStream(stream,

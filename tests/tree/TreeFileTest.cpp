@@ -49,6 +49,16 @@ TEST(TreeFile, TipsInWrittenOrderAndDistancesByHand) {
     }
 }
 
+TEST(TreeFile, NewickNamesThatAreNumbersStayNames) {
+    // Simulated trees often name their tips 1 .. n; a Newick tree has no taxon numbers.
+    const Tree tree = parseTree("((3:1,1:2):1,2:3);", "t.tree");
+    EXPECT_EQ(tree.tipNames, (std::vector<std::string>{"3", "1", "2"}));
+    const DistanceMatrix d = patristicDistances(tree);
+    EXPECT_EQ(d.at(0, 1), 3.0);
+    EXPECT_EQ(d.at(0, 2), 5.0);
+    EXPECT_EQ(d.at(1, 2), 6.0);
+}
+
 TEST(TreeFile, ReorderedMatrixFollowsTheGivenOrder) {
     const DistanceMatrix d = patristicDistances(readTreeFile(kFixtures + "hominids.nwk"));
     const DistanceMatrix r = reorderedDistances(d, {3, 0, 2, 1});  // Pongo, Homo, Gorilla, Pan
