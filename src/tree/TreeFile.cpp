@@ -14,11 +14,16 @@ namespace vardelm {
 
 namespace {
 
-// The library reports its progress through this hook; a command line keeps quiet.
+// The library reports its progress through this hook; a command line keeps
+// quiet. The blocks it read are freed with the reader: the library leaves
+// that to its user.
 struct QuietReader : MultiFormatReader {
     QuietReader() : MultiFormatReader(-1, NxsReader::IGNORE_WARNINGS) {
         SetWarningOutputLevel(SUPPRESS_WARNINGS_LEVEL);
     }
+    ~QuietReader() override { DeleteBlocksFromFactories(); }
+    QuietReader(const QuietReader&) = delete;
+    QuietReader& operator=(const QuietReader&) = delete;
     void statusMessage(const std::string&) const override {}
 };
 
