@@ -1,5 +1,6 @@
 #include "stats/FastEvaluation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -78,19 +79,32 @@ void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, 
     const int n = evaluation.species;
     const int stride = n + 1;
     const Real* const distance = evaluation.distances.data();
-    std::vector<int> rowCount(static_cast<std::size_t>(stride), 0);
     pairs.built = false;
     pairs.cells.clear();
-    for (int a = 1; a < n; ++a) {
-        for (int b = a + 1; b <= n; ++b) {
-            const int offset = a * stride + b;
-            const Real d = distance[offset];
-            if (lower <= d && d < upper) {
-                pairs.cells.push_back(static_cast<std::uint16_t>(offset));
-                ++rowCount[static_cast<std::size_t>(a)];
-                ++rowCount[static_cast<std::size_t>(b)];
-            }
-        }
+    // The pairs by distance (those of equal distances, -0 and +0 among them,
+    // in pair-walk order), once for the matrix. No distance is a NaN, so the
+    // pairs with lower <= d form a tail of them and those with d < upper a
+    // head; the class is what both share, put back in pair-walk order, which
+    // is the order of the cell offsets.
+    std::vector<std::uint16_t>& sorted = evaluation.pairsByDistance;
+    if (sorted.empty()) {
+        for (int a = 1; a < n; ++a)
+            for (int b = a + 1; b <= n; ++b) sorted.push_back(static_cast<std::uint16_t>(a * stride + b));
+        std::stable_sort(sorted.begin(), sorted.end(), [distance](const std::uint16_t x, const std::uint16_t y) {
+            return distance[x] < distance[y];
+        });
+    }
+    const auto below = [distance](const std::uint16_t offset, const Real limit) { return distance[offset] < limit; };
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), lower, below);
+    const auto end = std::lower_bound(sorted.begin(), sorted.end(), upper, below);
+    if (first < end) {
+        pairs.cells.assign(first, end);
+        std::sort(pairs.cells.begin(), pairs.cells.end());
+    }
+    std::vector<int> rowCount(static_cast<std::size_t>(stride), 0);
+    for (const std::uint16_t offset : pairs.cells) {
+        ++rowCount[static_cast<std::size_t>(offset / stride)];
+        ++rowCount[static_cast<std::size_t>(offset % stride)];
     }
 
     Real r2 = 0.0f;
@@ -163,6 +177,7 @@ void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables
     if (same) return;
     evaluation.species = species;
     evaluation.distances = cells;
+    evaluation.pairsByDistance.clear();
     for (ClassPairs& pairs : evaluation.classes) pairs.built = false;
 }
 

@@ -60,9 +60,11 @@ struct FastEvaluation {
     int species = -1;                 // N the matrix below was noted for
     std::vector<Real> distances;      // the DistanceMatrix cells as last noted
     std::vector<ClassPairs> classes;  // slot C
-    std::vector<ClassTerms> terms;    // slot C
-    KeptValue expected;               // E(I) of N
-    KeptValue varianceOffset;         // T6 of N
+    // The cell offsets of all pairs a < b, by distance; empty until needed.
+    std::vector<std::uint16_t> pairsByDistance;
+    std::vector<ClassTerms> terms;  // slot C
+    KeptValue expected;             // E(I) of N
+    KeptValue varianceOffset;       // T6 of N
 
     // power(r, 2) of a row sum r, formed once for each r.
     std::vector<Extended> rowSquares;
