@@ -86,7 +86,8 @@ TEST(TerminalKeys, LoneEscErasesTheReplyByItself) {
 }
 
 // The Linux console knows its own cursor shapes (CSI ? n c), not those of
-// xterm (CSI n SP q, which older kernels show as a stray "q").
+// xterm (CSI n SP q, which older kernels show as a stray "q"). The
+// interrupt's way out restores the shape and the keypad too.
 TEST(TerminalKeys, LinuxConsoleGetsItsOwnCursorShapes) {
     ScratchFolder folder;
     TerminalStart start = programStart(folder);
@@ -104,6 +105,7 @@ TEST(TerminalKeys, LinuxConsoleGetsItsOwnCursorShapes) {
     EXPECT_EQ(bytes.substr(bytes.rfind("\x1b[")), "\x1b[?25h");
     EXPECT_NE(bytes.rfind("\x1b[?0c"), std::string::npos) << "the default cursor shape was not restored";
     EXPECT_GT(bytes.rfind("\x1b[?0c"), bytes.rfind("\x1b[?4c"));
+    EXPECT_EQ(terminal.keypadEnter(), "\n") << "the keypad was left in application mode";
     expectTerminalRestored(terminal);
 }
 
