@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times permutation tests of a whole study: `vardelm analyse` with 999
-# permutations of 1,000 simulations of 200 species in 10 classes, on one core
-# and on all cores, beside the same run without permutations; and R's
+# permutations of 1,000 simulations of 200 species in 10 classes, on one core,
+# on two and on all cores, beside the same run without permutations; and R's
 # spdep::moran.mc (one variable and one class per call), timed on a sample of
 # calls and scaled to the study. Runs alternate and the medians count, so a
 # busy moment of the shared machine weighs on all of them alike.
@@ -27,13 +27,14 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) 
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 study=(analyse --tree "$work/tree.nwk" --data "$work/data.csv" --equal-pairs "$classes" --csv "$work/out.csv")
 
-one=() all=() plain=()
+one=() two=() all=() plain=()
 for ((r = 0; r < repeat; ++r)); do
-  one+=("$(seconds "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1 --threads 1)")
+  one+=("$(seconds taskset -c 0 "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1 --threads 1)")
+  two+=("$(seconds taskset -c 0-1 "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1 --threads 2)")
   all+=("$(seconds "$vardelm" "${study[@]}" --permutations "$permutations" --seed 1)")
-  plain+=("$(seconds "$vardelm" "${study[@]}" --threads 1)")
+  plain+=("$(seconds taskset -c 0 "$vardelm" "${study[@]}" --threads 1)")
 done
-one=$(median "${one[@]}") all=$(median "${all[@]}") plain=$(median "${plain[@]}")
+one=$(median "${one[@]}") two=$(median "${two[@]}") all=$(median "${all[@]}") plain=$(median "${plain[@]}")
 
 # The classes vardelm used, for R: the limits of simulation 1's rows.
 limits=$(awk -F, 'NR > 1 && $1 == 1 { if (!n++) printf "%s", $3; printf ",%s", $4 } END { print "" }' "$work/out.csv")
@@ -43,6 +44,7 @@ peer=$(echo "$perCall * $simulations * $classes" | bc -l)
 cores=$(nproc)
 printf 'study: %d simulations x %d permutations x %d classes, %d species\n' "$simulations" "$permutations" "$classes" "$species"
 printf 'vardelm, 1 core:         %8.2f s\n' "$one"
+printf 'vardelm, 2 cores:         %8.2f s   (%.2f x the 1-core speed)\n' "$two" "$(echo "$one / $two" | bc -l)"
 printf 'vardelm, all %2d cores:   %8.2f s   (%.2f x the 1-core speed)\n' "$cores" "$all" "$(echo "$one / $all" | bc -l)"
 printf 'vardelm without permutations, 1 core: %.2f s\n' "$plain"
 printf 'R spdep::moran.mc:       %8.0f s   estimated from %d timed calls of %.4f s each; %.0f x the 1-core time\n' \
