@@ -158,6 +158,18 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
 
     RealTable& p = tables.crossProducts;
     Real* const product = p.cells.data();
+    // No product exceeds the square of the largest deviation; while that is
+    // below the largest Real, no product can overflow.
+    Real largest = 0;
+    for (int a = 1; a <= n; ++a) largest = std::max(largest, std::fabs(z[a]));
+    if (static_cast<double>(largest) * static_cast<double>(largest) < static_cast<double>(FLT_MAX)) {
+        for (int a = 1; a < n; ++a) {
+            Real* const row = product + at(p, a, 0);
+            const Real za = z[a];
+            for (int b = a + 1; b <= n; ++b) row[b] = za * z[b];
+        }
+        return;
+    }
     bool finite = true;
     for (int a = 1; a < n; ++a)
         for (int b = a + 1; b <= n; ++b) {
