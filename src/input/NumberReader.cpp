@@ -43,6 +43,8 @@ void openReader(NumberReader& reader, std::string_view typedName) {
 Real readNextValue(NumberReader& reader) {
     ItemText item;
     readItem(reader.stream, item);
+    double value;
+    if (scanShortNumber(item.text(), value)) return toReal(value);
     return toReal(scanNumber(item.text()).value);
 }
 

@@ -249,6 +249,43 @@ NumberScan scanNumber(const std::string_view text, const std::size_t start) {
     return {value, end, cursor.raw()};
 }
 
+bool scanShortNumber(const std::string_view text, double& value) {
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // One IEEE division rounds correctly only where doubles are evaluated as doubles.
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
+    std::size_t k = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int afterPoint = 0;
+    bool point = false;
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            if (c != '0' || significant > 0) {
+                if (++significant > 15) return false;
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+            if (point && ++afterPoint > 22) return false;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    // Below 10^15, the mantissa is an exact double, and so is the power of
+    // ten: one division rounds the exact quotient, as the general scan does.
+    if (mantissa == 0) {
+        value = 0.0;
+        return true;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kExactPowers[afterPoint];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 Real toReal(const double value) {
     // The midpoint between the largest finite Real and 2^128: magnitudes from
     // here on would round to infinity.

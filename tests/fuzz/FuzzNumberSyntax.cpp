@@ -237,5 +237,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Outcome cut = scanned(std::string_view(text).substr(0, nul), start);
         checkThat(same(got, cut), "a NUL does not end the text", [&] { return printable(text); });
     }
+
+    // The short form, when it takes the whole text, gives the general scan's double.
+    double shortValue = 0;
+    if (scanShortNumber(text, shortValue)) {
+        const Outcome whole = scanned(text, 0);
+        checkThat(whole.failure == 0 && std::memcmp(&shortValue, &whole.value, sizeof shortValue) == 0,
+                  "the short form differs from the general scan", [&] { return printable(text); });
+    }
     return 0;
 }

@@ -8,6 +8,9 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -68,6 +71,84 @@ TEST(NumberFastPath, GivesTheCorrectlyRoundedDoubleAtItsLimits) {
         const double expected = correctlyRounded(text);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(scanNumber(text).value), std::bit_cast<std::uint64_t>(expected)) << text;
     }
+}
+
+// The short form read directly against the general scan: every text it
+// takes must give the very double the general scan gives.
+void expectSameAsTheGeneralScan(const std::string& text) {
+    double value = 0;
+    if (!scanShortNumber(text, value)) return;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(scanNumber(text).value)) << text;
+}
+
+TEST(NumberFastPath, TheShortFormGivesWhatTheGeneralScanGives) {
+    // Every sign and every text of up to 7 digits from 0, 1, 5 and 9 with
+    // the point anywhere or nowhere.
+    const char digits[] = {'0', '1', '5', '9'};
+    for (const char* sign : {"", "+", "-"})
+        for (int length = 0; length <= 7; ++length) {
+            int count = 1;
+            for (int k = 0; k < length; ++k) count *= 4;
+            for (int code = 0; code < count; ++code) {
+                std::string body;
+                for (int k = 0, rest = code; k < length; ++k, rest /= 4) body += digits[rest % 4];
+                expectSameAsTheGeneralScan(sign + body);
+                for (int point = 0; point <= length; ++point)
+                    expectSameAsTheGeneralScan(sign + body.substr(0, static_cast<std::size_t>(point)) + "." +
+                                               body.substr(static_cast<std::size_t>(point)));
+            }
+        }
+    // The limits of the form, and texts next to it that it must leave alone.
+    for (const char* text : {"999999999999999",
+                             "9999999999999999",
+                             "0.000000000000000000001",
+                             "0.0000000000000000000001",
+                             "0.00000000000000000000001",
+                             "000000000000000000000000123.25",
+                             "123456789.012345",
+                             "1234567890.123456",
+                             "1e5",
+                             "1.2.3",
+                             "5%",
+                             "5!",
+                             "&H1F",
+                             " 5",
+                             "5 ",
+                             "1,2",
+                             "\t5",
+                             "-",
+                             "+",
+                             ".",
+                             "",
+                             "--5",
+                             "+-5",
+                             "5-",
+                             "1.5D3",
+                             "0.1",
+                             "-0",
+                             "-0.000",
+                             "3.4028236e38",
+                             "340282356779733661637539395458142568448.0"})
+        expectSameAsTheGeneralScan(text);
+    // Random texts of up to 24 digits.
+    std::mt19937_64 random(20261223);
+    for (int k = 0; k < 100000; ++k) {
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int length = static_cast<int>(random() % 25);
+        for (int d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 4 != 0) text.insert(text.size() - random() % (static_cast<std::size_t>(length) + 1), ".");
+        expectSameAsTheGeneralScan(text);
+    }
+    // The seeds of the number syntax fuzz target.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VARDELM_SOURCE_DIR) + "/tests/fuzz/corpus/number_syntax")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        expectSameAsTheGeneralScan(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    // The common forms of the input files are taken.
+    double value = 0;
+    for (const char* text : {"0", "12.5", "-3.75", "10.199313", ".5", "5.", "+7", "999999999999999"})
+        EXPECT_TRUE(scanShortNumber(text, value)) << text;
 }
 
 }  // namespace
