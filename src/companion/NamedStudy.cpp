@@ -44,10 +44,6 @@ StudyInput readNamedStudy(const StudyFiles& files) {
 
     const std::string text = readWholeInput(files.data);
     const std::string source = files.data == "-" ? "standard input" : files.data;
-    if (!startsWithSpeciesHeader(text))
-        throw CommandError{source + ": has no header row of species names; with " +
-                           (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
-                           " the values are matched to the species by name"};
     StudyInput input;
     try {
         const SpeciesValues data = parseSpeciesValues(text, source);
@@ -57,7 +53,12 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         input.values = valuesInSpeciesOrder(data, matrix.names, speciesWhat, source);
         input.simulations = data.simulations;
     } catch (const SpeciesValuesError& error) {
-        throw CommandError{error.what()};
+        // Species may be named by numbers, so a first line of numbers is only
+        // suspected of being values once its names fail to match.
+        if (startsWithSpeciesHeader(text)) throw CommandError{error.what()};
+        throw CommandError{source + ": has no header row of species names; with " +
+                           (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
+                           " the values are matched to the species by name"};
     }
     input.species = n;
     input.names = matrix.names;

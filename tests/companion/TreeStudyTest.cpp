@@ -125,6 +125,21 @@ TEST(TreeStudy, ValuesReachTheirSpeciesByName) {
     EXPECT_EQ(listed.output, expected.output) << listed.errorOutput;
 }
 
+TEST(TreeStudy, SpeciesNamedByNumbers) {
+    ScratchFolder folder;
+    folder.write("tree.nwk", "(((3:1,1:2):1,2:3):1,4:2);\n");
+    folder.write("values.csv", "4,2,1,3\n4,3,2,1\n");
+    folder.write("positional.txt", "1 2 3 4\n");
+    folder.write("dist.txt", "0 3 5 5\n3 0 6 6\n5 6 0 6\n5 6 6 0\n");  // 3, 1, 2, 4 as the tree orders them
+    const RedirectedResult named = runCompanion(
+        folder, {"analyse", "--tree", "tree.nwk", "--data", "values.csv", "--limits", "0,4,7", "--csv", "-"});
+    const RedirectedResult classic =
+        runCompanion(folder, {"analyse", "--dist", "dist.txt", "--species", "4", "--simulations", "1", "--data",
+                              "positional.txt", "--limits", "0,4,7", "--csv", "-"});
+    ASSERT_EQ(named.exitStatus, 0) << named.errorOutput;
+    EXPECT_EQ(named.output, classic.output);
+}
+
 TEST(TreeStudy, SpeciesThatDoNotPairOffAreNamed) {
     ScratchFolder folder;
     folder.write("missing.csv", "Delta,Alpha beta,Gamma,Epsilon x\n1,2,3,4\n");
