@@ -21,6 +21,7 @@ struct Subcommand {
 
 const std::vector<Subcommand>& subcommands();
 
+CommandAction defineClasses(CLI::App& command);
 CommandAction defineAnalyse(CLI::App& command);
 CommandAction defineDistances(CLI::App& command);
 

@@ -37,9 +37,10 @@ Real firstTypedLimit(const Real shortest, const std::size_t limitCount) {
     return typed;
 }
 
-// A short number above `longest`.
+// A short number just above `longest`: three significant digits where they
+// suffice.
 Real limitAbove(const Real longest) {
-    for (int digits = 1; digits <= 9; ++digits) {
+    for (int digits = 3; digits <= 9; ++digits) {
         const double magnitude = std::max(std::fabs(static_cast<double>(longest)), 1e-30);
         const double scale = std::pow(10.0, std::floor(std::log10(magnitude)) - digits + 1);
         const Real above = static_cast<Real>(std::floor(static_cast<double>(longest) / scale) * scale + scale);
