@@ -8,6 +8,8 @@ const std::vector<Subcommand>& subcommands() {
          defineDistances},
         {"classes", "Show the distance classes of a set of limits, or propose limits", defineClasses},
         {"analyse", "Moran's I of every simulation and distance class, as a long CSV table", defineAnalyse},
+        {"summary", "Summarise a study: per class and per correlogram, as a table, a plot or an SVG picture",
+         defineSummary},
     };
     return all;
 }

@@ -24,5 +24,6 @@ const std::vector<Subcommand>& subcommands();
 CommandAction defineClasses(CLI::App& command);
 CommandAction defineAnalyse(CLI::App& command);
 CommandAction defineDistances(CLI::App& command);
+CommandAction defineSummary(CLI::App& command);
 
 }  // namespace vardelm
