@@ -175,6 +175,12 @@ void openForAppend(AppendFile& file, const std::string_view typedName) {
     }
 }
 
+void openPathForAppend(AppendFile& file, const std::string& hostPath) {
+    close(file);
+    file.file = openPathForAppending(hostPath);
+    if (file.file.sizeAtOpen >= 0) findAppendPosition(file);
+}
+
 void write(AppendFile& file, const std::string_view text) {
     if (!isOpen(file)) fail(52);
     file.text += text;

@@ -40,6 +40,9 @@ struct AppendFile {
 // cannot be read back for the end-of-file mark fails like a refused read.
 void openForAppend(AppendFile& file, std::string_view typedName);
 
+// The same for a file named by the host's own path.
+void openPathForAppend(AppendFile& file, const std::string& hostPath);
+
 // Gather text for the file; nothing reaches the host before `close`.
 void write(AppendFile& file, std::string_view text);
 void endLine(AppendFile& file);

@@ -327,13 +327,7 @@ OpenedFile openPipeForAppending(const std::string& path) {
     return OpenedFile{descriptor, false, -1};
 }
 
-OpenedFile openFile(std::string_view typedName, const FileMode mode) {
-    if (typedName.empty()) fail(52);
-    if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
-    const std::optional<std::string> folder = currentHostFolder();
-    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
-    const std::string path = hostPathOf(name);
-
+OpenedFile openHostPath(const std::string& path, const FileMode mode) {
     if (mode == FileMode::appending) {
         struct stat named {};
         if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) return openPipeForAppending(path);
@@ -361,11 +355,24 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     return file;
 }
 
+OpenedFile openFile(std::string_view typedName, const FileMode mode) {
+    if (typedName.empty()) fail(52);
+    if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
+    const std::optional<std::string> folder = currentHostFolder();
+    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+    return openHostPath(hostPathOf(name), mode);
+}
+
 }  // namespace
 
 OpenedFile openForReading(std::string_view typedName) { return openFile(typedName, FileMode::reading); }
 
 OpenedFile openForAppending(std::string_view typedName) { return openFile(typedName, FileMode::appending); }
+
+OpenedFile openPathForAppending(const std::string& hostPath) {
+    if (hostPath.empty()) fail(52);
+    return openHostPath(hostPath, FileMode::appending);
+}
 
 void closeFile(OpenedFile& file) {
     if (file.descriptor < 0) return;

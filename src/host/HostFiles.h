@@ -24,6 +24,11 @@ OpenedFile openForReading(std::string_view typedName);
 // writing only and is a character device: it can be neither read nor moved in.
 OpenedFile openForAppending(std::string_view typedName);
 
+// A file named by the host's own path, without the name rules (for the
+// command-line companion): opened as openForAppending opens a disk file,
+// with the same failures from the host.
+OpenedFile openPathForAppending(const std::string& hostPath);
+
 // Closing a file that is not open does nothing.
 void closeFile(OpenedFile& file);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/Tables.h"
 
@@ -11,5 +12,8 @@ namespace vardelm {
 // row. The tables must have been created for this N, a whole number (a
 // program fault otherwise): the cells are then reached directly.
 void readDistanceFile(std::string_view typedName, AnalysisTables& tables, Real species);
+
+// The same matrix from its N by N values already read, row by row.
+void storeDistanceMatrix(AnalysisTables& tables, const std::vector<Real>& values, Real species);
 
 }  // namespace vardelm

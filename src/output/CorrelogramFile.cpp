@@ -7,9 +7,14 @@ namespace vardelm {
 
 void appendCorrelogram(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
                        const Real classes) {
-    static const FixedField field = makeFixedField(" ##.### ");
     AppendFile file;
     openForAppend(file, typedName);
+    writeCorrelogramLine(file, tables, simulation, classes);
+    close(file);
+}
+
+void writeCorrelogramLine(AppendFile& file, const AnalysisTables& tables, const Real simulation, const Real classes) {
+    static const FixedField field = makeFixedField(" ##.### ");
     const Real last = classes;
     const Real* const mi = wholeRow(tables.moranI, simulation, last);  // nullptr: through the index checks
     for (Real c = 1; c <= last; c = store(Extended{c} + 1))
@@ -18,7 +23,6 @@ void appendCorrelogram(const std::string_view typedName, const AnalysisTables& t
     // The line ends even when no class was written: an empty line stands for
     // the simulation.
     endLine(file);
-    close(file);
 }
 
 }  // namespace vardelm

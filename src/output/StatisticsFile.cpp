@@ -7,9 +7,14 @@ namespace vardelm {
 
 void appendStatistics(const std::string_view typedName, const AnalysisTables& tables, const Real simulation,
                       const Real classes) {
-    static const FixedField field = makeFixedField(" ###.###");
     AppendFile file;
     openForAppend(file, typedName);
+    writeStatisticsLines(file, tables, simulation, classes);
+    close(file);
+}
+
+void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const Real simulation, const Real classes) {
+    static const FixedField field = makeFixedField(" ###.###");
     // The loop runs on a Real counter up to the class count as it stood when
     // the loop began; no pass when that is below 1.
     const Real last = classes;
@@ -26,7 +31,6 @@ void appendStatistics(const std::string_view typedName, const AnalysisTables& ta
         write(file, formatValue(field, direct ? zs[column] : cellValue(tables.zScore, simulation, c)));
         endLine(file);
     }
-    close(file);
 }
 
 }  // namespace vardelm
