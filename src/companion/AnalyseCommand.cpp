@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "companion/ClassOptions.h"
+#include "companion/ClassicFiles.h"
 #include "companion/CommandError.h"
 #include "companion/Interrupt.h"
 #include "companion/OutputFile.h"
@@ -11,6 +12,7 @@
 #include "companion/StudyFiles.h"
 #include "companion/StudySelection.h"
 #include "companion/Subcommands.h"
+#include "core/RunError.h"
 #include "study/DistanceClasses.h"
 #include "study/StudyCsv.h"
 #include "study/StudyPermutations.h"
@@ -23,10 +25,17 @@ struct AnalyseOptions {
     StudyFiles files;
     ClassChoice classes;
     std::string csv;
+    std::string statistics;
+    std::string correlograms;
+    bool keepGoing = false;
     unsigned threads = 0;
     PermutationSettings permutations;
     std::string range;
 };
+
+std::string classicFailure(const RunError& error) {
+    return std::string(failureMessage(error.number)) + " (failure " + std::to_string(error.number) + ")";
+}
 
 // Simulations are computed in blocks and written in order after each block,
 // so the CSV grows by whole simulations.
@@ -38,12 +47,38 @@ int runAnalyse(const AnalyseOptions& options) {
     watchForInterrupt();
     StudyInput input = readStudy(options.files);
     if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
+    if (range && !options.statistics.empty())
+        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range",
+                           kStatusUsage};
     if (range) restrictToStudyRange(input, *range);
     const std::vector<Real> distances = realDistances(input.distances);
-    const std::vector<Real> limits = adjustedLimits(typedLimits(options.classes, distances, input.species));
-    const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, limits);
+    const std::vector<Real> typed = typedLimits(options.classes, distances, input.species);
+    const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, adjustedLimits(typed));
     std::vector<ClassPairs> classPairs;
     if (options.permutations.permutations > 0) classPairs = classPairsOf(input.species, classes);
+
+    const bool withClassic = !options.statistics.empty();
+    bool classicActive = withClassic;
+    ClassicFiles classic;
+    classic.statistics = options.statistics;
+    classic.correlograms = options.correlograms;
+    // Stops the classic files where the classic run stops: the command with
+    // them, or (with --keep-going) only the classic files.
+    const auto classicStopped = [&](const RunError& error, const std::string& where) {
+        const std::string message =
+            "classic files: " + where + classicFailure(error) + "; they hold what the classic run would have written";
+        if (!options.keepGoing)
+            throw CommandError{message + " (--keep-going carries on without them)", static_cast<int>(error.number)};
+        std::fprintf(stderr, "vardelm analyse: %s; the CSV goes on\n", message.c_str());
+        classicActive = false;
+    };
+    if (withClassic) {
+        try {
+            startClassicFiles(classic, input, typed);
+        } catch (const RunError& error) {
+            classicStopped(error, "");
+        }
+    }
 
     OutputFile csv;
     openOutput(csv, options.csv);
@@ -65,7 +100,22 @@ int runAnalyse(const AnalyseOptions& options) {
             texts[k] = std::move(text);
         });
         std::string text;
-        for (std::size_t k = 0; k < count; ++k) text += texts[k];
+        for (std::size_t k = 0; k < count; ++k) {
+            if (classicActive) {
+                try {
+                    appendClassicSimulation(classic, done + k);
+                } catch (const RunError& error) {
+                    // The results of the simulations before stay, as the
+                    // classic files keep theirs.
+                    if (!options.keepGoing) {
+                        writeOutput(csv, text);
+                        if (done + k > 0) commitOutput(csv);
+                    }
+                    classicStopped(error, "simulation " + std::to_string(done + k + 1) + ": ");
+                }
+            }
+            text += texts[k];
+        }
         writeOutput(csv, text);
         done += count;
         showProgress(progress, done);
@@ -100,6 +150,14 @@ CommandAction defineAnalyse(CLI::App& command) {
                        "Number of simulations NSIM (known from a --data file with species names)");
     addClassOptions(command, options->classes, false);
     command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
+    auto* statistics = command.add_option("--stats", options->statistics,
+                                          "Also append the classic statistics file (I, SD, z per class)");
+    auto* correlograms =
+        command.add_option("--corr", options->correlograms, "Also append the classic correlogram file");
+    statistics->needs(correlograms);
+    correlograms->needs(statistics);
+    command.add_flag("--keep-going", options->keepGoing,
+                     "Where the classic run would stop, stop only the classic files and finish the CSV");
     command.add_option("--threads", options->threads, "Threads to use (default: every core)");
     command.add_option("--permutations", options->permutations.permutations,
                        "Permutations K for a two-sided permutation p-value of I in every row (default: none)");
