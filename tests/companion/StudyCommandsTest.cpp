@@ -1,0 +1,264 @@
+// The subcommands on real files: the classes of a matrix and proposed
+// limits, summary merging tables and reading the classic files, a null
+// study's rejection shares, and the picture rendered by rsvg-convert and by
+// headless Chromium.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "CompanionRun.h"
+#include "PngImage.h"
+
+namespace {
+
+using companion::linesOf;
+using companion::runCompanion;
+
+// Five species; the ten pair distances are 1 1 1 2 2 3 3 3 3 4.
+const char* kTiedDistances =
+    "0 1 1 1 2\r\n"
+    "1 0 2 3 3\r\n"
+    "1 2 0 3 3\r\n"
+    "1 3 3 0 4\r\n"
+    "2 3 3 4 0\r\n";
+
+std::string lineStartingWith(const std::string& text, const std::string& start) {
+    for (const std::string& line : linesOf(text))
+        if (line.rfind(start, 0) == 0) return line;
+    return "";
+}
+
+TEST(Classes, BoundsCountsAndEmptyClasses) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kTiedDistances);
+    // The first limit 0 is raised to 0.003 (three limits); 2 falls into class 2.
+    const RedirectedResult r =
+        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--limits", "0,2,1.5"});
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    EXPECT_NE(r.output.find("    1  0.003          2                      3        4  \n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("    2  2              1.5                    0        0  EMPTY\n"), std::string::npos)
+        << r.output;
+}
+
+TEST(Classes, EqualPairsNeverSplitTiesAndReadBack) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kTiedDistances);
+    const RedirectedResult r =
+        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--equal-pairs", "3"});
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    // About 10/3 pairs a class: the boundaries nearest 3 and 7 between
+    // different distances are after the three 1s and after the two 2s.
+    EXPECT_EQ(lineStartingWith(r.output, "Limits as typed:"), "Limits as typed: 0,2,3,4.01");
+    EXPECT_NE(r.output.find("\n3\n0\n2\n3\n4.01\n"), std::string::npos) << r.output;
+    // Typed again, the limits give the same classes.
+    const RedirectedResult again =
+        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--limits", "0,2,3,4.01"});
+    const std::string table = r.output.substr(r.output.find("class  lower"));
+    EXPECT_EQ(again.output, table.substr(0, table.find("\nLines for")));
+}
+
+// Twenty species on two clades, 60 simulations of values that follow them.
+void writeStudy(const ScratchFolder& folder, std::size_t simulations) {
+    std::mt19937_64 random(77);
+    std::normal_distribution<double> normal;
+    const std::size_t n = 20;
+    std::ostringstream dist, data;
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b)
+            dist << (b ? " " : "") << (a == b ? 0 : (a < 10) == (b < 10) ? 1 + (a + b) % 3 : 5);
+        dist << "\r\n";
+    }
+    data.precision(17);
+    for (std::size_t s = 0; s < simulations; ++s) {
+        const double shift = normal(random);
+        for (std::size_t a = 0; a < n; ++a) data << (a ? " " : "") << (a < 10 ? shift : -shift) + normal(random);
+        data << "\r\n";
+    }
+    folder.write("dist.txt", dist.str());
+    folder.write("data.txt", data.str());
+}
+
+TEST(Summary, ShardsMergeAsOneTable) {
+    ScratchFolder folder;
+    writeStudy(folder, 60);
+    const RedirectedResult whole =
+        runCompanion(folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20", "--simulations",
+                              "60", "--limits", "0,2,4,6", "--csv", "all.csv"});
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
+    const std::vector<std::string> lines = linesOf(folder.read("all.csv"));
+    std::string first = lines[0] + "\n", second = lines[0] + "\n";
+    for (std::size_t k = 1; k < lines.size(); ++k) (k % 7 < 3 ? first : second) += lines[k] + "\n";
+    folder.write("second.csv", second);
+    folder.write("first.csv", first);
+    const RedirectedResult merged = runCompanion(folder, {"summary", "second.csv", "first.csv", "--out", "merged.csv"});
+    const RedirectedResult single = runCompanion(folder, {"summary", "all.csv", "--out", "single.csv"});
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errorOutput;
+    EXPECT_EQ(merged.output, single.output);
+    EXPECT_EQ(folder.read("merged.csv"), folder.read("single.csv"));
+    // The same rows twice are refused, naming the simulation.
+    const RedirectedResult twice = runCompanion(folder, {"summary", "all.csv", "first.csv"});
+    EXPECT_NE(twice.exitStatus, 0);
+    EXPECT_NE(twice.errorOutput.find("appears more than once"), std::string::npos) << twice.errorOutput;
+}
+
+TEST(Summary, ClassicFilesReadAsTheirCsv) {
+    ScratchFolder folder;
+    writeStudy(folder, 30);
+    const RedirectedResult run = runCompanion(
+        folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20", "--simulations", "30",
+                 "--limits", "0,2,4,6", "--csv", "all.csv", "--stats", "moran.txt", "--corr", "correl.txt"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    const RedirectedResult fromCsv = runCompanion(folder, {"summary", "all.csv", "--out", "-"});
+    const RedirectedResult fromClassic = runCompanion(
+        folder,
+        {"summary", "--stats", "moran.txt", "--corr", "correl.txt", "--classes", "3", "--species", "20", "--out", "-"});
+    ASSERT_EQ(fromClassic.exitStatus, 0) << fromClassic.errorOutput;
+    // Three decimals in the classic files: the means agree to about 0.0005.
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> c;
+        std::stringstream s(line);
+        for (std::string cell; std::getline(s, cell, ',');) c.push_back(cell);
+        return c;
+    };
+    const std::vector<std::string> a = linesOf(fromCsv.output), b = linesOf(fromClassic.output);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 1; k + 1 < a.size(); ++k) {
+        const std::vector<std::string> x = cells(a[k]), y = cells(b[k]);
+        EXPECT_NEAR(std::stod(x[7]), std::stod(y[7]), 6e-4) << a[k] << "\n" << b[k];  // mean I
+        EXPECT_EQ(x[19], y[19]) << "share significant, class " << k;
+    }
+    const RedirectedResult mismatch =
+        runCompanion(folder, {"summary", "--stats", "moran.txt", "--corr", "correl.txt", "--classes", "4"});
+    EXPECT_NE(mismatch.exitStatus, 0);
+    EXPECT_NE(mismatch.errorOutput.find("not a multiple of the 4 classes"), std::string::npos) << mismatch.errorOutput;
+}
+
+// Independent normal values on the sample study's matrix: how often each
+// class rejects at alpha 0.05 with the normal approximation.
+TEST(Summary, NullStudyRejectionShares) {
+    ScratchFolder folder;
+    std::filesystem::copy_file(std::string(VARDELM_SOURCE_DIR) + "/examples/dist.txt", folder.file("dist.txt"));
+    std::mt19937_64 random(5);
+    std::normal_distribution<double> normal;
+    std::ostringstream data;
+    data.precision(17);
+    const std::size_t simulations = 4000;
+    for (std::size_t s = 0; s < simulations; ++s) {
+        for (std::size_t a = 0; a < 30; ++a) data << (a ? " " : "") << normal(random);
+        data << "\r\n";
+    }
+    folder.write("data.txt", data.str());
+    const RedirectedResult run =
+        runCompanion(folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "30", "--simulations",
+                              "4000", "--limits", "0,0.4,0.8,1.2,1.6,1.99,2.01", "--csv", "null.csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    const RedirectedResult summary = runCompanion(folder, {"summary", "null.csv", "--out", "-"});
+    const std::vector<std::string> lines = linesOf(summary.output);
+    ASSERT_EQ(lines.size(), 8u);
+    std::string figures;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::vector<std::string> c;
+        std::stringstream s(lines[k]);
+        for (std::string cell; std::getline(s, cell, ',');) c.push_back(cell);
+        const double share = std::stod(c[19]);
+        figures += c[0] + " " + c[19] + "; ";
+        // A p-value gone wrong (one-sided, or z against the wrong E(I))
+        // leaves this band; the normal approximation stays within it.
+        if (k < lines.size() - 1) {
+            EXPECT_GT(share, 0.03) << lines[k];
+            EXPECT_LT(share, 0.08) << lines[k];
+        } else {
+            EXPECT_GT(share, 0.05) << lines[k];  // whole correlograms, Bonferroni
+            EXPECT_LT(share, 0.15) << lines[k];
+        }
+    }
+    RecordProperty("rejection_shares", figures);
+    std::printf("null study, share significant at 0.05 by class (all = whole correlograms): %s\n", figures.c_str());
+}
+
+bool programOnPath(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Picture tools are installed by scripts/install-deps.sh in CI, where their
+// absence is a failure; elsewhere the test is skipped with a message.
+#define REQUIRE_PROGRAM(name)                                                          \
+    do {                                                                               \
+        if (!programOnPath(name)) {                                                    \
+            const char* ci = std::getenv("CI");                                        \
+            if (ci && std::string(ci) == "true") FAIL() << name << " is missing";      \
+            GTEST_SKIP() << name << " is not installed: the rendering is not checked"; \
+        }                                                                              \
+    } while (false)
+
+// The share of pixels of `image` close to `r, g, b`.
+double shareOfColour(const companion::Image& image, int r, int g, int b) {
+    std::size_t near = 0;
+    for (std::size_t p = 0; p < image.rgb.size(); p += 3)
+        if (std::abs(image.rgb[p] - r) < 24 && std::abs(image.rgb[p + 1] - g) < 24 &&
+            std::abs(image.rgb[p + 2] - b) < 24)
+            ++near;
+    return static_cast<double>(near) / static_cast<double>(image.rgb.size() / 3);
+}
+
+TEST(Picture, RendersAlikeInRsvgAndChromium) {
+    REQUIRE_PROGRAM("rsvg-convert");
+    REQUIRE_PROGRAM("chromium");
+    ScratchFolder folder;
+    writeStudy(folder, 60);
+    ASSERT_EQ(runCompanion(folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20",
+                                    "--simulations", "60", "--limits", "0,2,4,6", "--csv", "all.csv"})
+                  .exitStatus,
+              0);
+    const RedirectedResult summary = runCompanion(folder, {"summary", "all.csv", "--svg", "study.svg", "--plot"});
+    ASSERT_EQ(summary.exitStatus, 0) << summary.errorOutput;
+    const std::string svg = folder.read("study.svg");
+    EXPECT_EQ(svg.find("<script"), std::string::npos);
+    EXPECT_EQ(svg.find("@font-face"), std::string::npos);
+    EXPECT_EQ(svg.find("href"), std::string::npos);  // nothing external
+    EXPECT_NE(summary.output.find("o mean"), std::string::npos) << summary.output;
+
+    ASSERT_EQ(
+        std::system(
+            ("rsvg-convert -w 760 -h 480 -o " + folder.file("rsvg.png") + " " + folder.file("study.svg")).c_str()),
+        0);
+    std::string chromium =
+        "chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --hide-scrollbars --user-data-dir=" +
+        folder.file("profile") + " --screenshot=" + folder.file("chromium.png") + " --window-size=760,480 ";
+    if (::geteuid() == 0) chromium += "--no-sandbox ";
+    chromium += "file://" + folder.file("study.svg") + " >" + folder.file("chromium.log") + " 2>&1";
+    ASSERT_EQ(std::system(chromium.c_str()), 0) << folder.read("chromium.log");
+
+    const auto rsvg = companion::readPng(folder.read("rsvg.png"));
+    const auto browser = companion::readPng(folder.read("chromium.png"));
+    ASSERT_TRUE(rsvg && browser);
+    ASSERT_EQ(rsvg->width, 760);
+    ASSERT_EQ(browser->width, 760);
+    ASSERT_EQ(rsvg->height, browser->height);
+    // Both draw the band, the mean line and the E(I) line in their colours.
+    for (const companion::Image* image : {&*rsvg, &*browser}) {
+        EXPECT_GT(shareOfColour(*image, 0xbb, 0xdb, 0xec), 0.02);    // the band, 60 % over white
+        EXPECT_GT(shareOfColour(*image, 0x08, 0x51, 0x9c), 0.001);   // the mean
+        EXPECT_GT(shareOfColour(*image, 0xd6, 0x27, 0x28), 0.0003);  // E(I)
+    }
+    // And the same picture: pixels differ only at the edges of shapes and
+    // letters, where the two smooth differently.
+    std::size_t different = 0;
+    for (std::size_t p = 0; p < rsvg->rgb.size(); p += 3) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(rsvg->rgb[p + static_cast<std::size_t>(k)] -
+                                     browser->rgb[p + static_cast<std::size_t>(k)]));
+        if (d > 64) ++different;
+    }
+    EXPECT_LT(static_cast<double>(different) / static_cast<double>(rsvg->rgb.size() / 3), 0.03);
+}
+
+}  // namespace
