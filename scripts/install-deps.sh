@@ -11,6 +11,12 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 Rscript -e 'quit(status = !requireNamespace("ape", quietly = TRUE))' >/dev/null 2>&1 || need+=(r-cran-ape)
 command -v parallel >/dev/null || need+=(parallel)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+# References for the tests of vardelm: R with spdep, and two SVG renderers.
+command -v Rscript >/dev/null || need+=(r-base-core)
+[ -d /usr/lib/R/site-library/spdep ] || [ -d /usr/lib/R/library/spdep ] || need+=(r-cran-spdep)
+command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)
+command -v chromium >/dev/null || need+=(chromium)
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++-14 >/dev/null || need+=(clang-14) ;;
