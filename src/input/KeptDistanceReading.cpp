@@ -56,31 +56,35 @@ bool sameBytes(Blocks& blocks) {
 
 }  // namespace
 
-void readDistanceFileKept(KeptDistanceReading& kept, const std::string_view typedName, AnalysisTables& tables,
+bool readDistanceFileKept(KeptDistanceReading& kept, const std::string_view typedName, AnalysisTables& tables,
                           const Real species) {
     RealTable& w = tables.distances;
     const int n = static_cast<int>(species);
     if (!(species >= 0 && species <= 32767) || static_cast<Real>(n) != species || n > w.upper1 || n > w.upper2) {
         kept.kept = false;
         readDistanceFile(typedName, tables, species);
-        return;
+        return false;
     }
     const auto stride = static_cast<std::size_t>(w.upper2 + 1);
     const auto count = static_cast<std::size_t>(n);
 
+    // Whatever fails from here on leaves nothing kept: the reading after a
+    // failed one parses anew.
+    const bool usable = kept.kept && kept.species == n;
+    kept.kept = false;
     NumberReader reader;
     openReader(reader, typedName);
     kept.length = 0;
     kept.blockEnds.clear();
     Blocks blocks{kept, reader};
-    if (kept.kept && kept.species == n && sameBytes(blocks)) {
+    if (usable && sameBytes(blocks)) {
         for (std::size_t a = 1; a <= count; ++a)
             std::copy_n(kept.values.data() + (a - 1) * count, count, w.cells.data() + a * stride + 1);
         closeReader(reader);
-        return;
+        kept.kept = true;
+        return true;
     }
 
-    kept.kept = false;
     kept.values.resize(count * count);
     startStream(reader.stream, sourceOf(reader, handBlock, &blocks));
     for (std::size_t a = 1; a <= count; ++a)
@@ -99,6 +103,7 @@ void readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
     kept.species = n;
     closeReader(reader);
     kept.kept = true;
+    return false;
 }
 
 }  // namespace vardelm

@@ -33,7 +33,8 @@ struct KeptDistanceReading {
 
 // Reads the N by N distance matrix anew from the start of the file into the
 // DistanceMatrix, as readDistanceFile reads it, reusing the kept values when
-// the file's bytes allow.
-void readDistanceFileKept(KeptDistanceReading& kept, std::string_view typedName, AnalysisTables& tables, Real species);
+// the file's bytes allow. True when it did: the table then holds the values
+// of the reading before, which succeeded.
+bool readDistanceFileKept(KeptDistanceReading& kept, std::string_view typedName, AnalysisTables& tables, Real species);
 
 }  // namespace vardelm

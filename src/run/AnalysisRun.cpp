@@ -72,11 +72,12 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
                        Evaluation& evaluation, KeptDistanceReading& reading, const Real simulation) {
     evaluateMoments(evaluation, tables, simulation);
     clearScreen(console);
+    bool unchanged = false;
     if (evaluation.mode == EvaluationMode::Fast)
-        readDistanceFileKept(reading, settings.distanceFileName, tables, settings.species);
+        unchanged = readDistanceFileKept(reading, settings.distanceFileName, tables, settings.species);
     else
         readDistanceFile(settings.distanceFileName, tables, settings.species);
-    useDistanceMatrix(evaluation, tables);
+    useDistanceMatrix(evaluation, tables, unchanged);
     clearScreen(console);
     const Real classes = settings.classes;
     for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {

@@ -96,12 +96,15 @@ void evaluateMoments(Evaluation& evaluation, AnalysisTables& tables, const Real 
     computeMomentsDirect(tables, simulationIndex(evaluation, simulation), static_cast<int>(evaluation.species));
 }
 
-void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables) {
+void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables, const bool unchanged) {
     if (evaluation.mode == EvaluationMode::Straightforward) return;
     // With fewer than two species the moments already failed (the kurtosis
     // is 0 / 0).
     const int n = static_cast<int>(evaluation.species);
     require(n >= 2, "a class is evaluated for two species or more");
+    // The matrix noted last is the one the reading before left in the table.
+    if (unchanged && evaluation.fast.species == n && evaluation.fast.distances.size() == tables.distances.cells.size())
+        return;
     noteDistanceMatrix(evaluation.fast, tables, n);
 }
 

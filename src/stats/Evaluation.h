@@ -32,8 +32,10 @@ Evaluation startEvaluation(EvaluationMode mode, const AnalysisTables& tables, Re
 // The moments of simulation I.
 void evaluateMoments(Evaluation& evaluation, AnalysisTables& tables, Real simulation);
 
-// After the distance file was read for a simulation.
-void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables);
+// After the distance file was read for a simulation; `unchanged` when the
+// reading left the values of the reading before in the table (nothing then
+// needs to be compared).
+void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables, bool unchanged = false);
 
 // The weights of class C of simulation I and their sums.
 void evaluateClassSums(Evaluation& evaluation, AnalysisTables& tables, Real simulation, Real classNumber);

@@ -52,6 +52,8 @@ void expectSameReadings(const int count, const std::vector<std::string>& version
     hostCalls().read = recordingRead;
     const auto species = static_cast<Real>(count);
     KeptDistanceReading kept;
+    Outcome previous;
+    previous.failure = -1;  // no reading before the first
     for (std::size_t k = 0; k < versions.size(); ++k) {
         if (versions[k] == "(removed)")
             ::unlink((folder / "DIST.TXT").c_str());
@@ -59,12 +61,19 @@ void expectSameReadings(const int count, const std::vector<std::string>& version
             folder.write("DIST.TXT", versions[k]);
         const std::string name = folder / "DIST.TXT";
         const Outcome plain = outcomeOf(species, [&](AnalysisTables& t) { readDistanceFile(name, t, species); });
+        bool unchanged = false;
         const Outcome reused =
-            outcomeOf(species, [&](AnalysisTables& t) { readDistanceFileKept(kept, name, t, species); });
+            outcomeOf(species, [&](AnalysisTables& t) { unchanged = readDistanceFileKept(kept, name, t, species); });
         const std::string shown = versions[k].size() > 40 ? versions[k].substr(versions[k].size() - 40) : versions[k];
         EXPECT_EQ(reused.failure, plain.failure) << "version " << k << ": " << shown;
         EXPECT_EQ(reused.cells, plain.cells) << "version " << k << ": " << shown;
         EXPECT_EQ(reused.reads, plain.reads) << "version " << k << ": " << shown;
+        // Reused only after a reading that succeeded, and with its values.
+        if (unchanged) {
+            EXPECT_EQ(previous.failure, 0) << "version " << k;
+            EXPECT_EQ(reused.cells, previous.cells) << "version " << k;
+        }
+        previous = plain;
     }
 }
 

@@ -93,15 +93,16 @@ Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, F
         where.classNumber = 0;
         where.step = 1;
         evaluateMoments(evaluation, run.tables, i);
+        bool unchanged = false;
         if (!input.distanceFiles.empty()) {
             where.step = 4;
             folder.write("DIST.TXT", input.distanceFiles[static_cast<std::size_t>(i) - 1]);
             if (mode == EvaluationMode::Fast)
-                readDistanceFileKept(reading, folder / "DIST.TXT", run.tables, run.species);
+                unchanged = readDistanceFileKept(reading, folder / "DIST.TXT", run.tables, run.species);
             else
                 readDistanceFile(folder / "DIST.TXT", run.tables, run.species);
         }
-        useDistanceMatrix(evaluation, run.tables);
+        useDistanceMatrix(evaluation, run.tables, unchanged);
         for (Real c = 1; c <= run.classes; c = c + 1) {
             where.classNumber = static_cast<int>(c);
             where.step = 2;
