@@ -239,8 +239,10 @@ int writeFieldShort(const int p, const int f, const Real value, char* out) {
         shown = scaled >> q;
         if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
     }
+    // A division by a constant is a multiplication; the pictures of the
+    // result files have 3 places.
     const std::uint64_t power = kPowers[f];
-    const std::uint64_t whole = shown / power;
+    const std::uint64_t whole = f == 3 ? shown / 1000 : shown / power;
     char wholeDigits[20];
     const int integerDigits = whole == 0 ? 0 : writeWhole(whole, wholeDigits);
     const int needed = integerDigits + (negative ? 1 : 0);
@@ -255,7 +257,7 @@ int writeFieldShort(const int p, const int f, const Real value, char* out) {
     if (leadingZero) out[length++] = '0';
     for (int i = 0; i < integerDigits; ++i) out[length++] = wholeDigits[i];
     out[length++] = '.';
-    std::uint64_t places = shown % power;
+    std::uint64_t places = shown - whole * power;
     for (int j = f - 1; j >= 0; --j) {
         out[length + j] = static_cast<char>('0' + places % 10);
         places /= 10;
