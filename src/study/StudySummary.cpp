@@ -131,6 +131,12 @@ StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, const 
         summary.classes.push_back(cls);
     }
     summary.normal = significanceOf(correlograms, alpha, [](const StudyRow& row) { return row.moran.p; });
+    const bool permuted = std::any_of(correlograms.begin(), correlograms.end(), [](const Correlogram& correlogram) {
+        return std::any_of(correlogram.classes.begin(), correlogram.classes.end(),
+                           [](const StudyRow& row) { return row.permutationP.has_value(); });
+    });
+    if (permuted)
+        summary.permutation = significanceOf(correlograms, alpha, [](const StudyRow& row) { return row.permutationP; });
     std::map<std::string, std::size_t> patterns;
     for (const Correlogram& correlogram : correlograms) {
         std::string pattern;

@@ -76,8 +76,9 @@ struct StudySummary {
     double alpha = 0.05;
     std::size_t correlograms = 0;
     std::vector<ClassSummary> classes;
-    Significance normal;                // from the normal p-values
-    std::vector<SignPattern> patterns;  // commonest first
+    Significance normal;                      // from the normal p-values
+    std::optional<Significance> permutation;  // from the permutation p-values, when the rows hold them
+    std::vector<SignPattern> patterns;        // commonest first
 };
 
 StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, double alpha);

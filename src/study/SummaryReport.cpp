@@ -38,6 +38,21 @@ std::string rejectionCells(const Rejections& r) {
            pad(fixed(share(r.negative, r.tested)), 9);
 }
 
+// The share of simulations significant per class and of whole correlograms, by one kind of p-value.
+std::string significanceText(const Significance& significance, const std::string& kind, const double alpha) {
+    std::string text = "\nShare of simulations significant at alpha " + doubleText(alpha) + " (" + kind +
+                       "; + for I above E(I), - below)\n";
+    text += "class  tested   uncorrected      +        -       Holm        +        -\n";
+    for (std::size_t c = 0; c < significance.uncorrected.size(); ++c)
+        text += pad(std::to_string(c + 1), 5) + pad(std::to_string(significance.uncorrected[c].tested), 8) + "   " +
+                rejectionCells(significance.uncorrected[c]) + "  " + rejectionCells(significance.holm[c]) + "\n";
+    text += "\nWhole correlograms significant (any class with p < alpha / k, Bonferroni; Holm decides the same): " +
+            std::to_string(significance.correlogramsSignificant) + " of " +
+            std::to_string(significance.correlogramsTested) + " = " +
+            fixed(share(significance.correlogramsSignificant, significance.correlogramsTested)) + "\n";
+    return text;
+}
+
 }  // namespace
 
 std::string summaryText(const StudySummary& s) {
@@ -55,15 +70,8 @@ std::string summaryText(const StudySummary& s) {
     text += "class  values        mean        SD      2.5%       50%     97.5%\n";
     for (const ClassSummary& c : s.classes)
         text += pad(std::to_string(c.classNumber), 5) + pad(std::to_string(c.z.count), 8) + spreadCells(c.z) + "\n";
-    text += "\nShare of simulations significant at alpha " + doubleText(s.alpha) +
-            " (two-sided normal p; + for I above E(I), - below)\n";
-    text += "class  tested   uncorrected      +        -       Holm        +        -\n";
-    for (std::size_t c = 0; c < s.classes.size(); ++c)
-        text += pad(std::to_string(c + 1), 5) + pad(std::to_string(s.normal.uncorrected[c].tested), 8) + "   " +
-                rejectionCells(s.normal.uncorrected[c]) + "  " + rejectionCells(s.normal.holm[c]) + "\n";
-    text += "\nWhole correlograms significant (any class with p < alpha / k, Bonferroni; Holm decides the same): " +
-            std::to_string(s.normal.correlogramsSignificant) + " of " + std::to_string(s.normal.correlogramsTested) +
-            " = " + fixed(share(s.normal.correlogramsSignificant, s.normal.correlogramsTested)) + "\n";
+    text += significanceText(s.normal, "two-sided normal p", s.alpha);
+    if (s.permutation) text += significanceText(*s.permutation, "two-sided permutation p", s.alpha);
     text += "\nCommonest sign patterns of I - E(I) over the classes\n";
     const std::size_t shown = std::min<std::size_t>(s.patterns.size(), 10);
     for (std::size_t k = 0; k < shown; ++k)
@@ -77,7 +85,14 @@ std::string summaryCsv(const StudySummary& s) {
     std::string text =
         "class,lower,upper,pairs,simulations,expected_I,I_values,I_mean,I_sd,I_q2.5,I_q50,I_q97.5,z_values,z_mean,"
         "z_sd,z_q2.5,z_q50,z_q97.5,tested,share_significant,share_positive,share_negative,share_holm,"
-        "share_holm_positive,share_holm_negative\n";
+        "share_holm_positive,share_holm_negative";
+    // The same shares from the permutation p-values, when the study has them.
+    if (s.permutation)
+        text +=
+            ",permutation_tested,permutation_share_significant,permutation_share_positive,"
+            "permutation_share_negative,permutation_share_holm,permutation_share_holm_positive,"
+            "permutation_share_holm_negative";
+    text += "\n";
     const auto spread = [](const Spread& sp) {
         if (sp.count == 0) return std::string("0,,,,,");
         return std::to_string(sp.count) + "," + doubleText(sp.mean) + "," + doubleText(sp.sd) + "," +
@@ -94,13 +109,23 @@ std::string summaryCsv(const StudySummary& s) {
                 (cls.pairs ? std::to_string(cls.pairs) : std::string()) + "," + std::to_string(cls.simulations) + "," +
                 (cls.expected ? doubleText(*cls.expected) : std::string()) + "," + spread(cls.i) + "," + spread(cls.z) +
                 "," + std::to_string(s.normal.uncorrected[c].tested) + "," + shares(s.normal.uncorrected[c]) + "," +
-                shares(s.normal.holm[c]) + "\n";
+                shares(s.normal.holm[c]);
+        if (s.permutation)
+            text += "," + std::to_string(s.permutation->uncorrected[c].tested) + "," +
+                    shares(s.permutation->uncorrected[c]) + "," + shares(s.permutation->holm[c]);
+        text += "\n";
     }
     // Whole correlograms: significant by Bonferroni's rule (and Holm's).
     const std::size_t tested = s.normal.correlogramsTested;
     const std::string whole = doubleText(share(s.normal.correlogramsSignificant, tested));
     text += "all,,,," + std::to_string(s.correlograms) + ",,,,,,,,,,,,,," + std::to_string(tested) + "," + whole +
-            ",,," + whole + ",,\n";
+            ",,," + whole + ",,";
+    if (s.permutation) {
+        const std::size_t permutedTested = s.permutation->correlogramsTested;
+        const std::string permutedWhole = doubleText(share(s.permutation->correlogramsSignificant, permutedTested));
+        text += "," + std::to_string(permutedTested) + "," + permutedWhole + ",,," + permutedWhole + ",,";
+    }
+    text += "\n";
     return text;
 }
 

@@ -1,7 +1,8 @@
 // Studies on a tree, run as a user runs them: `vardelm distances` on tree
 // files, `analyse --tree` with values matched by name, permutation p-values
 // that do not depend on threads or on the split of the study, four shards
-// run by GNU parallel merging into the single run, and a null study.
+// run by GNU parallel merging into the single run (its table and its
+// summary), and a null study.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -237,6 +238,14 @@ TEST(TreeStudy, FourShardsByGnuParallelMergeIntoTheSingleRun) {
         merged += merged.empty() ? part : part.substr(part.find('\n') + 1);
     }
     EXPECT_EQ(merged, folder.read("single.csv"));
+
+    // The summary of the four shards, read together, is that of the single run.
+    const RedirectedResult whole = runCompanion(folder, {"summary", "single.csv"});
+    const RedirectedResult parts =
+        runCompanion(folder, {"summary", "shard-3.csv", "shard-1.csv", "shard-4.csv", "shard-2.csv"});
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
+    EXPECT_NE(whole.output.find("two-sided permutation p"), std::string::npos) << whole.output;
+    EXPECT_EQ(parts.output, whole.output);
 }
 
 TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
