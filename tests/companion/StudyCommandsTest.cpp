@@ -84,6 +84,22 @@ void writeStudy(const ScratchFolder& folder, std::size_t simulations) {
     folder.write("data.txt", data.str());
 }
 
+TEST(Analyse, ThreadCountChangesNothing) {
+    ScratchFolder folder;
+    writeStudy(folder, 300);
+    std::vector<std::string> bytes;
+    for (const char* threads : {"1", "3", "7"}) {
+        const RedirectedResult r =
+            runCompanion(folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20",
+                                  "--simulations", "300", "--limits", "0,2,4,6", "--csv", "-", "--threads", threads});
+        ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+        bytes.push_back(r.output);
+    }
+    EXPECT_EQ(linesOf(bytes[0]).size(), 1u + 300 * 3);
+    EXPECT_EQ(bytes[1], bytes[0]);
+    EXPECT_EQ(bytes[2], bytes[0]);
+}
+
 TEST(Summary, ShardsMergeAsOneTable) {
     ScratchFolder folder;
     writeStudy(folder, 60);
