@@ -26,7 +26,7 @@ TEST(CommandLine, HelpAndVersion) {
     const RedirectedResult version = runCompanion(folder, {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.output.rfind("vardelm ", 0), 0u) << version.output;
-    for (const char* command : {"analyse"}) {
+    for (const char* command : {"classes", "analyse", "summary"}) {
         const RedirectedResult help = runCompanion(folder, {command, "--help"});
         EXPECT_EQ(help.exitStatus, 0) << command;
         EXPECT_NE(help.output.find(std::string("vardelm ") + command), std::string::npos) << help.output;
