@@ -48,8 +48,7 @@ int runAnalyse(const AnalyseOptions& options) {
     StudyInput input = readStudy(options.files);
     if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
     if (range && !options.statistics.empty())
-        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range",
-                           kStatusUsage};
+        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
     if (range) restrictToStudyRange(input, *range);
     const std::vector<Real> distances = realDistances(input.distances);
     const std::vector<Real> typed = typedLimits(options.classes, distances, input.species);
