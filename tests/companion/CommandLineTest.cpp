@@ -51,7 +51,14 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
                                         "2",       "--limits", "0,2,4",    "--csv",     "out.csv"};
     std::vector<std::string> badLimit = analyseArguments("data.txt", "out.csv");
     badLimit[10] = "0,x,4";
+    std::vector<std::string> rangeAndClassic = analyseArguments("data.txt", "out.csv");
+    for (const char* extra : {"--range", "1-1", "--stats", "m.txt", "--corr", "c.txt"})
+        rangeAndClassic.push_back(extra);
+    std::vector<std::string> bothStandardInput = analyseArguments("-", "out.csv");
+    bothStandardInput[4] = "-";
     const Case cases[] = {
+        {rangeAndClassic, "--stats and --corr hold a whole study"},
+        {bothStandardInput, "only one of --data, --dist"},
         {unknown, "--bogus"},
         {missing, "--dist"},
         {badLimit, "limit 2 (\"x\")"},
