@@ -1,7 +1,5 @@
 #include "console/ReplyParsing.h"
 
-#include "text/NumberSyntax.h"
-
 namespace vardelm {
 
 namespace {
@@ -31,15 +29,6 @@ std::optional<std::string> parseTextReply(const std::string_view reply) {
     std::string_view value = reply.substr(start);
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
     return std::string(value);
-}
-
-std::optional<Real> parseNumberReply(const std::string_view reply) {
-    // An empty or all-blank reply scans as the number 0 with nothing after it.
-    const NumberScan scan = scanNumber(reply, 0);
-    if (scan.next != 0) return std::nullopt;
-    // Only a reply of the right form is converted, so that text after an
-    // out-of-range number is refused for its form rather than its value.
-    return toReal(scan.value);
 }
 
 bool textEquals(const std::string_view a, const std::string_view b) { return a == b; }

@@ -6,7 +6,7 @@
 
 #include "core/RunError.h"
 #include "study/DistanceClasses.h"
-#include "text/NumberSyntax.h"
+#include "text/NumberReply.h"
 
 namespace vardelm {
 
@@ -105,8 +105,8 @@ std::string limitText(const Real value) {
     char text[64];
     const auto shortest = std::to_chars(text, text + sizeof text, value);
     std::string candidate(text, shortest.ptr);
-    const NumberScan scan = scanNumber(candidate);
-    if (scan.next == 0 && toReal(scan.value) == value) return candidate;
+    const std::optional<Real> back = parseNumberReply(candidate);
+    if (back && *back == value) return candidate;
     // The double of the Real reads back exactly.
     const auto exact = std::to_chars(text, text + sizeof text, static_cast<double>(value));
     return std::string(text, exact.ptr);
@@ -121,9 +121,9 @@ std::vector<Real> parseLimitList(const std::string& text) {
         const std::string where = "limit " + std::to_string(item) + " (\"" + part + "\")";
         if (part.find_first_not_of(" \t") == std::string::npos) throw where + " is empty";
         try {
-            const NumberScan scan = scanNumber(part);
-            if (scan.next != 0) throw where + " is not a number";
-            limits.push_back(toReal(scan.value));
+            const std::optional<Real> limit = parseNumberReply(part);
+            if (!limit) throw where + " is not a number";
+            limits.push_back(*limit);
         } catch (const RunError& error) {
             throw where + ": " + std::string(failureMessage(error.number));
         }
