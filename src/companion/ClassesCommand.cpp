@@ -7,6 +7,7 @@
 #include "companion/ClassOptions.h"
 #include "companion/CommandError.h"
 #include "companion/OutputFile.h"
+#include "companion/SpeciesFiles.h"
 #include "companion/StudyFiles.h"
 #include "companion/Subcommands.h"
 #include "study/ClassProposals.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct ClassesOptions {
     std::string distances;
+    std::string tree;
     std::size_t species = 0;
     ClassChoice classes;
 };
@@ -44,9 +46,19 @@ std::string classTable(const std::vector<DistanceClass>& classes) {
     return text;
 }
 
-int runClasses(const ClassesOptions& options) {
-    if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
-    const std::vector<Real> distances = realDistances(readDistances(options.distances, options.species));
+int runClasses(ClassesOptions options) {
+    if (options.distances.empty() == options.tree.empty())
+        throw CommandError{"give the distances by one of --dist and --tree", kStatusUsage};
+    std::vector<double> read;
+    if (!options.tree.empty()) {
+        NamedDistances tree = readTreeDistances(options.tree);
+        options.species = tree.names.size();
+        read = std::move(tree.distances.values);
+    } else {
+        if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
+        read = readDistances(options.distances, options.species);
+    }
+    const std::vector<Real> distances = realDistances(read);
     const std::vector<Real> typed = typedLimits(options.classes, distances, options.species);
     const bool proposed = options.classes.limits.empty();
     if (proposed && typed.size() < 2) throw CommandError{"no pair of species to sort into classes"};
@@ -74,9 +86,9 @@ int runClasses(const ClassesOptions& options) {
 
 CommandAction defineClasses(CLI::App& command) {
     auto options = std::make_shared<ClassesOptions>();
-    command.add_option("--dist", options->distances, "Distance matrix file (N x N values), - for standard input")
-        ->required();
-    command.add_option("--species", options->species, "Number of species N")->required();
+    command.add_option("--dist", options->distances, "Distance matrix file (N x N values), - for standard input");
+    command.add_option("--tree", options->tree, "Tree file (Newick or NEXUS) whose patristic distances replace --dist");
+    command.add_option("--species", options->species, "Number of species N (known from --tree)");
     addClassOptions(command, options->classes, true);
     return [options] { return runClasses(*options); };
 }

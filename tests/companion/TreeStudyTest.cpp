@@ -53,6 +53,19 @@ TEST(TreeStudy, DistancesOfATreeInTipOrderOrInListOrder) {
     EXPECT_EQ(folder.read("names2.txt"), "Zeta\nAlpha beta\nGamma\nDelta\nEpsilon x\n");
 }
 
+TEST(TreeStudy, ClassesOfATree) {
+    ScratchFolder folder;
+    folder.write("d.txt", kTranslateMatrix);
+    const RedirectedResult tree =
+        runCompanion(folder, {"classes", "--tree", kFixtures + "translate.nex", "--equal-pairs", "3"});
+    const RedirectedResult matrix =
+        runCompanion(folder, {"classes", "--dist", "d.txt", "--species", "5", "--equal-pairs", "3"});
+    ASSERT_EQ(tree.exitStatus, 0) << tree.errorOutput;
+    EXPECT_EQ(tree.output, matrix.output);
+    EXPECT_NE(runCompanion(folder, {"classes", "--equal-pairs", "3"}).errorOutput.find("one of --dist and --tree"),
+              std::string::npos);
+}
+
 TEST(TreeStudy, DistancesRefusalsNameWhatIsWrong) {
     ScratchFolder folder;
     folder.write("nolengths.nwk", "((A,B),C);\n");
