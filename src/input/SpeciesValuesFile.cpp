@@ -118,7 +118,8 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
         const std::string where = source + ":" + std::to_string(line.number) + ": ";
         if (line.fields.size() != n)
             throw SpeciesValuesError(where + "holds " + std::to_string(line.fields.size()) +
-                                     " values, the header names " + std::to_string(n) + " species");
+                                     (line.fields.size() == 1 ? " value" : " values") + ", the header names " +
+                                     std::to_string(n) + " species");
         for (std::size_t c = 0; c < n; ++c) {
             double value;
             if (!parseDecimal(line.fields[c], value))
