@@ -254,6 +254,8 @@ bool scanShortNumber(const std::string_view text, double& value) {
                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // One IEEE division rounds correctly only where doubles are evaluated as doubles.
     if constexpr (FLT_EVAL_METHOD != 0) return false;
+    // The general scan looks at no more than this many characters.
+    if (text.size() > kScanLimit) return false;
     std::size_t k = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;

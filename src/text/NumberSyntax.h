@@ -20,9 +20,9 @@ struct NumberScan {
 // suit the number).
 NumberScan scanNumber(std::string_view text, std::size_t start = 0);
 
-// The common short form read without the general scan: a whole text of an
-// optional sign and digits with at most one point among them, at most 15
-// significant digits and 22 after the point. True, with the double that
+// The common short form read without the general scan: a whole text of at
+// most 255 characters, an optional sign and digits with at most one point
+// among them, at most 15 significant digits and 22 after the point. True, with the double that
 // scanNumber gives for the text, when the text has that form; false for any
 // other text, to be read by scanNumber.
 bool scanShortNumber(std::string_view text, double& value);

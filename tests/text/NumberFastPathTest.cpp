@@ -130,6 +130,11 @@ TEST(NumberFastPath, TheShortFormGivesWhatTheGeneralScanGives) {
                              "3.4028236e38",
                              "340282356779733661637539395458142568448.0"})
         expectSameAsTheGeneralScan(text);
+    // Digits beyond the 255 characters the general scan looks at.
+    for (const std::size_t zeros : {252u, 253u, 254u, 255u, 400u}) {
+        expectSameAsTheGeneralScan(std::string(zeros, '0') + "278");
+        expectSameAsTheGeneralScan("-0." + std::string(zeros, '0') + "5");
+    }
     // Random texts of up to 24 digits.
     std::mt19937_64 random(20261223);
     for (int k = 0; k < 100000; ++k) {
