@@ -21,6 +21,7 @@ for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++-14 >/dev/null || need+=(clang-14) ;;
     clang-rt) ls /usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev) ;;
+    clang-tidy) command -v clang-tidy >/dev/null || need+=(clang-tidy) ;;
   esac
 done
 [ ${#need[@]} -eq 0 ] && exit 0

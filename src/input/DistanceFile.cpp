@@ -10,7 +10,7 @@ void readDistanceFile(const std::string_view typedName, AnalysisTables& tables, 
     checkedIndex(species, w.upper2);
     NumberReader reader;
     openReader(reader, typedName);
-    const auto stride = static_cast<std::size_t>(w.upper2 + 1);
+    const auto stride = static_cast<std::size_t>(w.upper2) + 1;
     for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a)
         for (std::size_t b = 1; b <= static_cast<std::size_t>(n); ++b) w.cells[a * stride + b] = readNextValue(reader);
     closeReader(reader);

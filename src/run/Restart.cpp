@@ -57,7 +57,7 @@ void writeRunTimeError(const char* code, const char* description) {
 
 std::string findProgramFile(const std::string& programName) {
     const std::string wanted = programName + ".EXE";
-    const std::string name = matchingEntry(wanted);
+    std::string name = matchingEntry(wanted);
     if (name.empty()) fail(53);
     checkReadable(name);
     return name;
