@@ -177,7 +177,7 @@ inline std::string freeLayout(const float value) {
     }
     std::string text = sign + d.digits.substr(0, 1);
     if (k > 1) text += "." + d.digits.substr(1);
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "E%c%02d", firstPower < 0 ? '-' : '+',
                   firstPower < 0 ? -firstPower : firstPower);
     return text + exponent;
