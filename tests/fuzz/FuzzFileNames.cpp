@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "core/RunError.h"
@@ -96,9 +98,38 @@ void makeScratchTree() {
     });
 }
 
+// libFuzzer opens the inputs, folders and artifact paths named on its
+// command line after this target has moved into its scratch folder: names
+// relative to the folder it was started from are made absolute first, so
+// that a replay works from any folder.
+void makeArgumentsAbsolute(const int count, char** arguments) {
+    static std::vector<std::string> absolute;
+    absolute.reserve(static_cast<std::size_t>(count));
+    for (int k = 1; k < count; ++k) {
+        std::string argument = arguments[k];
+        std::size_t start = 0;
+        if (argument.starts_with("-")) {
+            const std::size_t equals = argument.find('=');
+            const std::string flag = argument.substr(0, equals);
+            if (equals == std::string::npos ||
+                (flag != "-artifact_prefix" && flag != "-exact_artifact_path" && flag != "-dict"))
+                continue;
+            start = equals + 1;
+        }
+        if (start >= argument.size() || argument[start] == '/') continue;
+        const std::string path = argument.substr(start);
+        const bool folder = path.ends_with("/");
+        std::string made = std::filesystem::absolute(path).lexically_normal().string();
+        if (folder && !made.ends_with("/")) made += '/';
+        absolute.push_back(argument.substr(0, start) + made);
+        arguments[k] = absolute.back().data();
+    }
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* count, char*** arguments) {
+    makeArgumentsAbsolute(*count, *arguments);
     makeScratchTree();
     hostCalls().open = refusingOpen;
     return 0;
