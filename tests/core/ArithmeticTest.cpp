@@ -16,7 +16,7 @@ struct PowerCase {
     Real expected;
 };
 
-TEST(Power, EdgeValuesStoredExactly) {
+TEST(Arithmetic, PowerEdgeValuesStoredExactly) {
     const PowerCase cases[] = {
         {0.0f, -0.0f, 1.0f},   {-0.0f, -0.0f, 1.0f}, {-7.0f, -0.0f, 1.0f},  {5.0f, 0.0f, 1.0f},
         {-3.0f, 2.0f, 9.0f},   {-2.0f, 3.0f, -8.0f}, {-2.0f, -1.0f, -0.5f}, {-3.0f, 4.0f, 81.0f},
@@ -30,7 +30,7 @@ TEST(Power, EdgeValuesStoredExactly) {
     }
 }
 
-TEST(Power, FailuresOutsideTheDomainAndOnOverflow) {
+TEST(Arithmetic, PowerFailuresOutsideTheDomainAndOnOverflow) {
     const Real twoTo32 = 0x1p32f;
     const struct {
         Real base;
@@ -47,17 +47,17 @@ TEST(Power, FailuresOutsideTheDomainAndOnOverflow) {
     EXPECT_EQ(failureOf([&] { (void)store(power(0x1.fffffcp31f, 4.0f)); }), 0);
 }
 
-TEST(Power, HugeNegativeExponentGivesZeroWithoutFailure) {
+TEST(Arithmetic, PowerHugeNegativeExponentGivesZeroWithoutFailure) {
     EXPECT_EQ(store(power(2.0f, -40000.0f)), 0.0f);
     EXPECT_EQ(store(power(0.5f, 40000.0f)), 0.0f);
 }
 
-TEST(Power, HalfPowerAndSquareRootAgreeOnStore) {
+TEST(Arithmetic, PowerHalfPowerAndSquareRootAgreeOnStore) {
     for (const Real x : {2.0f, 3.0f, 0.1f, 1e-30f, 12345.678f})
         EXPECT_EQ(store(power(x, 0.5f)), store(squareRoot(x))) << x;
 }
 
-TEST(SquareRoot, ZerosKeepTheirSignAndNegativesFail) {
+TEST(Arithmetic, SquareRootZerosKeepTheirSignAndNegativesFail) {
     const Real negativeZero = store(-Extended{0.0f});
     EXPECT_TRUE(std::signbit(store(squareRoot(negativeZero))));
     EXPECT_FALSE(std::signbit(store(squareRoot(0.0f))));
@@ -66,7 +66,7 @@ TEST(SquareRoot, ZerosKeepTheirSignAndNegativesFail) {
     EXPECT_EQ(failureOf([] { (void)squareRoot(-0x1p-149f); }), 5);
 }
 
-TEST(Divide, ZeroDivisorFailures) {
+TEST(Arithmetic, DivideZeroDivisorFailures) {
     EXPECT_EQ(failureOf([] { (void)divide(0.0f, 0.0f); }), 6);
     EXPECT_EQ(failureOf([] { (void)divide(-0.0f, 0.0f); }), 6);
     EXPECT_EQ(failureOf([] { (void)divide(0.0f, -0.0f); }), 6);
@@ -77,14 +77,14 @@ TEST(Divide, ZeroDivisorFailures) {
     EXPECT_EQ(store(divide(1.0f, 4.0f)), 0.25f);
 }
 
-TEST(Store, RoundsOnceToNearestEven) {
+TEST(Arithmetic, StoreRoundsOnceToNearestEven) {
     EXPECT_EQ(store(1.0L + 0x1p-24L), 1.0f);                        // tie, down to even
     EXPECT_EQ(store(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);             // tie, up to even
     EXPECT_EQ(store(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);  // just above the tie
     EXPECT_EQ(store(0x1.fffffefp127L), FLT_MAX);
 }
 
-TEST(Store, OverflowFailsAndUnderflowIsSilent) {
+TEST(Arithmetic, StoreOverflowFailsAndUnderflowIsSilent) {
     EXPECT_EQ(failureOf([] { (void)store(0x1.ffffffp127L); }), 6);  // rounds up past FLT_MAX
     EXPECT_EQ(failureOf([] { (void)store(-0x1p128L); }), 6);
     const struct {
@@ -103,14 +103,14 @@ TEST(Store, OverflowFailsAndUnderflowIsSilent) {
     }
 }
 
-TEST(Store, NegatedZeroKeepsItsSignAndEqualsZero) {
+TEST(Arithmetic, StoreNegatedZeroKeepsItsSignAndEqualsZero) {
     const Real negativeZero = store(-Extended{store(0.0f)});
     EXPECT_TRUE(std::signbit(negativeZero));
     EXPECT_TRUE(negativeZero == 0.0f);
     EXPECT_FALSE(negativeZero < 0.0f);
 }
 
-TEST(ToIndex, RoundsTiesToEvenWithinSixteenBits) {
+TEST(Arithmetic, ToIndexRoundsTiesToEvenWithinSixteenBits) {
     const struct {
         Extended value;
         int expected;

@@ -12,7 +12,7 @@ struct Counts {
     int failure;
 };
 
-TEST(TableCreation, LimitsAndTheirFailuresInTheOrderOfCreation) {
+TEST(Tables, LimitsAndTheirFailuresInTheOrderOfCreation) {
     const Counts cases[] = {
         {0, 127, 5, 0},      // species tables of exactly 16,384 entries
         {0, 128, 5, 9},      // (N+1)^2 entries beyond the limit
@@ -32,14 +32,14 @@ TEST(TableCreation, LimitsAndTheirFailuresInTheOrderOfCreation) {
             << c.simulations << " " << c.species << " " << c.classes;
 }
 
-TEST(TableCreation, SimulationCountIsConvertedBeforeTheOtherCount) {
+TEST(Tables, SimulationCountIsConvertedBeforeTheOtherCount) {
     // 40,000 simulations would be 6; the species count of -2 would be 9. The
     // first two-way table converts the simulation count first.
     EXPECT_EQ(failureOf([] { createAnalysisTables(40000, -2, 1); }), 6);
     EXPECT_EQ(failureOf([] { createAnalysisTables(3, -2, 1); }), 9);
 }
 
-TEST(TableCreation, TablesAreZeroFilledAndIndexedByRoundedReals) {
+TEST(Tables, TablesAreZeroFilledAndIndexedByRoundedReals) {
     AnalysisTables tables = createAnalysisTables(2, 3, 4);
     EXPECT_EQ(tables.classLimits.cells.size(), 6u);
     EXPECT_EQ(tables.values.cells.size(), 12u);

@@ -9,17 +9,17 @@ using namespace vardelm;
 
 namespace {
 
-TEST(FailureReport, LineHasMessageModuleAndLocation) {
+TEST(Termination, FailureReportLineHasMessageModuleAndLocation) {
     const RunError error{53, 0x12, 0xA2};
     EXPECT_EQ(failureReportLine(error), "File not found in module VARDELM2 at address 0012:00A2");
 }
 
-TEST(FailureReport, UnknownNumberIsUnprintable) {
+TEST(Termination, FailureReportUnknownNumberIsUnprintable) {
     EXPECT_EQ(failureMessage(200), "Unprintable error");
     EXPECT_EQ(failureMessage(62), "Input past end of file");
 }
 
-TEST(FailureReport, LocationNamesTheSourceFileAndLine) {
+TEST(Termination, FailureReportLocationNamesTheSourceFileAndLine) {
     try {
         fail(9);
     } catch (const RunError& error) {

@@ -59,7 +59,7 @@ TEST(Moments, ZeroSpeciesFailsAtTheMean) {
     EXPECT_EQ(simulationMean(7.0f, 2.0f), 3.5f);
 }
 
-TEST(PairWalk, VisitsEveryPairInOrderOnce) {
+TEST(Moments, PairWalkVisitsEveryPairInOrderOnce) {
     for (const int n : {2, 3, 5}) {
         std::vector<std::pair<int, int>> expected;
         for (int a = 1; a < n; ++a)
@@ -74,7 +74,7 @@ TEST(PairWalk, VisitsEveryPairInOrderOnce) {
 // A species count that is not a whole number never meets the walk's end
 // condition; the walk runs off the tables and stops with failure 9 instead
 // of looping.
-TEST(PairWalk, NonWholeSpeciesCountStopsAtTheTableBound) {
+TEST(Moments, PairWalkNonWholeSpeciesCountStopsAtTheTableBound) {
     for (const Real n : {2.5f, 2.6f, 3.4f}) {
         const int rounded = toIndex(n);
         std::vector<Real> values;
