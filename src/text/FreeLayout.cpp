@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
 #include <cstdlib>
-#include <cstring>
+#include "text/DecimalExpansion.h"
 
 namespace vardelm {
 
@@ -14,22 +14,17 @@ constexpr int kSignificantDigits = 7;
 
 // The first eight significant digits of a magnitude, cut off (not rounded),
 // and the power of ten of the first one.
-struct LeadingDigits {
+struct FirstDigits {
     char digits[kSignificantDigits + 1];
     int exponent;
 };
 
-LeadingDigits leadingDigits(const Real magnitude) {
-    // The exact decimal expansion of a Real has at most 112 significant
-    // digits, so with 111 after the first the printed digits are the value's
-    // own and the eighth has not been rounded already.
-    char text[128];
-    std::snprintf(text, sizeof text, "%.111e", static_cast<double>(magnitude));
-    LeadingDigits leading{};
-    leading.digits[0] = text[0];
-    for (int i = 1; i <= kSignificantDigits; ++i) leading.digits[i] = text[i + 1];
-    leading.exponent = std::atoi(std::strchr(text, 'e') + 1);
-    return leading;
+FirstDigits firstDigits(const Real magnitude) {
+    const LeadingDigits lead = leadingDigitsOf(magnitude);
+    FirstDigits first{};
+    for (int i = 0; i <= kSignificantDigits; ++i) first.digits[i] = lead.digit[i];
+    first.exponent = lead.point - 1;
+    return first;
 }
 
 void appendDigits(std::string& text, const char* digits, const int count) {
@@ -53,7 +48,7 @@ std::string freeLayout(const Real value) {
         return text;
     }
 
-    LeadingDigits leading = leadingDigits(magnitude);
+    FirstDigits leading = firstDigits(magnitude);
     char* const digits = leading.digits;
     // An eighth digit of 5 or more raises the seventh, halves included.
     if (digits[kSignificantDigits] >= '5') {
