@@ -1,7 +1,16 @@
 // The file-system calls of the host, gathered in one place so that tests can
 // make the host refuse or fail (a missing folder, a lock, a refused read, a
-// write that stores fewer bytes than asked). Every file operation of the
-// program goes through `hostCalls()`.
+// write that stores fewer bytes than asked). Every open, read, write, seek,
+// close, lock and truncation of a data or result file goes through
+// `hostCalls()`. Outside this seam, and not replaceable by a test:
+// - looking at the file system: stat, fstat, opendir, readdir and getcwd in
+//   host/HostFiles.cpp (folders, kinds of file, matching names, the current
+//   folder), and opendir, readdir and open in run/Restart.cpp (the program
+//   file found and checked for a restart);
+// - the terminal: the open of /dev/tty, isatty, fstat, ioctl and the
+//   termios calls in console/Terminal.cpp;
+// - the companion's own files (companion/NumberFile.cpp, OutputFile.cpp,
+//   tree/TreeFile.cpp), which it opens and reports on by itself.
 #pragma once
 
 #include <sys/types.h>
