@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "text/CodePage437.h"
+#include "text/Utf8.h"
 
 namespace vardelm {
 
@@ -80,40 +81,6 @@ bool isLetterOrDigit(unsigned char c) {
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-
-// ---- UTF-8 ----
-
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;  // a continuation byte, an over-long lead or beyond U+10FFFF
-}
-
-// Whether `byte` may follow `partial` (lead byte first). The narrower ranges
-// of the second byte keep out over-long forms, surrogates and code points
-// beyond U+10FFFF.
-bool continuesUtf8(std::string_view partial, unsigned char byte) {
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (partial.size() == 1) {
-        switch (static_cast<unsigned char>(partial[0])) {
-            case 0xE0: low = 0xA0; break;
-            case 0xED: high = 0x9F; break;
-            case 0xF0: low = 0x90; break;
-            case 0xF4: high = 0x8F; break;
-            default: break;
-        }
-    }
-    return byte >= low && byte <= high;
-}
-
-char32_t decodeUtf8(std::string_view s) {
-    const unsigned leadBits = s.size() == 2 ? 0x1F : s.size() == 3 ? 0x0F : 0x07;
-    char32_t c = static_cast<unsigned char>(s[0]) & leadBits;
-    for (std::size_t i = 1; i < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
-    return c;
-}
 
 Key characterKey(char32_t codePoint) {
     const std::optional<unsigned char> byte = byteForCodePoint(codePoint);

@@ -60,6 +60,7 @@
 #include "host/FileNames.h"
 #include "host/HostCalls.h"
 #include "text/CodePage437.h"
+#include "text/Utf8.h"
 
 namespace vardelm {
 
@@ -82,39 +83,17 @@ std::string hostNameOf(std::string_view systemName) {
 // Nothing when the host's name holds a character the screen cannot show or
 // is not valid UTF-8.
 std::optional<std::string> systemNameOf(std::string_view hostName) {
+    const std::optional<std::u32string> codePoints = decodeUtf8Text(hostName);
+    if (!codePoints) return std::nullopt;
     std::string name;
-    std::size_t i = 0;
-    while (i < hostName.size()) {
-        const auto lead = static_cast<unsigned char>(hostName[i]);
-        if (lead < 0x80) {
-            name += static_cast<char>(lead);
-            ++i;
+    for (const char32_t codePoint : *codePoints) {
+        if (codePoint < 0x80) {
+            name += static_cast<char>(codePoint);
             continue;
-        }
-        std::size_t length = 0;
-        char32_t codePoint = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > hostName.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(hostName[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            codePoint = (codePoint << 6) | (next & 0x3F);
         }
         const std::optional<unsigned char> byte = byteForCodePoint(codePoint);
         if (!byte) return std::nullopt;
         name += static_cast<char>(*byte);
-        i += length;
     }
     return name;
 }

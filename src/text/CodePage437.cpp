@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "text/Utf8.h"
+
 namespace vardelm {
 
 namespace {
@@ -293,40 +295,18 @@ struct Alias {
 };
 constexpr std::array<Alias, 2> kAliases{{{0x03B2, 0xE1}, {0x03BC, 0xE6}}};
 
-struct EncodedGlyph {
-    std::array<char, 4> bytes{};
-    std::size_t size = 0;
-};
-
-constexpr EncodedGlyph encodeUtf8(char32_t c) {
-    EncodedGlyph g;
-    auto put = [&g](unsigned value) { g.bytes[g.size++] = static_cast<char>(value); };
-    if (c < 0x80) {
-        put(static_cast<unsigned>(c));
-    } else if (c < 0x800) {
-        put(0xC0u | static_cast<unsigned>(c >> 6));
-        put(0x80u | static_cast<unsigned>(c & 0x3F));
-    } else {
-        // Every glyph of the table lies in the basic multilingual plane.
-        put(0xE0u | static_cast<unsigned>(c >> 12));
-        put(0x80u | static_cast<unsigned>((c >> 6) & 0x3F));
-        put(0x80u | static_cast<unsigned>(c & 0x3F));
-    }
-    return g;
-}
-
-constexpr std::array<EncodedGlyph, 256> encodeAll() {
-    std::array<EncodedGlyph, 256> all{};
+constexpr std::array<Utf8Bytes, 256> encodeAll() {
+    std::array<Utf8Bytes, 256> all{};
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = encodeUtf8(kGlyphs[i]);
     return all;
 }
 
-constexpr std::array<EncodedGlyph, 256> kEncoded = encodeAll();
+constexpr std::array<Utf8Bytes, 256> kEncoded = encodeAll();
 
 }  // namespace
 
 std::string_view glyphUtf8(unsigned char byte) {
-    const EncodedGlyph& g = kEncoded[byte];
+    const Utf8Bytes& g = kEncoded[byte];
     return {g.bytes.data(), g.size};
 }
 

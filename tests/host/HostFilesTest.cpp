@@ -91,6 +91,32 @@ TEST(HostFiles, LettersMatchTheHostsNamesWithoutRegardToCase) {
     EXPECT_EQ(readByName(folder / "Sub/Inner/."), "failure 76");  // a file on the way
 }
 
+// Host names are UTF-8: a character the screen shows matches its byte, and
+// a name that is not valid UTF-8 (an over-long form, a surrogate) matches
+// nothing, not even the letters its bytes would decode to.
+TEST(HostFiles, HostNamesMatchOnlyAsValidUtf8) {
+    TempFolder folder;
+    folder.write("\xC3\xA9T\xC3\xA9.TXT", "summer");
+    EXPECT_EQ(readByName(folder / "\x82t\x82.txt"), "summer");
+    const struct {
+        const char* hostName;
+        const char* typed;
+    } invalid[] = {
+        {"\xC1\x81.TXT", "A.TXT"},      // A in two bytes
+        {"\xE0\x81\x82.TXT", "B.TXT"},  // B in three bytes
+        {"\xED\xA0\x80"
+         "C.TXT",
+         "C.TXT"},  // a surrogate before C
+        {"\xF4\x90\x80\x80"
+         "D.TXT",
+         "D.TXT"},  // beyond U+10FFFF before D
+    };
+    for (const auto& name : invalid) {
+        folder.write(name.hostName, "not this one");
+        EXPECT_EQ(readByName(folder / name.typed), "failure 53") << name.typed;
+    }
+}
+
 TEST(HostFiles, AmongNamesThatDifferOnlyInCaseTheChoiceIsFixed) {
     TempFolder folder;
     folder.write("mixed.TXT", "second");
