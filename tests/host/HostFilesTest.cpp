@@ -47,7 +47,7 @@ int appendFailure(const std::string& typed) {
 // --- The host's own answers -------------------------------------------------
 
 TEST(HostFiles, RefusalsOfTheHostBecomeTheirFailures) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("DATA", "x");
     folder.makeFolder("SUB");
     EXPECT_EQ(readByName(folder / "DATA"), "x");
@@ -78,7 +78,7 @@ TEST(HostFiles, DevicesOpenOrFailByTheirMode) {
 }
 
 TEST(HostFiles, LettersMatchTheHostsNamesWithoutRegardToCase) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("UPPER.TXT", "upper");
     folder.write("lower.txt", "lower");
     folder.makeFolder("Sub");
@@ -95,7 +95,7 @@ TEST(HostFiles, LettersMatchTheHostsNamesWithoutRegardToCase) {
 // a name that is not valid UTF-8 (an over-long form, a surrogate) matches
 // nothing, not even the letters its bytes would decode to.
 TEST(HostFiles, HostNamesMatchOnlyAsValidUtf8) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("\xC3\xA9T\xC3\xA9.TXT", "summer");
     EXPECT_EQ(readByName(folder / "\x82t\x82.txt"), "summer");
     const struct {
@@ -118,7 +118,7 @@ TEST(HostFiles, HostNamesMatchOnlyAsValidUtf8) {
 }
 
 TEST(HostFiles, AmongNamesThatDifferOnlyInCaseTheChoiceIsFixed) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("mixed.TXT", "second");
     folder.write("Mixed.txt", "first");  // before "mixed.TXT" in byte order
     EXPECT_EQ(readByName(folder / "MiXeD.tXt"), "first");
@@ -135,7 +135,7 @@ TEST(HostFiles, AmongNamesThatDifferOnlyInCaseTheChoiceIsFixed) {
 }
 
 TEST(HostFiles, AppendingCreatesTheFileUnderItsShortNameAsTyped) {
-    TempFolder folder;
+    ScratchFolder folder;
     OpenedFile file = openForAppending(folder / "NewData.Txt");
     EXPECT_GE(file.descriptor, 0);
     EXPECT_FALSE(file.characterDevice);
@@ -161,7 +161,7 @@ TEST(HostFiles, AppendingCreatesTheFileUnderItsShortNameAsTyped) {
 
 TEST(HostFiles, ModesRefusedByTheHostAre75) {
     if (::geteuid() == 0) GTEST_SKIP() << "the host ignores file modes for this user";
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("LOCKED", "x");
     ::chmod((folder / "LOCKED").c_str(), 0);
     folder.write("RDONLY", "x");
@@ -193,7 +193,7 @@ int refusingOpen(const char*, int, mode_t) {
 }
 
 TEST(HostFiles, RefusedOpensGiveTheFailuresOfTheirMode) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("DATA", "x");
     HostCallsRestorer restorer;
     hostCalls().open = refusingOpen;
@@ -291,7 +291,7 @@ bool partWriteRecordLock(int descriptor) { return partRecordLock(descriptor, F_W
 bool partReadRecordLock(int descriptor) { return partRecordLock(descriptor, F_RDLCK); }
 
 TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("DATA", "x");
     const std::string name = folder / "DATA";
     // Reading asks for a shared claim, so only an exclusive one refuses it;

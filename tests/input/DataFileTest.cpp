@@ -18,7 +18,7 @@ struct DataLayout {
 };
 
 TEST(DataFile, TwoSimulationsOfThreeSpeciesInAnyLayout) {
-    TempFolder folder;
+    ScratchFolder folder;
     const DataLayout layouts[] = {
         {"1 2 3 4 5 6", {1, 2, 3, 4, 5, 6}},
         {"1 2 3\r\n4 5 6\r\n", {1, 2, 3, 4, 5, 6}},
@@ -48,7 +48,7 @@ TEST(DataFile, TwoSimulationsOfThreeSpeciesInAnyLayout) {
 }
 
 TEST(DataFile, SumIsStoredAfterEveryAddition) {
-    TempFolder folder;
+    ScratchFolder folder;
     // 2^24 + 1 is lost when added to 2^24 in single precision, every time.
     folder.write("DATA", "16777216 1 1");
     AnalysisTables tables = createAnalysisTables(1, 3, 1);
@@ -58,7 +58,7 @@ TEST(DataFile, SumIsStoredAfterEveryAddition) {
 }
 
 TEST(DataFile, FailuresOfTheFileAndOfItsCounts) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("FIVE", "1 2 3 4 5");
     folder.write("LF", "1\n2\n3\n");
     AnalysisTables tables = createAnalysisTables(2, 3, 1);

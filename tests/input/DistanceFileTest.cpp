@@ -13,7 +13,7 @@ using namespace vardelm;
 namespace {
 
 TEST(DistanceFile, ReadsTheWholeMatrixFromItsStartEveryTime) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("W.TXT", "0 1 2\r\n1 0 3\r\n2 3 0\r\n");
     AnalysisTables tables = createAnalysisTables(1, 3, 1);
     const Real expected[3][3] = {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}};
@@ -32,7 +32,7 @@ TEST(DistanceFile, ReadsTheWholeMatrixFromItsStartEveryTime) {
 
 // Items run on across lines as they come; the rest of the file is not read.
 TEST(DistanceFile, TakesTheItemsInOrderWhateverTheLines) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("dist.txt", "0 1 2,3\r\n-0 7\r\n\r\n9 4 4 4\r\n");
     AnalysisTables tables = createAnalysisTables(1, 3, 1);
     readDistanceFile(folder / "dist.txt", tables, 3);
@@ -44,7 +44,7 @@ TEST(DistanceFile, TakesTheItemsInOrderWhateverTheLines) {
 // A matrix larger than the tables is a fault of the caller, never a write
 // past them.
 TEST(DistanceFile, RefusesTablesOfFewerSpecies) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("dist.txt", "0 1 2 1 0 3 2 3 0");
     AnalysisTables tables = createAnalysisTables(1, 2, 1);
     EXPECT_THROW(readDistanceFile(folder / "dist.txt", tables, 3), std::logic_error);

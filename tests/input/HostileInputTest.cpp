@@ -3,7 +3,9 @@
 // and a named pipe in place of a file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <random>
@@ -35,7 +37,7 @@ std::pair<int, std::size_t> readUntilFailure(const std::string& typedName, std::
 }
 
 TEST(HostileInput, AnItemOfMegabytesIsIllegalFunctionCallBeyond32766Characters) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("HUGE", "1 " + std::string(3'000'000, '7') + " 2");
     EXPECT_EQ(readUntilFailure(folder / "HUGE", 10), std::make_pair(5, std::size_t{1}));
     // At the limit the item is read, by its first 255 characters only.
@@ -51,7 +53,7 @@ TEST(HostileInput, AnItemOfMegabytesIsIllegalFunctionCallBeyond32766Characters) 
 // characters fails as too long: a source of nothing but NULs would otherwise
 // never give its first value.
 TEST(HostileInput, NulsAreDroppedAndEndlessNulsEndWithIllegalFunctionCall) {
-    TempFolder folder;
+    ScratchFolder folder;
     for (const std::size_t nuls : {std::size_t{32766}, std::size_t{32767}, std::size_t{100000}}) {
         folder.write("NULS", "1" + std::string(nuls, '\0') + "2 3");
         NumberReader reader;
@@ -63,7 +65,7 @@ TEST(HostileInput, NulsAreDroppedAndEndlessNulsEndWithIllegalFunctionCall) {
 }
 
 TEST(HostileInput, BinaryNoiseEndsInAFailureOfTheNumbersOrOfTheEnd) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::mt19937 random(20240607);
     for (int file = 0; file < 40; ++file) {
         std::string noise(static_cast<std::size_t>(random() % 20000), '\0');
@@ -85,7 +87,7 @@ ssize_t countingRead(int descriptor, void* buffer, size_t count) {
 }
 
 TEST(HostileInput, ADistanceFileLongerThanTheMatrixIsReadOnlyAsFarAsNeeded) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string text = "0 1 2\r\n1 0 3\r\n2 3 0\r\n";
     text += std::string(8'000'000, '9');  // one endless item after the matrix
     folder.write("DIST", text);
@@ -125,7 +127,7 @@ void writeSlowly(const std::string& path, const std::string& text) {
 }
 
 TEST(HostileInput, ANamedPipeWithAWriterIsReadLikeAFile) {
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_EQ(::mkfifo((folder / "PIPE").c_str(), 0644), 0);
     std::thread writer(writeSlowly, folder / "PIPE", std::string("1.5 2,3\r\n4.25\r\n-5 6e1 7"));
     AnalysisTables tables = createAnalysisTables(2, 3, 1);

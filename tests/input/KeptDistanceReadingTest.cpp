@@ -47,7 +47,7 @@ Outcome outcomeOf(const Real species, Reading reading) {
 
 // The file's versions in turn, read with one kept reading throughout.
 void expectSameReadings(const int count, const std::vector<std::string>& versions) {
-    TempFolder folder;
+    ScratchFolder folder;
     HostCallsRestorer restorer;
     hostCalls().read = recordingRead;
     const auto species = static_cast<Real>(count);

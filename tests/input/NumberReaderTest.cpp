@@ -16,7 +16,7 @@ namespace {
 // --- The reader on real files -------------------------------------------------
 
 TEST(NumberReader, ReadsAFileAcrossManyBlocksAndAgainFromItsStartAfterReopening) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string text;
     for (int i = 1; i <= 1000; ++i) text += std::to_string(i) + (i % 7 == 0 ? "\r\n" : i % 5 == 0 ? "\n" : ",");
     folder.write("MANY.TXT", text);
@@ -32,7 +32,7 @@ TEST(NumberReader, ReadsAFileAcrossManyBlocksAndAgainFromItsStartAfterReopening)
 }
 
 TEST(NumberReader, EmptyAndShortFilesEndWith62) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("EMPTY", "");
     folder.write("BLANKS", "    ");
     folder.write("TWO", "1 2");
@@ -69,7 +69,7 @@ int gPipeEnd = -1;
 int openPipe(const char*, int, mode_t) { return ::dup(gPipeEnd); }
 
 TEST(NumberReader, RefusedReadsAre75Or70OnADiskFileAnd57OnADevice) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("DATA", "1 2");
     HostCallsRestorer restorer;
     NumberReader reader;

@@ -7,23 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run/AnalysisRun.h"
+#include "support/RedirectedRun.h"
 
 using namespace vardelm;
 
@@ -87,60 +80,20 @@ struct ProgramResult {
 inline ProgramResult runProgramInChild(const std::string& folder, const std::string& replies,
                                        const std::function<void()>& prepare = {},
                                        const std::function<int(int)>& finish = {},
-                                       std::chrono::seconds patience = std::chrono::seconds(60)) {
-    ProgramResult result;
-    char inputName[] = "/tmp/vfinXXXXXX";
-    const int input = ::mkstemp(inputName);
-    int output[2];
-    if (input < 0 || ::pipe(output) != 0) {
-        ADD_FAILURE() << "no temporary file or pipe";
-        return result;
-    }
-    ::unlink(inputName);
-    if (::write(input, replies.data(), replies.size()) != static_cast<ssize_t>(replies.size())) ADD_FAILURE();
-    ::lseek(input, 0, SEEK_SET);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();  // no controlling terminal: the run must not reach the test's terminal
-        ::dup2(input, STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(input);
-        ::close(output[0]);
-        ::close(output[1]);
-        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+                                       const Milliseconds timeout = patience(Milliseconds{60000})) {
+    RedirectedRun run;
+    run.body = [&] {
         if (prepare) prepare();
         char name[] = "VARDELM2.EXE";
         char* arguments[] = {name, nullptr};
         const int status = runProgram(arguments);
-        ::_exit(finish ? finish(status) : status);
-    }
-    ::close(input);
-    ::close(output[1]);
-    // Standard output is read while the run goes on, so that it never waits
-    // for room in the pipe; it ends when the child has ended.
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    char buffer[4096];
-    for (;;) {
-        struct pollfd request {
-            output[0], POLLIN, 0
-        };
-        if (::poll(&request, 1, 20) > 0) {
-            const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-            if (got <= 0) break;
-            result.output.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ADD_FAILURE() << "the run did not end in time";
-            break;
-        }
-    }
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+        return finish ? finish(status) : status;
+    };
+    run.workingDirectory = folder;
+    run.input = replies;
+    run.timeout = timeout;
+    const RedirectedResult result = runRedirected(run);
+    return {result.exitStatus, result.output};
 }
 
 // The lines a file holds (each ended by CR LF), and the bytes of its first

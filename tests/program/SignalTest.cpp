@@ -7,12 +7,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -62,7 +62,7 @@ TEST_P(Signal, DuringTheComputationKeepsTheFinishedSimulationsWhole) {
     ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
     terminal.sendKeys(repliesFor(shape));
     ASSERT_TRUE(terminal.waitUntil([&] { return linesOf(folder.read("CORR.TXT")).size() >= 1; },
-                                   "the first simulation's lines", Milliseconds{60000}));
+                                   "the first simulation's lines", patience(Milliseconds{60000})));
     ::kill(terminal.pid(), GetParam());
     EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
     EXPECT_EQ(terminal.terminalModeChanges(), "");
@@ -105,7 +105,8 @@ TEST_P(Signal, WhileAPipeTakesNoMoreEndsTheRunAtOnce) {
     ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
     terminal.sendKeys(repliesFor(shape));
     // Written to a pipe in blocks of 512 bytes, the second simulation fills it.
-    ASSERT_TRUE(terminal.waitUntil([&] { return waiting() > 4096 - 512; }, "a full pipe", Milliseconds{30000}));
+    ASSERT_TRUE(
+        terminal.waitUntil([&] { return waiting() > 4096 - 512; }, "a full pipe", patience(Milliseconds{30000})));
     ::kill(terminal.pid(), GetParam());
     EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
     EXPECT_EQ(terminal.terminalModeChanges(), "");
@@ -134,45 +135,41 @@ INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, Signal, testing::Values(SIGHUP, SIG
 // as its controlling terminal the program gets the hang-up signal; without,
 // its next read of a key fails. Either way it ends at once.
 int runUntilTheTerminalGoesAway(const ScratchFolder& folder, bool controlling) {
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -2;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        if (controlling) ::ioctl(slave, TIOCSCTTY, 0);
-        ::dup2(slave, STDIN_FILENO);
-        ::dup2(slave, STDOUT_FILENO);
-        ::dup2(slave, STDERR_FILENO);
-        closeInheritedDescriptors();
-        if (::chdir(folder.path.c_str()) != 0) ::_exit(126);
-        ::execl(VARDELM_BINARY, VARDELM_BINARY, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(slave);
+    ChildStart start;
+    start.program = VARDELM_BINARY;
+    start.workingDirectory = folder.path;
+    start.onTerminal = true;
+    start.controllingTerminal = controlling;
+    start.input = InputFrom::Terminal;
+    start.output = OutputTo::Terminal;
+    start.errors = OutputTo::Terminal;
+    Child child = startChild(start);
+    ::close(child.terminalSlave);
     std::string shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + patience(Milliseconds{10000});
     // The renderer moves the cursor over blanks, so the prompt's words arrive apart.
     while (shown.find("MATRIX?") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         struct pollfd request {
-            master, POLLIN, 0
+            child.terminal, POLLIN, 0
         };
         if (::poll(&request, 1, 50) <= 0) continue;
         char buffer[1024];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        const ssize_t got = ::read(child.terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EAGAIN) continue;
         if (got <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(got));
     }
     if (shown.find("MATRIX?") == std::string::npos) ADD_FAILURE() << "no first prompt: " << shown;
-    ::close(master);
+    ::close(child.terminal);
     int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-    if (::waitpid(child, &status, WNOHANG) == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (::waitpid(child.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) ::usleep(10000);
+    if (::waitpid(child.pid, &status, WNOHANG) == 0) {
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, &status, 0);
         return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitStatusOf(status);
 }
 
 TEST(TerminalGone, WhileAReplyIsAwaitedEndsTheProgram) {

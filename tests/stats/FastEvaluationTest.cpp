@@ -88,7 +88,7 @@ Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, F
               KeptDistanceReading& reading) {
     Evaluation evaluation = startEvaluation(mode, run.tables, run.simulations, run.species, run.classes);
     evaluation.fast = std::move(kept);
-    const TempFolder folder;
+    const ScratchFolder folder;
     const Outcome outcome = runEverySimulation(run, input, [&](const Real i, Outcome& where) {
         where.classNumber = 0;
         where.step = 1;

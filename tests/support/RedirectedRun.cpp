@@ -61,66 +61,22 @@ bool drain(int descriptor, std::string& into) {
 RedirectedResult runRedirected(const RedirectedRun& run) {
     if (run.outputOnTerminal) return runWithOutputOnTerminal(run);
 
-    int input = -1;
-    int inputWriteEnd = -1;
-    if (run.inputThroughPipe) {
-        // A program that stops reading early must not take the test process down with it.
-        signal(SIGPIPE, SIG_IGN);
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        input = ends[0];
-        inputWriteEnd = ends[1];
-    } else if (!run.inputFile.empty()) {
-        input = open(run.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) throw std::runtime_error("cannot open " + run.inputFile);
-    } else {
-        char name[] = "/tmp/vdinXXXXXX";
-        input = mkstemp(name);
-        if (input < 0) throw std::runtime_error("mkstemp failed");
-        unlink(name);
-        if (write(input, run.input.data(), run.input.size()) != static_cast<ssize_t>(run.input.size()))
-            throw std::runtime_error("cannot write the standard input");
-        lseek(input, 0, SEEK_SET);
-    }
-    int output[2], errors[2];
-    if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-
-    std::vector<std::string> argumentTexts{run.program};
-    argumentTexts.insert(argumentTexts.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<std::string> environmentTexts = testEnvironment(run.environment);
-    std::vector<char*> argv, envp;
-    for (auto& text : argumentTexts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    for (auto& text : environmentTexts) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    const char* folder = run.workingDirectory.empty() ? nullptr : run.workingDirectory.c_str();
-
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        setsid();
-        dup2(input, STDIN_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        dup2(errors[1], STDERR_FILENO);
-        closeInheritedDescriptors();
-        if (folder != nullptr && chdir(folder) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(input);
-    close(output[1]);
-    close(errors[1]);
-    fcntl(output[0], F_SETFL, O_NONBLOCK);
-    fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    ChildStart start;
+    start.program = run.program;
+    start.arguments = run.arguments;
+    start.body = run.body;
+    start.workingDirectory = run.workingDirectory;
+    start.environment = run.environment;
+    start.input = run.inputThroughPipe ? InputFrom::Pipe : !run.inputFile.empty() ? InputFrom::File : InputFrom::Bytes;
+    start.inputBytes = run.input;
+    start.inputFile = run.inputFile;
+    const Child child = startChild(start);
+    const pid_t pid = child.pid;
+    const int output = child.output;
+    const int errors = child.errors;
+    int inputWriteEnd = child.inputPipe;
     std::string_view unwritten;
-    if (inputWriteEnd >= 0) {
-        fcntl(inputWriteEnd, F_SETFL, O_NONBLOCK);
-        unwritten = run.input;
-    }
+    if (inputWriteEnd >= 0) unwritten = run.input;
 
     RedirectedResult result;
     bool outputOpen = true, errorsOpen = true;
@@ -138,15 +94,13 @@ RedirectedResult runRedirected(const RedirectedRun& run) {
             close(inputWriteEnd);  // the end of the input
             inputWriteEnd = -1;
         }
-        pollfd watched[3] = {{outputOpen ? output[0] : -1, POLLIN, 0},
-                             {errorsOpen ? errors[0] : -1, POLLIN, 0},
-                             {inputWriteEnd, POLLOUT, 0}};
+        pollfd watched[3] = {
+            {outputOpen ? output : -1, POLLIN, 0}, {errorsOpen ? errors : -1, POLLIN, 0}, {inputWriteEnd, POLLOUT, 0}};
         poll(watched, 3, 20);
-        if (outputOpen) outputOpen = drain(output[0], result.output);
-        if (errorsOpen) errorsOpen = drain(errors[0], result.errorOutput);
+        if (outputOpen) outputOpen = drain(output, result.output);
+        if (errorsOpen) errorsOpen = drain(errors, result.errorOutput);
         int waitStatus = 0;
-        if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid)
-            status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+        if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid) status = exitStatusOf(waitStatus);
     }
     if (!status) {
         ADD_FAILURE() << "The program did not end in time; killing it\nstandard output so far:\n" << result.output;
@@ -154,10 +108,10 @@ RedirectedResult runRedirected(const RedirectedRun& run) {
         int waitStatus = 0;
         waitpid(pid, &waitStatus, 0);
     }
-    drain(output[0], result.output);
-    drain(errors[0], result.errorOutput);
-    close(output[0]);
-    close(errors[0]);
+    drain(output, result.output);
+    drain(errors, result.errorOutput);
+    close(output);
+    close(errors);
     if (inputWriteEnd >= 0) close(inputWriteEnd);
     result.exitStatus = status.value_or(kTimedOut);
     return result;

@@ -1,6 +1,7 @@
-// Runs a program with redirected standard handles: standard input from bytes
-// or a file, standard output captured, and a deadline after which the program
-// is killed. The program gets a session of its own with no controlling
+// Runs a program with redirected standard handles (started by startChild,
+// ChildProcess.h): standard input from bytes, a file or a pipe, standard
+// output and error captured, and a deadline after which the program is
+// killed. The program gets a session of its own with no controlling
 // terminal, so it cannot reach the terminal the tests run on.
 //
 // With `outputOnTerminal` standard output (and standard error) stay on a
@@ -9,6 +10,7 @@
 // typed: use TerminalHarness with `captureStandardOutput`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 struct RedirectedRun {
     std::string program;
     std::vector<std::string> arguments;
+    std::function<int()> body;     // in place of `program`: run in the child (see ChildProcess.h)
     std::string workingDirectory;  // empty: the test's own
     EnvironmentAdditions environment;
     std::string input;              // the bytes of standard input

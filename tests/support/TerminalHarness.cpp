@@ -53,12 +53,6 @@ void appendUtf8(std::string& text, std::uint32_t codePoint) {
     }
 }
 
-int exitStatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return kTimedOut;
-}
-
 int onTermProp(VTermProp property, VTermValue* value, void* user) {
     auto* harness = static_cast<TerminalHarness*>(user);
     if (property == VTERM_PROP_CURSORVISIBLE) harness->noteProperty(property, value->boolean);
@@ -116,71 +110,27 @@ const ControlChar kControlChars[] = {
 
 // ---------------------------------------------------------------------------
 
-ScratchFolder::ScratchFolder() {
-    char name[] = "/tmp/vdXXXXXX";
-    if (mkdtemp(name) == nullptr) throwSystemError("mkdtemp");
-    path = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string ScratchFolder::file(std::string_view name) const { return path + "/" + std::string(name); }
-
-void ScratchFolder::write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file(name));
-}
-
-bool ScratchFolder::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
-
-std::string ScratchFolder::read(std::string_view name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// ---------------------------------------------------------------------------
-
 std::string trimTrailingBlanks(std::string_view text) {
     auto end = text.find_last_not_of(' ');
     return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
 }
 
-std::vector<std::string> testEnvironment(const EnvironmentAdditions& additions) {
-    EnvironmentAdditions settings{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
-    for (const auto& addition : additions) {  // an addition replaces a setting of the same name
-        std::erase_if(settings, [&](const auto& setting) { return setting.first == addition.first; });
-        settings.push_back(addition);
-    }
-    auto replaced = [&](std::string_view entry) {
-        auto name = entry.substr(0, entry.find('='));
-        if (name == "LC_ALL" || name == "LINES" || name == "COLUMNS") return true;
-        for (const auto& [key, value] : settings)
-            if (name == key) return true;
-        return false;
-    };
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (!replaced(*entry)) environment.emplace_back(*entry);
-    for (const auto& [key, value] : settings) environment.push_back(key + "=" + value);
-    return environment;
-}
-
-void closeInheritedDescriptors() { close_range(3, ~0U, 0); }
-
 // ---------------------------------------------------------------------------
 
 TerminalHarness::TerminalHarness(const TerminalStart& start) : rows_(start.rows), columns_(start.columns) {
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(columns_);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throwSystemError("openpty");
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    tcgetattr(slave_, &modeAtStart_);
+    ChildStart child;
+    child.program = start.program;
+    child.arguments = start.arguments;
+    child.workingDirectory = start.workingDirectory;
+    child.environment = start.environment;
+    child.onTerminal = true;
+    child.rows = rows_;
+    child.columns = columns_;
+    child.input = start.standardInput ? InputFrom::Bytes : InputFrom::Terminal;
+    child.inputBytes = start.standardInput.value_or("");
+    child.output = start.captureStandardOutput ? OutputTo::Capture : OutputTo::Terminal;
+    child.errors = OutputTo::Terminal;
+    child.withoutPrivileges = start.withoutPrivileges;
 
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
@@ -190,62 +140,12 @@ TerminalHarness::TerminalHarness(const TerminalStart& start) : rows_(start.rows)
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 
-    int inputFile = -1;
-    if (start.standardInput) {
-        char name[] = "/tmp/vdinXXXXXX";
-        inputFile = mkstemp(name);
-        if (inputFile < 0) throwSystemError("mkstemp");
-        unlink(name);
-        const std::string& bytes = *start.standardInput;
-        if (::write(inputFile, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throwSystemError("writing the standard input");
-        lseek(inputFile, 0, SEEK_SET);
-    }
-    int outputWriteEnd = -1;
-    if (start.captureStandardOutput) {
-        int ends[2];
-        if (pipe(ends) != 0) throwSystemError("pipe");
-        outputPipe_ = ends[0];
-        outputWriteEnd = ends[1];
-        fcntl(outputPipe_, F_SETFD, FD_CLOEXEC);
-        fcntl(outputPipe_, F_SETFL, fcntl(outputPipe_, F_GETFL) | O_NONBLOCK);
-    }
-
-    // Everything the child needs is prepared before the fork.
-    std::vector<std::string> argumentTexts{start.program};
-    argumentTexts.insert(argumentTexts.end(), start.arguments.begin(), start.arguments.end());
-    std::vector<std::string> environmentTexts = testEnvironment(start.environment);
-    std::vector<char*> argv, envp;
-    for (auto& text : argumentTexts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    for (auto& text : environmentTexts) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    const char* folder = start.workingDirectory.empty() ? nullptr : start.workingDirectory.c_str();
-    const bool dropPrivileges = start.withoutPrivileges;
-
-    pid_ = fork();
-    if (pid_ < 0) throwSystemError("fork");
-    if (pid_ == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        if (login_tty(slave_) != 0) _exit(126);
-        if (inputFile >= 0) dup2(inputFile, STDIN_FILENO);
-        if (outputWriteEnd >= 0) dup2(outputWriteEnd, STDOUT_FILENO);
-        closeInheritedDescriptors();
-        if (dropPrivileges && geteuid() == 0) {
-            constexpr uid_t kNobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-        }
-        if (folder != nullptr && chdir(folder) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        const char message[] = "exec failed\r\n";
-        [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
-        _exit(127);
-    }
-    if (inputFile >= 0) close(inputFile);
-    if (outputWriteEnd >= 0) close(outputWriteEnd);
+    const Child started = startChild(child);
+    master_ = started.terminal;
+    slave_ = started.terminalSlave;
+    outputPipe_ = started.output;
+    pid_ = started.pid;
+    modeAtStart_ = started.modeAtStart;
 }
 
 TerminalHarness::~TerminalHarness() {

@@ -18,34 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/ChildProcess.h"
+#include "support/Patience.h"
+#include "support/ScratchFolder.h"
+
 struct VTerm;
 struct VTermScreen;
 
-using Milliseconds = std::chrono::milliseconds;
-
-// Long enough for a loaded machine; only a failing test ever waits this long.
-inline constexpr Milliseconds kPatience{5000};
-
 // waitForExit's result when the program had to be killed.
 inline constexpr int kTimedOut = -1;
-
-// A fresh folder under /tmp with a short name (the program limits full file
-// names to 129 characters), removed with its contents at the end.
-struct ScratchFolder {
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string file(std::string_view name) const;
-    void write(std::string_view name, std::string_view bytes) const;
-    bool exists(std::string_view name) const;
-    std::string read(std::string_view name) const;
-
-    std::string path;
-};
-
-using EnvironmentAdditions = std::vector<std::pair<std::string, std::string>>;
 
 struct TerminalStart {
     std::string program;
@@ -161,10 +142,3 @@ class TerminalHarness {
 
 // The text without its trailing blanks.
 std::string trimTrailingBlanks(std::string_view text);
-
-// Starting a program with the test environment: TERM=xterm-256color,
-// LANG=C.UTF-8, no LC_ALL, LINES or COLUMNS, plus the additions.
-std::vector<std::string> testEnvironment(const EnvironmentAdditions& additions);
-
-// Closes every descriptor above standard error in a child before exec.
-void closeInheritedDescriptors();

@@ -35,7 +35,7 @@ std::vector<double> readDoubles(const std::string& path) {
 }
 
 TEST(ApeAgreement, DistancesEqualCopheneticToOneMillionth) {
-    TempFolder folder;
+    ScratchFolder folder;
     RedirectedRun run;
     run.program = "/usr/bin/Rscript";
     run.arguments = {std::string(VARDELM_SOURCE_DIR) + "/tests/tree/random_trees.R", folder.path};
