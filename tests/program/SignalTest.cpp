@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
+#include "host/HostCalls.h"
 #include "output/FaultRun.h"
 #include "support/TerminalHarness.h"
 
@@ -52,35 +54,45 @@ TEST_P(Signal, DuringAReplyEndsTheRunAndRestoresTheTerminal) {
     EXPECT_FALSE(folder.exists("STATS.TXT"));
 }
 
-// A long run is stopped once its first simulation is in both files; it stops
-// between two simulations' appends, never inside one.
+// The signal comes while the program computes the second simulation: the
+// program runs in a child of the test on the terminal, and raises the
+// signal itself from inside its second opening of the distance file, so
+// that no machine is too fast or too slow for it. The run ends at once, and
+// the output files hold the first simulation whole.
+int gSignal = 0;
+int gDistanceOpenings = 0;
+
+int signallingOpen(const char* path, const int flags, const mode_t mode) {
+    if (std::string_view(path).ends_with("DIST.TXT") && ++gDistanceOpenings == 2) ::raise(gSignal);
+    return realHostCalls().open(path, flags, mode);
+}
+
 TEST_P(Signal, DuringTheComputationKeepsTheFinishedSimulationsWhole) {
     const RunShape shape{127, 127, 126};  // the largest run the tables allow
     ScratchFolder folder;
     writeInputFiles(folder.path, shape);
-    TerminalHarness terminal(programIn(folder));
+    TerminalStart start = programIn(folder);
+    start.body = [signal = GetParam()] {
+        gSignal = signal;
+        hostCalls().open = signallingOpen;
+        char name[] = "VARDELM2.EXE";
+        char* arguments[] = {name, nullptr};
+        return runProgram(arguments);
+    };
+    TerminalHarness terminal(start);
     ASSERT_TRUE(terminal.waitForText("DATA MATRIX? "));
     terminal.sendKeys(repliesFor(shape));
-    ASSERT_TRUE(terminal.waitUntil([&] { return linesOf(folder.read("CORR.TXT")).size() >= 1; },
-                                   "the first simulation's lines", patience(Milliseconds{60000})));
-    ::kill(terminal.pid(), GetParam());
-    EXPECT_EQ(terminal.waitForExit(), 128 + GetParam());
+    EXPECT_EQ(terminal.waitForExit(patience(Milliseconds{60000})), 128 + GetParam());
     EXPECT_EQ(terminal.terminalModeChanges(), "");
 
-    const std::string statistics = folder.read("STATS.TXT");
-    const std::string correlograms = folder.read("CORR.TXT");
-    const int finished = static_cast<int>(linesOf(correlograms).size());
-    ASSERT_LT(finished, shape.simulations) << "the run was over before the signal came";
-    // The same files and counts, stopped after that many simulations.
     ScratchFolder shorter;
     ::link(folder.file("DATA.TXT").c_str(), shorter.file("DATA.TXT").c_str());
     ::link(folder.file("DIST.TXT").c_str(), shorter.file("DIST.TXT").c_str());
     RunShape part = shape;
-    part.simulations = finished;
-    const ProgramResult reference = runProgramInChild(shorter.path, repliesFor(part));
-    ASSERT_EQ(reference.status, 0);
-    EXPECT_EQ(statistics, shorter.read("STATS.TXT"));
-    EXPECT_EQ(correlograms, shorter.read("CORR.TXT"));
+    part.simulations = 1;
+    ASSERT_EQ(runProgramInChild(shorter.path, repliesFor(part)).status, 0);
+    EXPECT_EQ(folder.read("STATS.TXT"), shorter.read("STATS.TXT"));
+    EXPECT_EQ(folder.read("CORR.TXT"), shorter.read("CORR.TXT"));
 }
 
 // The statistics file is a named pipe that the test stops reading: the

@@ -120,6 +120,7 @@ std::string trimTrailingBlanks(std::string_view text) {
 TerminalHarness::TerminalHarness(const TerminalStart& start) : rows_(start.rows), columns_(start.columns) {
     ChildStart child;
     child.program = start.program;
+    child.body = start.body;
     child.arguments = start.arguments;
     child.workingDirectory = start.workingDirectory;
     child.environment = start.environment;

@@ -30,6 +30,7 @@ inline constexpr int kTimedOut = -1;
 
 struct TerminalStart {
     std::string program;
+    std::function<int()> body;  // in place of `program`: run in the child (see ChildProcess.h)
     std::vector<std::string> arguments;
     std::string workingDirectory;      // empty: the test's own
     EnvironmentAdditions environment;  // on top of TERM=xterm-256color, LANG=C.UTF-8 (or in their place)
