@@ -27,15 +27,15 @@ bool isRefused(const char c) {
 }
 
 constexpr std::array<std::pair<std::string_view, Device>, 9> kDevices{{
-    {"KYBD", Device::keyboard},
-    {"SCRN", Device::screen},
-    {"CONS", Device::console},
-    {"COM1", Device::serialPort1},
-    {"COM2", Device::serialPort2},
-    {"LPT1", Device::printer1},
-    {"LPT2", Device::printer2},
-    {"LPT3", Device::printer3},
-    {"PIPE", Device::pipe},
+    {"KYBD", Device::Keyboard},
+    {"SCRN", Device::Screen},
+    {"CONS", Device::Console},
+    {"COM1", Device::SerialPort1},
+    {"COM2", Device::SerialPort2},
+    {"LPT1", Device::Printer1},
+    {"LPT2", Device::Printer2},
+    {"LPT3", Device::Printer3},
+    {"PIPE", Device::Pipe},
 }};
 
 struct Level {
@@ -115,15 +115,15 @@ std::optional<Device> deviceNamed(std::string_view typedName) {
 
 int deviceRefusal(const Device device, const FileMode mode) {
     switch (device) {
-        case Device::keyboard: return mode == FileMode::reading ? 0 : 54;
-        case Device::serialPort1:
-        case Device::serialPort2: return 0;
-        case Device::pipe: return 68;
-        case Device::screen:
-        case Device::console:
-        case Device::printer1:
-        case Device::printer2:
-        case Device::printer3: return 54;
+        case Device::Keyboard: return mode == FileMode::Reading ? 0 : 54;
+        case Device::SerialPort1:
+        case Device::SerialPort2: return 0;
+        case Device::Pipe: return 68;
+        case Device::Screen:
+        case Device::Console:
+        case Device::Printer1:
+        case Device::Printer2:
+        case Device::Printer3: return 54;
     }
     return 54;
 }

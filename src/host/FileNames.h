@@ -15,9 +15,9 @@
 
 namespace vardelm {
 
-enum class FileMode { reading, appending };
+enum class FileMode { Reading, Appending };
 
-enum class Device { keyboard, serialPort1, serialPort2, screen, console, printer1, printer2, printer3, pipe };
+enum class Device { Keyboard, SerialPort1, SerialPort2, Screen, Console, Printer1, Printer2, Printer3, Pipe };
 
 // A name of five or more characters whose fifth is ":" and whose first four
 // are, in any case, one of the device words; whatever follows the colon (the

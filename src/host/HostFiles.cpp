@@ -204,7 +204,7 @@ std::string hostPathOf(const FullName& name) {
 // --- The host's answers ----------------------------------------------------
 
 int openRefusal(const int error, const FileMode mode) {
-    const bool reading = mode == FileMode::reading;
+    const bool reading = mode == FileMode::Reading;
     switch (error) {
         case ENOTDIR: return 76;
         case ENOENT: return reading ? 53 : 76;
@@ -270,26 +270,26 @@ int awaitAppendingTurn(const int descriptor) {
 }
 
 bool lockedElsewhere(const int descriptor, const FileMode mode) {
-    const int claim = mode == FileMode::reading ? LOCK_SH : LOCK_EX;
+    const int claim = mode == FileMode::Reading ? LOCK_SH : LOCK_EX;
     if (hostCalls().lock(descriptor, claim | LOCK_NB) != 0) return errno == EWOULDBLOCK;
     struct flock probe {};
-    probe.l_type = mode == FileMode::reading ? F_RDLCK : F_WRLCK;
+    probe.l_type = mode == FileMode::Reading ? F_RDLCK : F_WRLCK;
     probe.l_whence = SEEK_SET;
     return ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 OpenedFile openDevice(const Device device, const FileMode mode) {
     if (const int refusal = deviceRefusal(device, mode)) fail(refusal);
-    const char* path = device == Device::keyboard      ? "/dev/tty"
-                       : device == Device::serialPort1 ? "/dev/ttyS0"
+    const char* path = device == Device::Keyboard      ? "/dev/tty"
+                       : device == Device::SerialPort1 ? "/dev/ttyS0"
                                                        : "/dev/ttyS1";
-    const int access = mode == FileMode::reading ? O_RDONLY : O_WRONLY;
+    const int access = mode == FileMode::Reading ? O_RDONLY : O_WRONLY;
     // A serial line without carrier would hold the open forever.
     const int descriptor = openRetrying(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
     if (descriptor < 0) fail(68);
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    return OpenedFile{descriptor, true, -1, device == Device::keyboard};
+    return OpenedFile{descriptor, true, -1, device == Device::Keyboard};
 }
 
 // A named pipe is opened for writing only, as a shell's redirection opens
@@ -302,19 +302,19 @@ OpenedFile openPipeForAppending(const std::string& path) {
         const TerminationEndsWait wait;
         descriptor = openRetrying(path.c_str(), kFlags, 0);
     }
-    if (descriptor < 0) fail(openRefusal(errno, FileMode::appending));
+    if (descriptor < 0) fail(openRefusal(errno, FileMode::Appending));
     return OpenedFile{descriptor, false, -1};
 }
 
 OpenedFile openHostPath(const std::string& path, const FileMode mode) {
-    if (mode == FileMode::appending) {
+    if (mode == FileMode::Appending) {
         struct stat named {};
         if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) return openPipeForAppending(path);
     }
     // Appending writes at the end the host finds at each write, so that a
     // process appending without a lock is not written over; a file whose
     // end-of-file mark takes the new text is switched to placed writes.
-    const int flags = mode == FileMode::reading ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
+    const int flags = mode == FileMode::Reading ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
     const int descriptor = openRetrying(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0) fail(openRefusal(errno, mode));
 
@@ -323,13 +323,13 @@ OpenedFile openHostPath(const std::string& path, const FileMode mode) {
     if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
     OpenedFile file{descriptor, S_ISCHR(status.st_mode), -1};
     if (!S_ISREG(status.st_mode)) return file;
-    if (mode == FileMode::appending) {
+    if (mode == FileMode::Appending) {
         if (const int refusal = awaitAppendingTurn(descriptor)) closeAndFail(descriptor, refusal);
     }
     if (lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
     // The length is taken under the lock: a run that appended while this one
     // waited has moved the end.
-    if (mode == FileMode::appending && ::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (mode == FileMode::Appending && ::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
     file.sizeAtOpen = status.st_size;
     return file;
 }
@@ -344,13 +344,13 @@ OpenedFile openFile(std::string_view typedName, const FileMode mode) {
 
 }  // namespace
 
-OpenedFile openForReading(std::string_view typedName) { return openFile(typedName, FileMode::reading); }
+OpenedFile openForReading(std::string_view typedName) { return openFile(typedName, FileMode::Reading); }
 
-OpenedFile openForAppending(std::string_view typedName) { return openFile(typedName, FileMode::appending); }
+OpenedFile openForAppending(std::string_view typedName) { return openFile(typedName, FileMode::Appending); }
 
 OpenedFile openPathForAppending(const std::string& hostPath) {
     if (hostPath.empty()) fail(52);
-    return openHostPath(hostPath, FileMode::appending);
+    return openHostPath(hostPath, FileMode::Appending);
 }
 
 void closeFile(OpenedFile& file) {

@@ -8,18 +8,18 @@ namespace vardelm {
 
 namespace {
 
-enum class Kind : unsigned char { ordinary, tab, nul, blank, comma, carriageReturn, lineFeed, endMark };
+enum class Kind : unsigned char { Ordinary, Tab, Nul, Blank, Comma, CarriageReturn, LineFeed, EndMark };
 
 constexpr std::array<Kind, 256> kKinds = [] {
     std::array<Kind, 256> kinds{};
-    kinds.fill(Kind::ordinary);
-    kinds[0x09] = Kind::tab;
-    kinds[0x00] = Kind::nul;
-    kinds[0x20] = Kind::blank;
-    kinds[','] = Kind::comma;
-    kinds[0x0D] = Kind::carriageReturn;
-    kinds[0x0A] = Kind::lineFeed;
-    kinds[0x1A] = Kind::endMark;
+    kinds.fill(Kind::Ordinary);
+    kinds[0x09] = Kind::Tab;
+    kinds[0x00] = Kind::Nul;
+    kinds[0x20] = Kind::Blank;
+    kinds[','] = Kind::Comma;
+    kinds[0x0D] = Kind::CarriageReturn;
+    kinds[0x0A] = Kind::LineFeed;
+    kinds[0x1A] = Kind::EndMark;
     return kinds;
 }();
 
@@ -35,20 +35,20 @@ bool refill(ItemStream& stream) {
     return true;
 }
 
-// The kind of the next byte without handing it out (Kind::endMark when the
+// The kind of the next byte without handing it out (Kind::EndMark when the
 // data has ended). The mark 0x1A is never handed out: the stream stays on it.
 inline Kind peek(ItemStream& stream) {
-    if (!stream.dataAvailable) return Kind::endMark;
-    if (stream.blockPosition == stream.blockCount && !refill(stream)) return Kind::endMark;
+    if (!stream.dataAvailable) return Kind::EndMark;
+    if (stream.blockPosition == stream.blockCount && !refill(stream)) return Kind::EndMark;
     const Kind kind = kKinds[stream.block[stream.blockPosition]];
-    if (kind == Kind::endMark) stream.dataAvailable = false;
+    if (kind == Kind::EndMark) stream.dataAvailable = false;
     return kind;
 }
 
 inline void consume(ItemStream& stream) { ++stream.blockPosition; }
 
 void skipBlanks(ItemStream& stream) {
-    while (peek(stream) == Kind::blank) consume(stream);
+    while (peek(stream) == Kind::Blank) consume(stream);
 }
 
 // A CR has been consumed; an LF right behind it belongs to the same line end.
@@ -56,11 +56,11 @@ void skipBlanks(ItemStream& stream) {
 // waiting for the next key would hold the line back.
 void finishCarriageReturn(ItemStream& stream) {
     if (stream.source.terminal && stream.blockPosition == stream.blockCount) return;
-    if (peek(stream) == Kind::lineFeed) consume(stream);
+    if (peek(stream) == Kind::LineFeed) consume(stream);
 }
 
 // Collects the item's bytes and returns the kind of the byte that ended it
-// (consumed), or Kind::endMark when the data ended.
+// (consumed), or Kind::EndMark when the data ended.
 Kind collect(ItemStream& stream, ItemText& item) {
     std::size_t length = 0;
     std::size_t dropped = 0;  // NULs
@@ -71,7 +71,7 @@ Kind collect(ItemStream& stream, ItemText& item) {
             const unsigned char* const block = stream.block;
             std::size_t position = stream.blockPosition;
             const std::size_t count = stream.blockCount;
-            while (position < count && kKinds[block[position]] == Kind::ordinary) {
+            while (position < count && kKinds[block[position]] == Kind::Ordinary) {
                 if (++length > kLongestItem) fail(5);
                 if (item.length < kScannedLength) item.characters[item.length++] = static_cast<char>(block[position]);
                 ++position;
@@ -80,26 +80,26 @@ Kind collect(ItemStream& stream, ItemText& item) {
         }
         const Kind kind = peek(stream);
         switch (kind) {
-            case Kind::endMark: return kind;
-            case Kind::blank:
-            case Kind::comma:
-            case Kind::carriageReturn:
-            case Kind::lineFeed: consume(stream); return kind;
-            case Kind::nul:
+            case Kind::EndMark: return kind;
+            case Kind::Blank:
+            case Kind::Comma:
+            case Kind::CarriageReturn:
+            case Kind::LineFeed: consume(stream); return kind;
+            case Kind::Nul:
                 // Dropped, yet from a source that may never end not without
                 // limit: nothing but NULs (/dev/zero) would hold the reading
                 // forever.
                 consume(stream);
                 if (++dropped > kLongestItem && !stream.source.ends) fail(5);
                 continue;
-            case Kind::tab:
-            case Kind::ordinary: break;
+            case Kind::Tab:
+            case Kind::Ordinary: break;
         }
         const char c = static_cast<char>(stream.block[stream.blockPosition]);
         consume(stream);
         if (++length > kLongestItem) fail(5);
         if (!started) {
-            if (kind == Kind::tab) continue;
+            if (kind == Kind::Tab) continue;
             started = true;
         }
         if (item.length < kScannedLength) item.characters[item.length++] = c;
@@ -118,22 +118,22 @@ void startStream(ItemStream& stream, const ByteSource source) {
 void readItem(ItemStream& stream, ItemText& item) {
     item.length = 0;
     skipBlanks(stream);
-    if (peek(stream) == Kind::endMark) fail(62);
+    if (peek(stream) == Kind::EndMark) fail(62);
 
     switch (collect(stream, item)) {
-        case Kind::blank:
+        case Kind::Blank:
             skipBlanks(stream);
             switch (peek(stream)) {
-                case Kind::comma:
-                case Kind::lineFeed: consume(stream); break;
-                case Kind::carriageReturn:
+                case Kind::Comma:
+                case Kind::LineFeed: consume(stream); break;
+                case Kind::CarriageReturn:
                     consume(stream);
                     finishCarriageReturn(stream);
                     break;
                 default: break;  // the byte begins the next item
             }
             break;
-        case Kind::carriageReturn: finishCarriageReturn(stream); break;
+        case Kind::CarriageReturn: finishCarriageReturn(stream); break;
         default: break;  // a comma, an LF alone, or the end of the data
     }
 }

@@ -40,7 +40,7 @@ struct StudyCase {
     std::size_t species;
     std::size_t simulations;
     std::vector<double> limits;  // typed
-    enum Values { normal, skewed, ties } values;
+    enum Values { Normal, Skewed, Ties } values;
     int distinctDistances;  // distances are 1/8 to this many eighths
 };
 
@@ -66,8 +66,8 @@ Generated generate(const StudyCase& c, std::mt19937_64& random) {
     std::uniform_int_distribution<int> small(0, 3);
     for (std::size_t s = 0; s < c.simulations; ++s) {
         for (std::size_t a = 0; a < n; ++a) {
-            const double v = c.values == StudyCase::normal   ? normal(random)
-                             : c.values == StudyCase::skewed ? exponential(random)
+            const double v = c.values == StudyCase::Normal   ? normal(random)
+                             : c.values == StudyCase::Skewed ? exponential(random)
                                                              : small(random);
             data << (a ? " " : "") << v;
         }
@@ -172,14 +172,14 @@ std::vector<std::size_t> everySimulation(const std::size_t count) {
 TEST(RAgreement, GeneratedStudies) {
     REQUIRE_R();
     const std::vector<StudyCase> cases = {
-        {"four", 4, 3, {0, 0.3, 0.6, 2}, StudyCase::normal, 8},
-        {"five-skewed", 5, 4, {0, 0.45, 1.1}, StudyCase::skewed, 8},
-        {"ten-ties", 10, 5, {0, 0.3, 0.55, 0.8, 1.1}, StudyCase::ties, 8},
-        {"twenty-five", 25, 4, {0, 1.05, 2.05, 3.05, 4.05}, StudyCase::normal, 32},
+        {"four", 4, 3, {0, 0.3, 0.6, 2}, StudyCase::Normal, 8},
+        {"five-skewed", 5, 4, {0, 0.45, 1.1}, StudyCase::Skewed, 8},
+        {"ten-ties", 10, 5, {0, 0.3, 0.55, 0.8, 1.1}, StudyCase::Ties, 8},
+        {"twenty-five", 25, 4, {0, 1.05, 2.05, 3.05, 4.05}, StudyCase::Normal, 32},
         // A class beyond every distance stays empty.
-        {"sixty-empty", 60, 3, {0, 0.55, 1.55, 5, 9}, StudyCase::skewed, 24},
+        {"sixty-empty", 60, 3, {0, 0.55, 1.55, 5, 9}, StudyCase::Skewed, 24},
         // A narrow class leaves most species without a partner.
-        {"forty-partnerless", 40, 3, {0, 0.2, 0.3, 3}, StudyCase::normal, 20},
+        {"forty-partnerless", 40, 3, {0, 0.2, 0.3, 3}, StudyCase::Normal, 20},
     };
     agreeWithR(cases, everySimulation);
 }
@@ -190,7 +190,7 @@ TEST(RAgreement, LargeStudyOnASample) {
     const std::vector<StudyCase> cases = {
         // Narrow classes: R's moran.test takes seconds per call for each
         // hundred thousand pairs.
-        {"large", 2000, 1000, {0, 0.55, 1.05, 1.55, 2.05}, StudyCase::normal, 64},
+        {"large", 2000, 1000, {0, 0.55, 1.05, 1.55, 2.05}, StudyCase::Normal, 64},
     };
     agreeWithR(cases, [](std::size_t) { return std::vector<std::size_t>{1, 500, 1000}; });
 }

@@ -178,9 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The whole open: the same failures as the rules, or a refusal of the host.
     refusal = kRefusals[(control >> 1) % std::size(kRefusals)];
-    const FileMode mode = control & 0x80 ? FileMode::appending : FileMode::reading;
+    const FileMode mode = control & 0x80 ? FileMode::Appending : FileMode::Reading;
     const int opened = failureOf([&] {
-        OpenedFile file = mode == FileMode::reading ? openForReading(typed) : openForAppending(typed);
+        OpenedFile file = mode == FileMode::Reading ? openForReading(typed) : openForAppending(typed);
         closeFile(file);
     });
     static constexpr int kOpenFailures[] = {52, 53, 54, 57, 64, 67, 68, 70, 71, 72, 75, 76};

@@ -143,16 +143,16 @@ TEST(FileNames, LevelsKeepTheTypedSpelling) {
 }
 
 TEST(FileNames, DeviceNames) {
-    EXPECT_EQ(deviceNamed("KYBD:"), Device::keyboard);
-    EXPECT_EQ(deviceNamed("kybd:"), Device::keyboard);
-    EXPECT_EQ(deviceNamed("Com1:9600,N,8,1"), Device::serialPort1);
-    EXPECT_EQ(deviceNamed("COM2:"), Device::serialPort2);
-    EXPECT_EQ(deviceNamed("scrn:"), Device::screen);
-    EXPECT_EQ(deviceNamed("CONS:"), Device::console);
-    EXPECT_EQ(deviceNamed("lpt1:"), Device::printer1);
-    EXPECT_EQ(deviceNamed("LPT2:"), Device::printer2);
-    EXPECT_EQ(deviceNamed("LPT3:x"), Device::printer3);
-    EXPECT_EQ(deviceNamed("PIPE:"), Device::pipe);
+    EXPECT_EQ(deviceNamed("KYBD:"), Device::Keyboard);
+    EXPECT_EQ(deviceNamed("kybd:"), Device::Keyboard);
+    EXPECT_EQ(deviceNamed("Com1:9600,N,8,1"), Device::SerialPort1);
+    EXPECT_EQ(deviceNamed("COM2:"), Device::SerialPort2);
+    EXPECT_EQ(deviceNamed("scrn:"), Device::Screen);
+    EXPECT_EQ(deviceNamed("CONS:"), Device::Console);
+    EXPECT_EQ(deviceNamed("lpt1:"), Device::Printer1);
+    EXPECT_EQ(deviceNamed("LPT2:"), Device::Printer2);
+    EXPECT_EQ(deviceNamed("LPT3:x"), Device::Printer3);
+    EXPECT_EQ(deviceNamed("PIPE:"), Device::Pipe);
     EXPECT_EQ(deviceNamed("KYBD"), std::nullopt);
     EXPECT_EQ(deviceNamed("KYBDX:"), std::nullopt);
     EXPECT_EQ(deviceNamed("COM3:"), std::nullopt);
@@ -164,13 +164,13 @@ TEST(FileNames, DeviceNames) {
         int appending;
     };
     const Row rows[] = {
-        {Device::keyboard, 0, 54},  {Device::serialPort1, 0, 0}, {Device::serialPort2, 0, 0},
-        {Device::screen, 54, 54},   {Device::console, 54, 54},   {Device::printer1, 54, 54},
-        {Device::printer2, 54, 54}, {Device::printer3, 54, 54},  {Device::pipe, 68, 68},
+        {Device::Keyboard, 0, 54},  {Device::SerialPort1, 0, 0}, {Device::SerialPort2, 0, 0},
+        {Device::Screen, 54, 54},   {Device::Console, 54, 54},   {Device::Printer1, 54, 54},
+        {Device::Printer2, 54, 54}, {Device::Printer3, 54, 54},  {Device::Pipe, 68, 68},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(deviceRefusal(row.device, FileMode::reading), row.reading) << static_cast<int>(row.device);
-        EXPECT_EQ(deviceRefusal(row.device, FileMode::appending), row.appending) << static_cast<int>(row.device);
+        EXPECT_EQ(deviceRefusal(row.device, FileMode::Reading), row.reading) << static_cast<int>(row.device);
+        EXPECT_EQ(deviceRefusal(row.device, FileMode::Appending), row.appending) << static_cast<int>(row.device);
     }
 }
 

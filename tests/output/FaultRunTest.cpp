@@ -34,11 +34,11 @@ using namespace fault;
 //
 // Set in the test before the child starts; the child's host calls read it.
 
-enum class Call { open, read, write };
+enum class Call { Open, Read, Write };
 
 struct Fault {
     const char* file = "";  // the file's name in its folder
-    Call call = Call::write;
+    Call call = Call::Write;
     int opening = 1;       // the fault strikes while the file is open for this time
     int number = 1;        // at this call of its kind during that opening
     int error = 0;         // errno of the refused call
@@ -76,7 +76,7 @@ int faultyOpen(const char* path, int flags, mode_t mode) {
     if (namesTheFile(path)) {
         ++gOpenings;
         gCalls = 0;
-        if (strikes(Call::open)) {
+        if (strikes(Call::Open)) {
             errno = gFault.error;
             return -1;
         }
@@ -85,7 +85,7 @@ int faultyOpen(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t faultyRead(int descriptor, void* buffer, size_t count) {
-    if (isTheFile(descriptor) && strikes(Call::read)) {
+    if (isTheFile(descriptor) && strikes(Call::Read)) {
         gFaultedDescriptor = descriptor;
         errno = gFault.error;
         return -1;
@@ -109,7 +109,7 @@ ssize_t faultyWrite(int descriptor, const void* buffer, size_t count) {
         if (written > 0) gGrown += static_cast<std::size_t>(written);
         return written;
     }
-    if (strikes(Call::write)) {
+    if (strikes(Call::Write)) {
         gFaultedDescriptor = descriptor;
         errno = gFault.error;
         return -1;
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The disk fills up while the second simulation's lines are written:
         // the 300 bytes that fit are taken back.
         FaultCase{"DiskFullInTheStatisticsFile",
-                  {"STATS.TXT", Call::write, 0, 0, 0, 780 + 300},
+                  {"STATS.TXT", Call::Write, 0, 0, 0, 780 + 300},
                   61,
                   "Disk full",
                   1,
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         // ... or while the correlogram line is: the statistics lines of that
         // simulation are complete.
         FaultCase{"DiskFullInTheCorrelogramFile",
-                  {"CORR.TXT", Call::write, 0, 0, 0, 242 + 100},
+                  {"CORR.TXT", Call::Write, 0, 0, 0, 242 + 100},
                   61,
                   "Disk full",
                   2,
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{"DiskFullAtABlockBoundary",
-                  {"STATS.TXT", Call::write, 0, 0, 0, 780 + 512},
+                  {"STATS.TXT", Call::Write, 0, 0, 0, 780 + 512},
                   61,
                   "Disk full",
                   1,
@@ -219,16 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{
-            "WriteFailsOnTheDisk", {"STATS.TXT", Call::write, 2, 1, EIO}, 57, "Device I/O error", 1, 0, 1, 0, true},
+            "WriteFailsOnTheDisk", {"STATS.TXT", Call::Write, 2, 1, EIO}, 57, "Device I/O error", 1, 0, 1, 0, true},
         FaultCase{
-            "WriteRefused", {"STATS.TXT", Call::write, 2, 1, EACCES}, 75, "Path/File access error", 1, 0, 1, 0, true},
+            "WriteRefused", {"STATS.TXT", Call::Write, 2, 1, EACCES}, 75, "Path/File access error", 1, 0, 1, 0, true},
         FaultCase{
-            "WriteMeetsALock", {"CORR.TXT", Call::write, 3, 1, EAGAIN}, 70, "Permission denied", 3, 0, 2, 0, true},
+            "WriteMeetsALock", {"CORR.TXT", Call::Write, 3, 1, EAGAIN}, 70, "Permission denied", 3, 0, 2, 0, true},
         FaultCase{
-            "DiskWriteProtected", {"STATS.TXT", Call::write, 2, 1, EROFS}, 70, "Permission denied", 1, 0, 1, 0, true},
+            "DiskWriteProtected", {"STATS.TXT", Call::Write, 2, 1, EROFS}, 70, "Permission denied", 1, 0, 1, 0, true},
         // The distance file is read again for every simulation.
         FaultCase{"DistanceFileGoneAtTheSecondSimulation",
-                  {"DIST.TXT", Call::open, 2, 1, ENOENT},
+                  {"DIST.TXT", Call::Open, 2, 1, ENOENT},
                   53,
                   "File not found",
                   1,
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{"DistanceFileUnreadableAtTheThirdSimulation",
-                  {"DIST.TXT", Call::read, 3, 1, EIO},
+                  {"DIST.TXT", Call::Read, 3, 1, EIO},
                   57,
                   "Device I/O error",
                   2,
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{"DistanceFileLockedAtTheSecondSimulation",
-                  {"DIST.TXT", Call::read, 2, 1, EAGAIN},
+                  {"DIST.TXT", Call::Read, 2, 1, EAGAIN},
                   70,
                   "Permission denied",
                   1,
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true},
         FaultCase{"DataFileReadRefused",
-                  {"DATA.TXT", Call::read, 1, 1, EACCES},
+                  {"DATA.TXT", Call::Read, 1, 1, EACCES},
                   75,
                   "Path/File access error",
                   0,
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   false},
         FaultCase{"StatisticsFileAccessDenied",
-                  {"STATS.TXT", Call::open, 1, 1, EACCES},
+                  {"STATS.TXT", Call::Open, 1, 1, EACCES},
                   75,
                   "Path/File access error",
                   0,
@@ -273,11 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   false},
         FaultCase{
-            "CorrelogramFolderFull", {"CORR.TXT", Call::open, 2, 1, ENOSPC}, 67, "Too many files", 2, 0, 1, 0, true},
+            "CorrelogramFolderFull", {"CORR.TXT", Call::Open, 2, 1, ENOSPC}, 67, "Too many files", 2, 0, 1, 0, true},
         // Calls interrupted by a signal are made again: nothing is lost.
-        FaultCase{"InterruptedRead", {"DIST.TXT", Call::read, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
-        FaultCase{"InterruptedWrite", {"STATS.TXT", Call::write, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
-        FaultCase{"InterruptedOpen", {"CORR.TXT", Call::open, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true}),
+        FaultCase{"InterruptedRead", {"DIST.TXT", Call::Read, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
+        FaultCase{"InterruptedWrite", {"STATS.TXT", Call::Write, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true},
+        FaultCase{"InterruptedOpen", {"CORR.TXT", Call::Open, 2, 1, EINTR}, 0, nullptr, 3, 0, 3, 0, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- Faults of the real host ------------------------------------------------------
