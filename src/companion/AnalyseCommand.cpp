@@ -53,8 +53,8 @@ int runAnalyse(const AnalyseOptions& options) {
     const std::vector<Real> distances = realDistances(input.distances);
     const std::vector<Real> typed = typedLimits(options.classes, distances, input.species);
     const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, adjustedLimits(typed));
-    std::vector<ClassPairs> classPairs;
-    if (options.permutations.permutations > 0) classPairs = classPairsOf(input.species, classes);
+    std::vector<PartnerLists> partnerLists;
+    if (options.permutations.permutations > 0) partnerLists = partnerListsOf(input.species, classes);
 
     const bool withClassic = !options.statistics.empty();
     bool classicActive = withClassic;
@@ -93,7 +93,7 @@ int runAnalyse(const AnalyseOptions& options) {
         runInParallel(count, threads, [&](const std::size_t k) {
             std::string text;
             std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k);
-            addPermutationTests(rows, classPairs, simulationValues(input, done + k), input.species,
+            addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
                                 options.permutations);
             for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
             texts[k] = std::move(text);

@@ -16,7 +16,7 @@ using Lanes = std::array<double, kLanes>;
 
 // The cross-product sums over the class pairs for every lane of `permuted`
 // (species by lane), the partners of each species summed first.
-void crossProductSums(const ClassPairs& pairs, const std::vector<Lanes>& permuted, Lanes& sums) {
+void crossProductSums(const PartnerLists& pairs, const std::vector<Lanes>& permuted, Lanes& sums) {
     sums.fill(0.0);
     Lanes partnerSum;
     for (std::size_t a = 0; a < pairs.species; ++a) {
@@ -35,7 +35,7 @@ void crossProductSums(const ClassPairs& pairs, const std::vector<Lanes>& permute
 
 }  // namespace
 
-std::vector<PermutationResult> permutationTest(const std::vector<ClassPairs>& classes, std::span<const double> values,
+std::vector<PermutationResult> permutationTest(const std::vector<PartnerLists>& classes, std::span<const double> values,
                                                const std::uint64_t permutations, const PermutationSource& source) {
     const std::size_t n = values.size();
     std::vector<PermutationResult> results(classes.size());
@@ -97,7 +97,7 @@ std::vector<PermutationResult> permutationTest(const std::vector<ClassPairs>& cl
     return results;
 }
 
-std::vector<PermutationResult> randomPermutationTest(const std::vector<ClassPairs>& classes,
+std::vector<PermutationResult> randomPermutationTest(const std::vector<PartnerLists>& classes,
                                                      std::span<const double> values, const std::uint64_t permutations,
                                                      const std::uint64_t seed, const std::uint64_t simulation) {
     RandomStream stream = randomStreamFor(seed, simulation);

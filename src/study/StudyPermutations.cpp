@@ -4,7 +4,7 @@
 
 namespace vardelm {
 
-void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<ClassPairs>& classes, const double* values,
+void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
                          const std::size_t species, const PermutationSettings& settings) {
     if (settings.permutations == 0 || rows.empty()) return;
     const std::vector<PermutationResult> results =

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "study/ClassPairs.h"
+#include "study/PartnerLists.h"
 #include "study/StudyRow.h"
 
 namespace vardelm {
@@ -19,7 +19,7 @@ struct PermutationSettings {
 
 // Sets the permutation p of every row of one simulation (rows in class order,
 // `values` its N values); left empty where I does not exist.
-void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<ClassPairs>& classes, const double* values,
+void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
                          std::size_t species, const PermutationSettings& settings);
 
 }  // namespace vardelm

@@ -50,7 +50,7 @@ TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
     //   13 pairings, 104 permutations.
     // Class 2 has no pair; the rest of the pairs are in no class.
     const std::vector<SpeciesPair> one = {{0, 1}}, two = {{1, 4}, {2, 3}}, none;
-    const std::vector<ClassPairs> classes = {classPairsOf(5, one), classPairsOf(5, two), classPairsOf(5, none)};
+    const std::vector<PartnerLists> classes = {partnerListsOf(5, one), partnerListsOf(5, two), partnerListsOf(5, none)};
     const std::vector<double> values = {-2, -1, 0, 1, 2};
     const auto results = permutationTest(classes, values, 120, everyPermutation());
     ASSERT_EQ(results.size(), 3u);
@@ -67,7 +67,7 @@ TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
     // With every pair in one class, G = ((sum z)^2 - sum z^2) / 2 is the same for
     // every permutation and I = E: all 120 tie, whatever the rounding of 1.1 .. 5.5
     // (compared exactly, only 40 of them would reach the observed distance from E).
-    const std::vector<ClassPairs> classes = {classPairsOf(5, allPairsOfFive())};
+    const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
     const auto results =
         permutationTest(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
     EXPECT_NEAR(results[0].observedI, -0.25, 1e-15);
@@ -76,7 +76,7 @@ TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
 }
 
 TEST(PermutationTest, ValuesWithoutVarianceAreNotTested) {
-    const std::vector<ClassPairs> classes = {classPairsOf(5, allPairsOfFive())};
+    const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
     EXPECT_FALSE(randomPermutationTest(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
 }
 
@@ -93,7 +93,7 @@ std::vector<double> normalValues(std::uint64_t seed, std::uint64_t simulation, s
 }
 
 // Five classes of equal pair counts by rank of the distances of a 100-species coalescent tree.
-std::vector<ClassPairs> coalescentClasses() {
+std::vector<PartnerLists> coalescentClasses() {
     const DistanceMatrix d =
         patristicDistances(readTreeFile(std::string(VARDELM_SOURCE_DIR) + "/tests/tree/fixtures/coalescent_100.nwk"));
     std::vector<double> distance;
@@ -109,13 +109,13 @@ std::vector<ClassPairs> coalescentClasses() {
     for (std::uint32_t a = 0; a < d.species; ++a)
         for (std::uint32_t b = a + 1; b < d.species; ++b)
             pairs[static_cast<std::size_t>(classOf[k++])].push_back({a, b});
-    std::vector<ClassPairs> classes;
-    for (const auto& p : pairs) classes.push_back(classPairsOf(d.species, p));
+    std::vector<PartnerLists> classes;
+    for (const auto& p : pairs) classes.push_back(partnerListsOf(d.species, p));
     return classes;
 }
 
 TEST(PermutationTest, SameSeedAndSimulationSameResult) {
-    const std::vector<ClassPairs> classes = coalescentClasses();
+    const std::vector<PartnerLists> classes = coalescentClasses();
     const std::vector<double> values = normalValues(3, 9, 100);
     const auto first = randomPermutationTest(classes, values, 99, 42, 9);
     const auto again = randomPermutationTest(classes, values, 99, 42, 9);
@@ -132,7 +132,7 @@ TEST(PermutationTest, SameSeedAndSimulationSameResult) {
 TEST(PermutationTest, NullStudyRejectsAtAlpha) {
     // 2,000 simulations of independent normal values: the share with p <= 0.05 in
     // each class lies within the binomial 99 % bounds of 5 %, 76 to 126 of 2,000.
-    const std::vector<ClassPairs> classes = coalescentClasses();
+    const std::vector<PartnerLists> classes = coalescentClasses();
     std::vector<int> rejected(classes.size(), 0);
     for (std::uint64_t s = 1; s <= 2000; ++s) {
         const auto results = randomPermutationTest(classes, normalValues(11, s, 100), 199, 5, s);

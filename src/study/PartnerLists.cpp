@@ -1,11 +1,11 @@
-#include "study/ClassPairs.h"
+#include "study/PartnerLists.h"
 
 #include <algorithm>
 
 namespace vardelm {
 
-ClassPairs classPairsOf(const std::size_t species, std::span<const SpeciesPair> pairs) {
-    ClassPairs result;
+PartnerLists partnerListsOf(const std::size_t species, std::span<const SpeciesPair> pairs) {
+    PartnerLists result;
     result.species = species;
     result.start.assign(species + 1, 0);
     std::vector<std::size_t> degree(species, 0);
@@ -24,10 +24,10 @@ ClassPairs classPairsOf(const std::size_t species, std::span<const SpeciesPair> 
     return result;
 }
 
-std::vector<ClassPairs> classPairsOf(const std::size_t species, const std::vector<DistanceClass>& classes) {
-    std::vector<ClassPairs> result;
+std::vector<PartnerLists> partnerListsOf(const std::size_t species, const std::vector<DistanceClass>& classes) {
+    std::vector<PartnerLists> result;
     result.reserve(classes.size());
-    for (const DistanceClass& c : classes) result.push_back(classPairsOf(species, c.pairList));
+    for (const DistanceClass& c : classes) result.push_back(partnerListsOf(species, c.pairList));
     return result;
 }
 

@@ -13,7 +13,7 @@ namespace vardelm {
 
 // The pairs a < b of one class: the partners of species a are
 // partner[start[a]] .. partner[start[a + 1] - 1], each above a, ascending.
-struct ClassPairs {
+struct PartnerLists {
     std::size_t species = 0;
     std::vector<std::uint32_t> start;
     std::vector<std::uint32_t> partner;
@@ -23,9 +23,9 @@ struct ClassPairs {
 
 // The partner lists of a class's pairs, given in the pair walk order
 // (a = 0 with b = 1 .. N-1, then a = 1, ...).
-ClassPairs classPairsOf(std::size_t species, std::span<const SpeciesPair> pairs);
+PartnerLists partnerListsOf(std::size_t species, std::span<const SpeciesPair> pairs);
 
 // The partner lists of every class.
-std::vector<ClassPairs> classPairsOf(std::size_t species, const std::vector<DistanceClass>& classes);
+std::vector<PartnerLists> partnerListsOf(std::size_t species, const std::vector<DistanceClass>& classes);
 
 }  // namespace vardelm
