@@ -1,4 +1,4 @@
-// Parts of a study: the texts --range accepts, and a part keeping the
+// Ranges of a study: the texts --range accepts, and a range keeping the
 // study's numbers and values.
 #include <gtest/gtest.h>
 
