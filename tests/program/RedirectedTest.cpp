@@ -4,7 +4,7 @@
 // terminal.
 #include <gtest/gtest.h>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 namespace {
 
@@ -94,19 +94,70 @@ TEST_P(RestartRedirected, NewStartReadsTheRestOfTheInput) {
 INSTANTIATE_TEST_SUITE_P(Inputs, RestartRedirected, kInputs,
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Redirected, MissingDataFileIsReportedInTheOutputWithoutKeyPrompt) {
+// A missing data file in each mode of redirection: the report goes where the
+// dialogue goes, no key prompt waits, the status is 53 and no result file is
+// made.
+// - both redirected: dialogue and report in standard output;
+// - input redirected, output the terminal: the replies are echoed on the
+//   screen and the report is shown there;
+// - output redirected, keys from the terminal: dialogue and report in
+//   standard output, the replies echoed on the terminal only.
+struct MissingDataCase {
+    const char* name;
+    bool inputRedirected;
+    bool outputRedirected;
+};
+
+void PrintTo(const MissingDataCase& test, std::ostream* out) { *out << test.name; }
+
+class MissingDataFile : public testing::TestWithParam<MissingDataCase> {};
+
+TEST_P(MissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt) {
+    const MissingDataCase& c = GetParam();
     ScratchFolder folder;
-    Dialogue d;
-    ASSERT_TRUE(firstScreen(d, Replies{}));
-    ASSERT_TRUE(classScreen(d, Replies{}));
-    d.script.failure("File not found");
-    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
-    EXPECT_EQ(result.exitStatus, 53);
-    EXPECT_TRUE(outputMatches(result.output, d.script));
-    EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
+    if (c.inputRedirected) {
+        Dialogue d;
+        ASSERT_TRUE(firstScreen(d, Replies{}));
+        ASSERT_TRUE(classScreen(d, Replies{}));
+        d.script.failure("File not found");
+        RedirectedRun run = redirectedProgram(folder, d.typed);
+        run.outputOnTerminal = !c.outputRedirected;
+        RedirectedResult result = runRedirected(run);
+        EXPECT_EQ(result.exitStatus, 53);
+        if (c.outputRedirected) {
+            EXPECT_TRUE(outputMatches(result.output, d.script));
+            EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
+        } else {
+            EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
+        }
+    } else {
+        TerminalStart start = programStart(folder);
+        start.captureStandardOutput = true;
+        TerminalHarness terminal(start);
+        Dialogue d{&terminal};
+        d.outputCaptured = true;
+        ASSERT_TRUE(firstScreen(d, Replies{}));
+        ASSERT_TRUE(classScreen(d, Replies{}));
+        d.script.failure("File not found");
+        EXPECT_EQ(terminal.waitForExit(), 53);
+        EXPECT_TRUE(outputMatches(terminal.capturedOutput(), d.script));
+        expectNoReplyIn(terminal.capturedOutput(), {"DATA.TXT", "DIST.TXT", "STATS.TXT"});
+        EXPECT_EQ(terminal.capturedOutput().find(kKeyPrompt), std::string::npos);
+        // Whether the terminal is cleared with the screen in this mode is open; the echo must have been there.
+        std::string shownText = printableText(terminal.terminalBytes());
+        EXPECT_NE(shownText.find("DATA.TXT"), std::string::npos) << visible(terminal.terminalBytes());
+        EXPECT_EQ(shownText.find(kBanner), std::string::npos) << visible(terminal.terminalBytes());
+        expectTerminalRestored(terminal);
+    }
     EXPECT_FALSE(folder.exists("STATS.TXT"));
     EXPECT_FALSE(folder.exists("CORR.TXT"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, MissingDataFile,
+                         testing::Values(MissingDataCase{"BothRedirected", true, true},
+                                         MissingDataCase{"InputRedirected", true, false},
+                                         MissingDataCase{"OutputRedirected", false, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Bytes of the input are keys: here a backspace corrects the data file name,
 // which must then be found.
@@ -201,21 +252,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputRunsOut,
                                          ExhaustedCase{"InsideAReply", true, "DIS"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Standard input redirected, standard output the terminal: the replies are
-// echoed on the screen, the report is shown there, and no key prompt waits.
-TEST(InputRedirected, ReportIsOnTheScreenWithoutKeyPrompt) {
-    ScratchFolder folder;
-    Dialogue d;
-    ASSERT_TRUE(firstScreen(d, Replies{}));
-    ASSERT_TRUE(classScreen(d, Replies{}));
-    d.script.failure("File not found");
-    RedirectedRun run = redirectedProgram(folder, d.typed);
-    run.outputOnTerminal = true;
-    RedirectedResult result = runRedirected(run);
-    EXPECT_EQ(result.exitStatus, 53);
-    EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
-}
-
 TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
     ScratchFolder folder;
     Dialogue d;
@@ -231,29 +267,6 @@ TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
     RedirectedResult result = runRedirected(run);
     EXPECT_EQ(result.exitStatus, 62);
     EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
-}
-
-// Standard output redirected, keys from the terminal: the dialogue goes to
-// standard output, the replies are echoed on the terminal only.
-TEST(OutputRedirected, DialogueAndReportGoToTheOutputAndTheEchoToTheTerminal) {
-    ScratchFolder folder;
-    TerminalStart start = programStart(folder);
-    start.captureStandardOutput = true;
-    TerminalHarness terminal(start);
-    Dialogue d{&terminal};
-    d.outputCaptured = true;
-    ASSERT_TRUE(firstScreen(d, Replies{}));
-    ASSERT_TRUE(classScreen(d, Replies{}));
-    d.script.failure("File not found");
-    EXPECT_EQ(terminal.waitForExit(), 53);
-    EXPECT_TRUE(outputMatches(terminal.capturedOutput(), d.script));
-    expectNoReplyIn(terminal.capturedOutput(), {"DATA.TXT", "DIST.TXT", "STATS.TXT"});
-    EXPECT_EQ(terminal.capturedOutput().find(kKeyPrompt), std::string::npos);
-    // Whether the terminal is cleared with the screen in this mode is open; the echo must have been there.
-    std::string shownText = printableText(terminal.terminalBytes());
-    EXPECT_NE(shownText.find("DATA.TXT"), std::string::npos) << visible(terminal.terminalBytes());
-    EXPECT_EQ(shownText.find(kBanner), std::string::npos) << visible(terminal.terminalBytes());
-    expectTerminalRestored(terminal);
 }
 
 TEST(OutputRedirected, RegularRunEndsWithStatusZero) {
