@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 namespace {
 

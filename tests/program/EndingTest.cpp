@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 namespace {
 

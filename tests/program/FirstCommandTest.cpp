@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 using namespace program;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 using namespace program;
 namespace k = program::keys;

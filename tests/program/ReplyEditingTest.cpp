@@ -3,7 +3,7 @@
 // and the next question must follow under it.
 #include <gtest/gtest.h>
 
-#include "ProgramDialogue.h"
+#include "support/ProgramDialogue.h"
 
 namespace {
 

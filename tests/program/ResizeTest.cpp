@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgramDialogue.h"
 #include "output/FaultRun.h"
+#include "support/ProgramDialogue.h"
 
 using namespace program;
 
