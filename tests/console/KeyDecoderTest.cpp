@@ -340,7 +340,7 @@ TEST(KeyDecoder, RandomBytesKeepLittlePendingAndThePauseRecovers) {
     }
 }
 
-TEST(RedirectedDecoder, LineEnds) {
+TEST(KeyDecoder, RedirectedLineEnds) {
     struct LineCase {
         std::string bytes;
         std::vector<Key> keys;
@@ -360,7 +360,7 @@ TEST(RedirectedDecoder, LineEnds) {
     }
 }
 
-TEST(RedirectedDecoder, EachByteIsOneKeyWithoutSequences) {
+TEST(KeyDecoder, RedirectedEachByteIsOneKeyWithoutSequences) {
     EXPECT_EQ(decodeRedirected(std::string(1, '\0')), std::vector<Key>{ch(254)});
     EXPECT_EQ(decodeRedirected("\x1b[D"), (std::vector<Key>{k(K::Erase), ch('['), ch('D')}));
     EXPECT_EQ(decodeRedirected("\x7f"), std::vector<Key>{ch(0x7f)});
@@ -368,7 +368,7 @@ TEST(RedirectedDecoder, EachByteIsOneKeyWithoutSequences) {
     EXPECT_EQ(decodeRedirected("x y"), typedText("x y"));
 }
 
-TEST(RedirectedDecoder, ControlBytesMeanWhatTheyMeanOnTheTerminal) {
+TEST(KeyDecoder, RedirectedControlBytesMeanWhatTheyMeanOnTheTerminal) {
     for (int b = 1; b < 0x20; ++b) {
         if (b == 0x0A || b == 0x0D || b == 0x1B) continue;
         SCOPED_TRACE(b);

@@ -52,7 +52,7 @@ TEST(Tables, TablesAreZeroFilledAndIndexedByRoundedReals) {
 
 // A row is handed out only where reading it directly gives what the index
 // checks give, for every whole column the loop from 1 to the last meets.
-TEST(TableRows, AWholeRowOnlyWhereEveryIndexIsInside) {
+TEST(Tables, RowsAWholeRowOnlyWhereEveryIndexIsInside) {
     RealTable table = createTable(3, 4);  // 0..3 by 0..4
     for (std::size_t k = 0; k < table.cells.size(); ++k) table.cells[k] = static_cast<Real>(k);
     const struct {

@@ -161,9 +161,9 @@ const Reference& faultFreeRun() {
     return reference;
 }
 
-class FaultDuringRun : public testing::TestWithParam<FaultCase> {};
+class FaultRun : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultDuringRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
+TEST_P(FaultRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
     const FaultCase& c = GetParam();
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
@@ -185,7 +185,7 @@ TEST_P(FaultDuringRun, EndsWithItsFailureAndKeepsWhatWasAppended) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Host, FaultDuringRun,
+    Host, FaultRun,
     testing::Values(
         // The disk fills up while the second simulation's lines are written:
         // the 300 bytes that fit are taken back.
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Faults of the real host ------------------------------------------------------
 
-TEST(RealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIsRead) {
+TEST(FaultRunRealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIsRead) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
     const ProgramResult result = runProgramInChild(folder.path, repliesFor(kShape, "NOPE\\STATS.TXT"));
@@ -295,7 +295,7 @@ TEST(RealFaults, MissingFolderOfTheStatisticsFileIsPathNotFoundAfterTheInputIsRe
 // Another process holds a lock on the correlogram file: the first
 // simulation's statistics are appended, its correlogram line is not, and
 // the file keeps what it held.
-TEST(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
+TEST(FaultRunRealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
     ScratchFolder folder;
     writeInputFiles(folder.path, kShape);
     folder.write("CORR.TXT", "earlier\r\n");
@@ -328,7 +328,7 @@ TEST(RealFaults, CorrelogramFileLockedByAnotherProcessIs70) {
 // back, and both files hold the first simulation whole.
 bool gIgnoreFileSizeSignal = false;
 
-TEST(RealFaults, FileSizeLimitIsDiskFullAndTakesTheSimulationBack) {
+TEST(FaultRunRealFaults, FileSizeLimitIsDiskFullAndTakesTheSimulationBack) {
     for (const bool ignored : {true, false}) {
         ScratchFolder folder;
         writeInputFiles(folder.path, kShape);
@@ -349,7 +349,7 @@ TEST(RealFaults, FileSizeLimitIsDiskFullAndTakesTheSimulationBack) {
 // A file system of 64 KiB with two pages left: the real program fills it.
 // Whichever file meets the full disk first, the run ends with 61 and both
 // files hold whole simulations of the reference run only.
-TEST(RealDisk, SmallFileSystemFillsUpWithDiskFull) {
+TEST(FaultRunRealDisk, SmallFileSystemFillsUpWithDiskFull) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs the superuser";
     ScratchFolder folder;
     const std::string disk = folder.file("mnt");

@@ -123,11 +123,11 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& test, std::ostream* out) { *out << test.name; }
 
-class RefusedReply : public testing::TestWithParam<RefusalCase> {};
+class DialogueRefusedReply : public testing::TestWithParam<RefusalCase> {};
 
 // A refused reply leaves, under it, an empty row, the failure's message if
 // there is one, "Redo from start" and the prompt again; the run then goes on.
-TEST_P(RefusedReply, IsAskedAgainUnderRedoFromStart) {
+TEST_P(DialogueRefusedReply, IsAskedAgainUnderRedoFromStart) {
     ScratchFolder folder;
     addDataFile(folder);
     TerminalHarness terminal(programStart(folder));
@@ -137,7 +137,7 @@ TEST_P(RefusedReply, IsAskedAgainUnderRedoFromStart) {
     EXPECT_EQ(terminal.waitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, RefusedReply,
+INSTANTIATE_TEST_SUITE_P(Replies, DialogueRefusedReply,
                          testing::Values(RefusalCase{"TwoWordsWithAComma", kDataPrompt, "A,B", ""},
                                          RefusalCase{"TextAfterAClosingQuote", kDistancePrompt, "\"A\" B", ""},
                                          RefusalCase{"TrailingComma", kStatisticsPrompt, "STATS.TXT,", ""},
@@ -159,11 +159,11 @@ struct AcceptanceCase {
 
 void PrintTo(const AcceptanceCase& test, std::ostream* out) { *out << test.name; }
 
-class AcceptedReply : public testing::TestWithParam<AcceptanceCase> {};
+class DialogueAcceptedReply : public testing::TestWithParam<AcceptanceCase> {};
 
 // Replies of unusual form that are taken; for the class count the number of
 // limits then asked shows the value read.
-TEST_P(AcceptedReply, IsTakenAtOnce) {
+TEST_P(DialogueAcceptedReply, IsTakenAtOnce) {
     ScratchFolder folder;
     addDataFile(folder);
     TerminalHarness terminal(programStart(folder));
@@ -175,7 +175,7 @@ TEST_P(AcceptedReply, IsTakenAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, AcceptedReply,
+    Replies, DialogueAcceptedReply,
     testing::Values(AcceptanceCase{"EnterAloneOnANumber", [](Replies& r) { r.simulations = ""; }},
                     AcceptanceCase{"BlanksOnlyOnANumber", [](Replies& r) { r.simulations = "   "; }},
                     AcceptanceCase{"EnterAloneIsClassCountZero", [](Replies& r) { r.classes = ""; }},
@@ -267,9 +267,9 @@ struct LimitCase {
 
 void PrintTo(const LimitCase& test, std::ostream* out) { *out << test.name; }
 
-class ReplyAtItsLimit : public testing::TestWithParam<LimitCase> {};
+class DialogueReplyAtItsLimit : public testing::TestWithParam<LimitCase> {};
 
-TEST_P(ReplyAtItsLimit, RefusesAKeyThatWouldMakeItLongerWithTheBell) {
+TEST_P(DialogueReplyAtItsLimit, RefusesAKeyThatWouldMakeItLongerWithTheBell) {
     ScratchFolder folder;
     TerminalHarness terminal(programStart(folder));
     Dialogue d{&terminal};
@@ -290,7 +290,7 @@ TEST_P(ReplyAtItsLimit, RefusesAKeyThatWouldMakeItLongerWithTheBell) {
     EXPECT_EQ(terminal.bells(), bells + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ReplyAtItsLimit,
+INSTANTIATE_TEST_SUITE_P(Keys, DialogueReplyAtItsLimit,
                          testing::Values(LimitCase{"The256thCharacter", std::string(255, 'A'), "B"},
                                          LimitCase{"RightArrowAtTheEnd", std::string(255, 'A'), k::kRight},
                                          LimitCase{"TabBeyondTheLimit", std::string(250, 'A'), "\t"},

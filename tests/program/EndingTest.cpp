@@ -43,11 +43,11 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& test, std::ostream* out) { *out << test.name; }
 
-class Interrupt : public testing::TestWithParam<InterruptCase> {};
+class EndingInterrupt : public testing::TestWithParam<InterruptCase> {};
 
 // "*Break*" stands right behind the typed text, the key prompt on the next
 // row; a key ends the program with status 0.
-TEST_P(Interrupt, EndsTheRunAfterAKey) {
+TEST_P(EndingInterrupt, EndsTheRunAfterAKey) {
     ScratchFolder folder;
     TerminalHarness terminal(programStart(folder));
     Dialogue d{&terminal};
@@ -68,7 +68,7 @@ TEST_P(Interrupt, EndsTheRunAfterAKey) {
     expectTerminalRestored(terminal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Interrupt,
+INSTANTIATE_TEST_SUITE_P(Replies, EndingInterrupt,
                          testing::Values(InterruptCase{"ThreeCharacters", "abc", "abc"},
                                          InterruptCase{"PositionInsideTheReply", "abc" + k::kLeft + k::kLeft, "abc"},
                                          InterruptCase{"EmptyReply", "", ""},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, Interrupt,
                                                        std::string(70, 'b')}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Interrupt, HidesTheCursorWhileTheKeyPromptWaits) {
+TEST(EndingInterrupt, HidesTheCursorWhileTheKeyPromptWaits) {
     ScratchFolder folder;
     TerminalHarness terminal(programStart(folder));
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "?"));
@@ -88,7 +88,7 @@ TEST(Interrupt, HidesTheCursorWhileTheKeyPromptWaits) {
 
 // With a missing data file: an empty row, the report, an empty row and the
 // key prompt; the output files stay as they were; the status is the failure's number.
-TEST(FailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
+TEST(EndingFailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
     ScratchFolder folder;
     TerminalHarness terminal(programStart(folder));
     Dialogue d{&terminal};
@@ -109,7 +109,7 @@ TEST(FailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
 
 // Keys typed before the key prompt do not end the wait: here one comes with
 // the last reply of the dialogue.
-TEST(FailureReport, KeyPromptIgnoresKeysTypedBeforeIt) {
+TEST(EndingFailureReport, KeyPromptIgnoresKeysTypedBeforeIt) {
     ScratchFolder folder;
     TerminalHarness terminal(programStart(folder));
     Dialogue d{&terminal};
@@ -133,12 +133,12 @@ struct ClosingCase {
 
 void PrintTo(const ClosingCase& test, std::ostream* out) { *out << test.name; }
 
-class ClosingQuestion : public testing::TestWithParam<ClosingCase> {};
+class EndingClosingQuestion : public testing::TestWithParam<ClosingCase> {};
 
 // Only the reply "Y" (blanks around it allowed) starts the program file
 // VARDELM2.EXE of the current folder again; any other reply ends the run
 // with the screen cleared.
-TEST_P(ClosingQuestion, RestartsOnlyForY) {
+TEST_P(EndingClosingQuestion, RestartsOnlyForY) {
     ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
@@ -163,7 +163,7 @@ TEST_P(ClosingQuestion, RestartsOnlyForY) {
     expectTerminalRestored(terminal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ClosingQuestion,
+INSTANTIATE_TEST_SUITE_P(Replies, EndingClosingQuestion,
                          testing::Values(ClosingCase{"CapitalY", "Y", true},
                                          ClosingCase{"CapitalYBetweenBlanks", "  Y  ", true},
                                          ClosingCase{"QuotedY", "\"Y\"", true}, ClosingCase{"LowerCaseY", "y", false},
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ClosingQuestion,
                                          ClosingCase{"Empty", "", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(ClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
+TEST(EndingClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
     ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
@@ -197,7 +197,7 @@ TEST(ClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
 
 // The program file is looked for in the current folder only, not where the
 // running program came from.
-TEST(ClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFound) {
+TEST(EndingClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFound) {
     ScratchFolder folder;
     addDataFile(folder);
     TerminalHarness terminal(programStart(folder));
@@ -212,7 +212,7 @@ TEST(ClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFound) {
     expectTerminalRestored(terminal);
 }
 
-TEST(ClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
+TEST(EndingClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
     using std::filesystem::perms;
     ScratchFolder folder;
     addDataFile(folder);

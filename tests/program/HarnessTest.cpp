@@ -23,7 +23,7 @@ TerminalStart shell(std::string script, int rows = 25, int columns = 80) {
     return start;
 }
 
-TEST(TerminalHarness, ShowsTextPlacedByCursorMovementAsUtf8) {
+TEST(HarnessTerminal, ShowsTextPlacedByCursorMovementAsUtf8) {
     TerminalHarness terminal(shell(R"(printf '\033[2J\033[3;5Hhello\033[5;1Hw\303\266rld \342\230\272  ')"));
     EXPECT_EQ(terminal.waitForExit(), 0);
     EXPECT_EQ(terminal.rowText(3), "    hello");
@@ -35,7 +35,7 @@ TEST(TerminalHarness, ShowsTextPlacedByCursorMovementAsUtf8) {
     EXPECT_NE(terminal.screenDump().find("  3 |    hello "), std::string::npos) << terminal.screenDump();
 }
 
-TEST(TerminalHarness, TypesKeysAndReportsTheExitStatus) {
+TEST(HarnessTerminal, TypesKeysAndReportsTheExitStatus) {
     TerminalHarness terminal(shell(R"(printf 'name? '; read answer; echo "got:$answer"; exit 7)"));
     ASSERT_TRUE(terminal.waitForText("name?"));
     terminal.sendKeys("abc\r");
@@ -44,7 +44,7 @@ TEST(TerminalHarness, TypesKeysAndReportsTheExitStatus) {
     EXPECT_EQ(terminal.waitForExit(), 7);
 }
 
-TEST(TerminalHarness, GivesTheChosenSizeEnvironmentAndFolder) {
+TEST(HarnessTerminal, GivesTheChosenSizeEnvironmentAndFolder) {
     ScratchFolder folder;
     TerminalStart start = shell(R"(stty size; echo "$TERM $LANG $EXTRA ${LINES-none}"; pwd)", 30, 100);
     start.environment = {{"EXTRA", "added"}};
@@ -58,7 +58,7 @@ TEST(TerminalHarness, GivesTheChosenSizeEnvironmentAndFolder) {
     EXPECT_EQ(terminal.rowText(3), std::filesystem::canonical(folder.path).string());
 }
 
-TEST(TerminalHarness, StartsAProgramWithoutPrivileges) {
+TEST(HarnessTerminal, StartsAProgramWithoutPrivileges) {
     TerminalStart start = shell("id -u");
     start.withoutPrivileges = true;
     TerminalHarness terminal(start);
@@ -66,7 +66,7 @@ TEST(TerminalHarness, StartsAProgramWithoutPrivileges) {
     EXPECT_EQ(terminal.rowText(1), geteuid() == 0 ? "65534" : std::to_string(geteuid()));
 }
 
-TEST(TerminalHarness, NoticesATerminalModeLeftChanged) {
+TEST(HarnessTerminal, NoticesATerminalModeLeftChanged) {
     TerminalHarness changed(shell("stty raw -echo"));
     EXPECT_EQ(changed.waitForExit(), 0);
     std::string changes = changed.terminalModeChanges();
@@ -79,7 +79,7 @@ TEST(TerminalHarness, NoticesATerminalModeLeftChanged) {
     EXPECT_EQ(restored.terminalModeChanges(), "");
 }
 
-TEST(TerminalHarness, FollowsCursorVisibilityShapeAndBells) {
+TEST(HarnessTerminal, FollowsCursorVisibilityShapeAndBells) {
     TerminalHarness terminal(shell(R"(printf '\033[?25l\033[4 q\a\a'; read x; printf '\033[?25h\033[2 q\a')"));
     ASSERT_TRUE(terminal.waitForBells(2));
     EXPECT_FALSE(terminal.cursorVisible());
@@ -91,7 +91,7 @@ TEST(TerminalHarness, FollowsCursorVisibilityShapeAndBells) {
     EXPECT_EQ(terminal.bells(), 3);
 }
 
-TEST(TerminalHarness, AnswersAProgramThatAsksForTheCursorPosition) {
+TEST(HarnessTerminal, AnswersAProgramThatAsksForTheCursorPosition) {
     TerminalHarness terminal(
         shell(R"(stty raw -echo; printf '\033[3;7H\033[6n'; r=$(dd bs=1 count=6 2>/dev/null); stty sane; )"
               R"(printf '\033[1;1H'; printf '%s' "$r" | od -An -c)"));
@@ -99,7 +99,7 @@ TEST(TerminalHarness, AnswersAProgramThatAsksForTheCursorPosition) {
     EXPECT_EQ(terminal.rowText(1), " 033   [   3   ;   7   R");
 }
 
-TEST(TerminalHarness, CapturesStandardOutputWhileKeysComeFromTheTerminal) {
+TEST(HarnessTerminal, CapturesStandardOutputWhileKeysComeFromTheTerminal) {
     TerminalStart start = shell(R"(printf 'ready\n'; read x; echo "out:$x")");
     start.captureStandardOutput = true;
     TerminalHarness terminal(start);
@@ -110,7 +110,7 @@ TEST(TerminalHarness, CapturesStandardOutputWhileKeysComeFromTheTerminal) {
     EXPECT_EQ(terminal.rowText(1), "abc");  // the terminal's own echo
 }
 
-TEST(TerminalHarness, ReadsStandardInputFromBytes) {
+TEST(HarnessTerminal, ReadsStandardInputFromBytes) {
     TerminalStart start = shell(R"(read x; echo "got:$x"; [ -t 0 ] || echo "not a terminal")");
     start.standardInput = "hi\nrest";
     TerminalHarness terminal(start);
@@ -119,7 +119,7 @@ TEST(TerminalHarness, ReadsStandardInputFromBytes) {
     EXPECT_EQ(terminal.rowText(2), "not a terminal");
 }
 
-TEST(TerminalHarness, FailsAWaitWithAScreenDumpInsteadOfHanging) {
+TEST(HarnessTerminal, FailsAWaitWithAScreenDumpInsteadOfHanging) {
     TerminalHarness waiting(shell("echo visible; sleep 30"));
     ASSERT_TRUE(waiting.waitForText("visible"));
     EXPECT_NONFATAL_FAILURE(waiting.waitForText("never", Milliseconds{100}), "  1 |visible");
@@ -131,7 +131,7 @@ TEST(TerminalHarness, FailsAWaitWithAScreenDumpInsteadOfHanging) {
     EXPECT_NONFATAL_FAILURE(ended.waitForText("never", Milliseconds{60000}), "ended with status 0");
 }
 
-TEST(TerminalHarness, KillsAProgramStillRunningWhenDestroyed) {
+TEST(HarnessTerminal, KillsAProgramStillRunningWhenDestroyed) {
     pid_t pid;
     {
         TerminalHarness terminal(shell("echo started; sleep 30"));
@@ -142,7 +142,7 @@ TEST(TerminalHarness, KillsAProgramStillRunningWhenDestroyed) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-TEST(TerminalHarness, PressesAKeyUntilAProgramThatDiscardsTypeAheadEnds) {
+TEST(HarnessTerminal, PressesAKeyUntilAProgramThatDiscardsTypeAheadEnds) {
     // Reads one key only after discarding what was typed during a pause.
     TerminalHarness terminal(
         shell("stty raw -echo; echo ready; sleep 0.3; "
@@ -152,7 +152,7 @@ TEST(TerminalHarness, PressesAKeyUntilAProgramThatDiscardsTypeAheadEnds) {
     EXPECT_EQ(terminal.pressKeyUntilExit(), 3);
 }
 
-TEST(RedirectedRun, FeedsInputCapturesBothOutputsAndTheStatus) {
+TEST(HarnessRedirectedRun, FeedsInputCapturesBothOutputsAndTheStatus) {
     RedirectedRun run;
     run.program = "/bin/sh";
     run.arguments = {"-c", "cat; printf err >&2; exit 3"};
@@ -163,7 +163,7 @@ TEST(RedirectedRun, FeedsInputCapturesBothOutputsAndTheStatus) {
     EXPECT_EQ(result.errorOutput, "err");
 }
 
-TEST(RedirectedRun, FeedsInputThroughAPipe) {
+TEST(HarnessRedirectedRun, FeedsInputThroughAPipe) {
     RedirectedRun run;
     run.program = "/bin/sh";
     run.arguments = {"-c", "[ -p /dev/stdin ] && echo pipe; cat"};
@@ -179,7 +179,7 @@ TEST(RedirectedRun, FeedsInputThroughAPipe) {
     EXPECT_EQ(result.output, "xxx");
 }
 
-TEST(RedirectedRun, ReadsAnInputFileInTheWorkingFolderWithoutATerminal) {
+TEST(HarnessRedirectedRun, ReadsAnInputFileInTheWorkingFolderWithoutATerminal) {
     ScratchFolder folder;
     folder.write("IN.TXT", "line\n");
     RedirectedRun run;
@@ -192,7 +192,7 @@ TEST(RedirectedRun, ReadsAnInputFileInTheWorkingFolderWithoutATerminal) {
     EXPECT_EQ(result.output, "line\n" + std::filesystem::canonical(folder.path).string() + "\nno tty\n");
 }
 
-TEST(RedirectedRun, KillsAProgramThatOutlivesItsDeadline) {
+TEST(HarnessRedirectedRun, KillsAProgramThatOutlivesItsDeadline) {
     RedirectedRun run;
     run.program = "/bin/sh";
     run.arguments = {"-c", "echo partial; exec sleep 30"};
@@ -203,7 +203,7 @@ TEST(RedirectedRun, KillsAProgramThatOutlivesItsDeadline) {
     EXPECT_EQ(result.output, "partial\n");
 }
 
-TEST(RedirectedRun, KeepsStandardOutputOnATerminalWhenAsked) {
+TEST(HarnessRedirectedRun, KeepsStandardOutputOnATerminalWhenAsked) {
     RedirectedRun run;
     run.program = "/bin/sh";
     run.arguments = {"-c", "read x; echo \"got:$x\"; stty size </dev/tty"};

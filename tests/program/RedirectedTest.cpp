@@ -42,10 +42,10 @@ struct InputCase {
 
 void PrintTo(const InputCase& test, std::ostream* out) { *out << test.name; }
 
-class BothRedirected : public testing::TestWithParam<InputCase> {};
+class RedirectedBoth : public testing::TestWithParam<InputCase> {};
 
 // CR, CR LF and LF alone each end a reply, from a file or a pipe.
-TEST_P(BothRedirected, RegularRunWritesTheDialogueWithoutTheReplies) {
+TEST_P(RedirectedBoth, RegularRunWritesTheDialogueWithoutTheReplies) {
     ScratchFolder folder;
     addDataFile(folder);
     Dialogue d;
@@ -68,14 +68,14 @@ const auto kInputs = testing::Values(InputCase{"FileCr", "\r", false}, InputCase
                                      InputCase{"FileLf", "\n", false}, InputCase{"PipeCr", "\r", true},
                                      InputCase{"PipeCrLf", "\r\n", true}, InputCase{"PipeLf", "\n", true});
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BothRedirected, kInputs,
+INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedBoth, kInputs,
                          [](const auto& test) { return std::string(test.param.name); });
 
-class RestartRedirected : public testing::TestWithParam<InputCase> {};
+class RedirectedRestart : public testing::TestWithParam<InputCase> {};
 
 // The new start goes on reading the same standard input where the old one
 // stopped: the LF of a CR LF after "Y" does not reach it as an empty reply.
-TEST_P(RestartRedirected, NewStartReadsTheRestOfTheInput) {
+TEST_P(RedirectedRestart, NewStartReadsTheRestOfTheInput) {
     ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
@@ -91,7 +91,7 @@ TEST_P(RestartRedirected, NewStartReadsTheRestOfTheInput) {
     EXPECT_TRUE(outputMatches(result.output, d.script));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, RestartRedirected, kInputs,
+INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedRestart, kInputs,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A missing data file in each mode of redirection: the report goes where the
@@ -110,9 +110,9 @@ struct MissingDataCase {
 
 void PrintTo(const MissingDataCase& test, std::ostream* out) { *out << test.name; }
 
-class MissingDataFile : public testing::TestWithParam<MissingDataCase> {};
+class RedirectedMissingDataFile : public testing::TestWithParam<MissingDataCase> {};
 
-TEST_P(MissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt) {
+TEST_P(RedirectedMissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt) {
     const MissingDataCase& c = GetParam();
     ScratchFolder folder;
     if (c.inputRedirected) {
@@ -153,7 +153,7 @@ TEST_P(MissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt) {
     EXPECT_FALSE(folder.exists("CORR.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MissingDataFile,
+INSTANTIATE_TEST_SUITE_P(Modes, RedirectedMissingDataFile,
                          testing::Values(MissingDataCase{"BothRedirected", true, true},
                                          MissingDataCase{"InputRedirected", true, false},
                                          MissingDataCase{"OutputRedirected", false, true}),
@@ -225,9 +225,9 @@ struct ExhaustedCase {
 
 void PrintTo(const ExhaustedCase& test, std::ostream* out) { *out << test.name; }
 
-class InputRunsOut : public testing::TestWithParam<ExhaustedCase> {};
+class RedirectedInputRunsOut : public testing::TestWithParam<ExhaustedCase> {};
 
-TEST_P(InputRunsOut, IsInputPastEndOfFile) {
+TEST_P(RedirectedInputRunsOut, IsInputPastEndOfFile) {
     ScratchFolder folder;
     Dialogue d;
     banner(d);
@@ -246,13 +246,13 @@ TEST_P(InputRunsOut, IsInputPastEndOfFile) {
     EXPECT_EQ(result.output.find(kKeyPrompt), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, InputRunsOut,
+INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedInputRunsOut,
                          testing::Values(ExhaustedCase{"Empty", false, ""},
                                          ExhaustedCase{"AtTheSecondQuestion", true, ""},
                                          ExhaustedCase{"InsideAReply", true, "DIS"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
+TEST(RedirectedInput, RepliesAreEchoedUpToTheEndOfTheInput) {
     ScratchFolder folder;
     Dialogue d;
     banner(d);
@@ -269,7 +269,7 @@ TEST(InputRedirected, RepliesAreEchoedUpToTheEndOfTheInput) {
     EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
 }
 
-TEST(OutputRedirected, RegularRunEndsWithStatusZero) {
+TEST(RedirectedOutput, RegularRunEndsWithStatusZero) {
     ScratchFolder folder;
     addDataFile(folder);
     TerminalStart start = programStart(folder);

@@ -149,11 +149,11 @@ struct CountCase {
 
 void PrintTo(const CountCase& test, std::ostream* out) { *out << test.name; }
 
-class EditedNumber : public testing::TestWithParam<CountCase> {};
+class ReplyEditingNumber : public testing::TestWithParam<CountCase> {};
 
 // The value taken is that of the edited reply, as the number of limits
 // asked after the class count shows.
-TEST_P(EditedNumber, IsTheValueRead) {
+TEST_P(ReplyEditingNumber, IsTheValueRead) {
     ScratchFolder folder;
     addDataFile(folder);
     TerminalHarness terminal(programStart(folder));
@@ -166,7 +166,7 @@ TEST_P(EditedNumber, IsTheValueRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, EditedNumber,
+    Keys, ReplyEditingNumber,
     testing::Values(CountCase{"InsertBeforeADigit", Reply("2" + k::kHome + k::kInsert + "1", "12"), 13},
                     CountCase{"OvertypeADigit", Reply("2" + k::kHome + "1", "1"), 2},
                     CountCase{"BackspaceThenDigit",

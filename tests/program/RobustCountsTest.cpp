@@ -28,7 +28,7 @@ std::string number(double value) {
     return text;
 }
 
-TEST(OddCounts, EndRegularlyOrWithAFailureOfTheTable) {
+TEST(RobustCounts, EndRegularlyOrWithAFailureOfTheTable) {
     ScratchFolder folder;
     std::string data;
     for (int k = 0; k < 400; ++k) data += std::to_string((k * 7) % 13) + "." + std::to_string(k % 10) + " ";

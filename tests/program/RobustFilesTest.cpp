@@ -42,7 +42,7 @@ std::string noise(std::mt19937& random, std::size_t size) {
     return bytes;
 }
 
-TEST(HostileFiles, BinaryNoiseEndsRegularlyOrWithAFailureOfTheTable) {
+TEST(RobustFiles, BinaryNoiseEndsRegularlyOrWithAFailureOfTheTable) {
     const RunShape shape{2, 5, 2};
     std::mt19937 random(7);
     for (int round = 0; round < 24; ++round) {
@@ -78,9 +78,9 @@ struct DataFileCase {
     const char* message;
 };
 
-class StrangeDataFile : public testing::TestWithParam<DataFileCase> {};
+class RobustFilesDataFile : public testing::TestWithParam<DataFileCase> {};
 
-TEST_P(StrangeDataFile, IsReportedBeforeAnythingIsAppended) {
+TEST_P(RobustFilesDataFile, IsReportedBeforeAnythingIsAppended) {
     ScratchFolder folder;
     writeInputFiles(folder.path, RunShape{1, 3, 1});
     folder.write("HUGE.TXT", "1 " + std::string(2'000'000, '5') + " 2 3");
@@ -92,7 +92,7 @@ TEST_P(StrangeDataFile, IsReportedBeforeAnythingIsAppended) {
     EXPECT_FALSE(folder.exists("CORR.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StrangeDataFile,
+INSTANTIATE_TEST_SUITE_P(Files, RobustFilesDataFile,
                          testing::Values(DataFileCase{"ItemOfMegabytes", "HUGE.TXT", 5, "Illegal function call"},
                                          DataFileCase{"NullDevice", "/dev/null", 62, "Input past end of file"},
                                          DataFileCase{"EndlessNuls", "/dev/zero", 5, "Illegal function call"},
@@ -121,7 +121,7 @@ void feedPipe(const std::string& path, const std::string& text) {
 // Named pipes whose writer gives the texts of plain files give the results
 // of the plain files. (One simulation: each pipe is opened once, as a pipe
 // cannot tell one reader's opening from the next.)
-TEST(HostileFiles, NamedPipesWithAWriterGiveTheResultsOfPlainFiles) {
+TEST(RobustFiles, NamedPipesWithAWriterGiveTheResultsOfPlainFiles) {
     const RunShape shape{1, 8, 4};
     ScratchFolder plain;
     writeInputFiles(plain.path, shape);

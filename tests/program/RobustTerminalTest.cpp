@@ -19,9 +19,9 @@ struct Size {
     int columns;
 };
 
-class OddTerminal : public testing::TestWithParam<Size> {};
+class RobustTerminal : public testing::TestWithParam<Size> {};
 
-TEST_P(OddTerminal, RunsTheWholeAnalysis) {
+TEST_P(RobustTerminal, RunsTheWholeAnalysis) {
     const RunShape shape{2, 6, 3};
     ScratchFolder folder;
     writeInputFiles(folder.path, shape);
@@ -44,7 +44,7 @@ TEST_P(OddTerminal, RunsTheWholeAnalysis) {
     EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal, testing::Values(Size{2, 1}, Size{3, 2}, Size{2, 300}, Size{200, 7}),
+INSTANTIATE_TEST_SUITE_P(Sizes, RobustTerminal, testing::Values(Size{2, 1}, Size{3, 2}, Size{2, 300}, Size{200, 7}),
                          [](const auto& test) {
                              return std::to_string(test.param.rows) + "x" + std::to_string(test.param.columns);
                          });

@@ -184,7 +184,7 @@ int runUntilTheTerminalGoesAway(const ScratchFolder& folder, bool controlling) {
     return exitStatusOf(status);
 }
 
-TEST(TerminalGone, WhileAReplyIsAwaitedEndsTheProgram) {
+TEST(SignalTerminalGone, WhileAReplyIsAwaitedEndsTheProgram) {
     ScratchFolder folder;
     EXPECT_EQ(runUntilTheTerminalGoesAway(folder, true), 128 + SIGHUP);
     // Without the hang-up signal the keys have ended: 62, as at the end of

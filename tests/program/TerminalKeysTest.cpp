@@ -42,12 +42,12 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& test, std::ostream* out) { *out << test.name; }
 
-class SplitKeys : public testing::TestWithParam<SplitCase> {};
+class TerminalKeysSplit : public testing::TestWithParam<SplitCase> {};
 
 // With ESCDELAY set longer than the pauses, an Esc whose sequence follows
 // late is still a sequence; once a sequence or a UTF-8 character has begun,
 // its rest is waited for however long it takes.
-TEST_P(SplitKeys, ArriveAsOneKey) {
+TEST_P(TerminalKeysSplit, ArriveAsOneKey) {
     ScratchFolder folder;
     TerminalStart start = programStart(folder);
     start.environment = {{"ESCDELAY", "10000"}};
@@ -62,7 +62,7 @@ TEST_P(SplitKeys, ArriveAsOneKey) {
     EXPECT_EQ(terminal.bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, SplitKeys,
+INSTANTIATE_TEST_SUITE_P(Pieces, TerminalKeysSplit,
                          testing::Values(SplitCase{"LeftAfterItsEsc", {"abc\x1b", "[D"}, "abx"},
                                          SplitCase{"LeftAfterItsCsi", {"abc\x1b[", "D"}, "abx"},
                                          SplitCase{"CtrlLeftInsideItsParameters", {"ab cd\x1b[1;", "5", "D"}, "ab xd"},
