@@ -33,7 +33,8 @@ ReplyEcho startReplyEcho(const ScreenModel& screen) {
 
 void drawReplyEcho(ScreenModel& screen, ReplyEcho& echo, const std::string_view text, const std::size_t cursor) {
     const int lastRow = screen.height - 1;
-    auto [row, column] = cursorPlace(screen, echo, text.size(), cursor);
+    const auto [placedRow, column] = cursorPlace(screen, echo, text.size(), cursor);
+    int row = placedRow;
     while (row > lastRow) {
         scrollTextArea(screen);
         --echo.startRow;

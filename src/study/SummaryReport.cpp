@@ -27,7 +27,7 @@ std::string pad(std::string text, const std::size_t width) {
 }
 
 std::string spreadCells(const Spread& s) {
-    if (s.count == 0) return std::string(5 * 10, ' ');
+    if (s.count == 0) return std::string(std::size_t{5} * 10, ' ');
     return pad(fixed(s.mean), 10) + pad(fixed(s.sd), 10) + pad(fixed(s.q025), 10) + pad(fixed(s.q50), 10) +
            pad(fixed(s.q975), 10);
 }
