@@ -62,22 +62,44 @@ bool readSize(int descriptor, int& columns, int& rows) {
 }
 
 volatile std::sig_atomic_t resized = 0;
+// The handler also writes a byte into this pipe, which every wait for a key
+// watches: a flag alone is missed when the signal comes after the wait has
+// looked at it and before the poll has begun.
+int resizeWake[2] = {-1, -1};
 
-void onResize(int) { resized = 1; }
+void onResize(int) {
+    const int saved = errno;
+    resized = 1;
+    if (resizeWake[1] >= 0) {
+        ssize_t ignored = ::write(resizeWake[1], "", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void drainResizeWake() {
+    char bytes[64];
+    if (resizeWake[0] >= 0)
+        while (::read(resizeWake[0], bytes, sizeof bytes) > 0) {}
+}
 
 int readFrom(const int descriptor, const int timeoutMs, const bool reportResize) {
     for (;;) {
         if (timeoutMs >= 0 || reportResize) {  // without a limit the read itself waits
-            struct pollfd request {
-                descriptor, POLLIN, 0
-            };
-            const int ready = ::poll(&request, 1, timeoutMs);
+            if (reportResize && resized) return -4;
+            struct pollfd requests[2] = {{descriptor, POLLIN, 0}, {reportResize ? resizeWake[0] : -1, POLLIN, 0}};
+            const int ready = ::poll(requests, 2, timeoutMs);
             if (ready < 0) {
                 if (errno != EINTR) return -3;
                 if (reportResize && resized) return -4;
                 continue;
             }
             if (ready == 0) return -2;
+            if (requests[1].revents != 0) {
+                drainResizeWake();
+                if (resized) return -4;
+                if (requests[0].revents == 0) continue;
+            }
         }
         unsigned char byte = 0;
         const ssize_t got = ::read(descriptor, &byte, 1);
@@ -142,6 +164,7 @@ TerminalState& startTerminal() {
     displayPrepared = state.display >= 0;
     if (displayPrepared && state.keyboard >= 0) writeBytes(state.display, kKeypadApplication);
     if (displayPrepared) {
+        if (resizeWake[0] < 0 && pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0) resizeWake[0] = resizeWake[1] = -1;
         struct sigaction action {};
         action.sa_handler = onResize;
         action.sa_flags = SA_RESTART;  // only the wait for a key (a poll) hears of it
@@ -178,6 +201,7 @@ int readKey(const int descriptor, const int timeoutMs) { return readFrom(descrip
 bool takeResize(int& columns, int& rows) {
     if (!resized) return false;
     resized = 0;
+    drainResizeWake();
     return readSize(state.display, columns, rows);
 }
 
