@@ -33,7 +33,7 @@ std::string lineStartingWith(const std::string& text, const std::string& start) 
     return "";
 }
 
-TEST(Classes, BoundsCountsAndEmptyClasses) {
+TEST(StudyCommandsClasses, BoundsCountsAndEmptyClasses) {
     ScratchFolder folder;
     folder.write("dist.txt", kTiedDistances);
     // The first limit 0 is raised to 0.003 (three limits); 2 falls into class 2.
@@ -46,7 +46,7 @@ TEST(Classes, BoundsCountsAndEmptyClasses) {
         << r.output;
 }
 
-TEST(Classes, EqualPairsNeverSplitTiesAndReadBack) {
+TEST(StudyCommandsClasses, EqualPairsNeverSplitTiesAndReadBack) {
     ScratchFolder folder;
     folder.write("dist.txt", kTiedDistances);
     const RedirectedResult r =
@@ -84,7 +84,7 @@ void writeStudy(const ScratchFolder& folder, std::size_t simulations) {
     folder.write("data.txt", data.str());
 }
 
-TEST(Analyse, ThreadCountChangesNothing) {
+TEST(StudyCommandsAnalyse, ThreadCountChangesNothing) {
     ScratchFolder folder;
     writeStudy(folder, 300);
     std::vector<std::string> bytes;
@@ -100,7 +100,7 @@ TEST(Analyse, ThreadCountChangesNothing) {
     EXPECT_EQ(bytes[2], bytes[0]);
 }
 
-TEST(Summary, ShardsMergeAsOneTable) {
+TEST(StudyCommandsSummary, ShardsMergeAsOneTable) {
     ScratchFolder folder;
     writeStudy(folder, 60);
     const RedirectedResult whole =
@@ -123,7 +123,7 @@ TEST(Summary, ShardsMergeAsOneTable) {
     EXPECT_NE(twice.errorOutput.find("appears more than once"), std::string::npos) << twice.errorOutput;
 }
 
-TEST(Summary, ClassicFilesReadAsTheirCsv) {
+TEST(StudyCommandsSummary, ClassicFilesReadAsTheirCsv) {
     ScratchFolder folder;
     writeStudy(folder, 30);
     const RedirectedResult run = runCompanion(
@@ -157,7 +157,7 @@ TEST(Summary, ClassicFilesReadAsTheirCsv) {
 
 // Independent normal values on the sample study's matrix: how often each
 // class rejects at alpha 0.05 with the normal approximation.
-TEST(Summary, NullStudyRejectionShares) {
+TEST(StudyCommandsSummary, NullStudyRejectionShares) {
     ScratchFolder folder;
     std::filesystem::copy_file(std::string(VARDELM_SOURCE_DIR) + "/examples/dist.txt", folder.file("dist.txt"));
     std::mt19937_64 random(5);
@@ -223,7 +223,7 @@ double shareOfColour(const companion::Image& image, int r, int g, int b) {
     return static_cast<double>(near) / static_cast<double>(image.rgb.size() / 3);
 }
 
-TEST(Picture, RendersAlikeInRsvgAndChromium) {
+TEST(StudyCommandsPicture, RendersAlikeInRsvgAndChromium) {
     REQUIRE_PROGRAM("rsvg-convert");
     REQUIRE_PROGRAM("chromium");
     ScratchFolder folder;

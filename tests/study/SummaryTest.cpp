@@ -85,7 +85,7 @@ TEST(Summary, MergedTablesMustNotOverlapAndMustAgreeOnClasses) {
     EXPECT_THROW(correlogramsOf(rows), std::string);
 }
 
-TEST(MultipleTests, HolmAndBonferroniOnTheirEdges) {
+TEST(SummaryMultipleTests, HolmAndBonferroniOnTheirEdges) {
     struct Case {
         std::vector<std::optional<double>> p;
         std::vector<bool> holm;
