@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
         } catch (const std::bad_alloc&) {
             std::cerr << "vardelm " << command->get_name() << ": out of memory\n";
             return kStatusFailure;
+        } catch (const std::exception& e) {
+            // A fault of the program itself, such as a broken invariant check, or a
+            // refusal of the system (no thread could be started): reported as a
+            // failure rather than left to end the process by an abort.
+            std::cerr << "vardelm " << command->get_name() << ": internal error: " << e.what() << "\n";
+            return kStatusFailure;
         }
     }
     return kStatusUsage;
