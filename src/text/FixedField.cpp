@@ -23,6 +23,16 @@ struct Digits {
     int point = 0;
 };
 
+// Adds one unit in the last of the first `count` digits, carrying leftwards;
+// false when the carry runs out of the first digit (all of them are then 0).
+bool addUnitInLastDigit(char* digits, const int count) {
+    int i = count - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i < 0) return false;
+    ++digits[i];
+    return true;
+}
+
 void dropTrailingZeros(Digits& d) {
     while (d.count > 0 && d.digit[d.count - 1] == '0') --d.count;
 }
@@ -39,18 +49,12 @@ void roundToDigits(Digits& d, const int keep) {
     }
     const bool up = d.digit[keep] >= '5';
     d.count = keep;
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digit[i] == '9') d.digit[i--] = '0';
-        if (i >= 0) {
-            ++d.digit[i];
-        } else {
-            // Carry out of the first digit (or one unit of a place that held
-            // no digit yet): the magnitude becomes 1 at one place further left.
-            d.digit[0] = '1';
-            d.count = 1;
-            ++d.point;
-        }
+    if (up && !addUnitInLastDigit(d.digit, keep)) {
+        // Carry out of the first digit (or one unit of a place that held
+        // no digit yet): the magnitude becomes 1 at one place further left.
+        d.digit[0] = '1';
+        d.count = 1;
+        ++d.point;
     }
     dropTrailingZeros(d);
 }
@@ -197,16 +201,11 @@ DecimalForm decimalFormOf(const Real value) {
     int count = kSignificantDigits;
     const char decider = lead.digit[kSignificantDigits];
     const bool lastOdd = ((form.digits[kSignificantDigits - 1] - '0') & 1) != 0;
-    if (decider > '5' || (decider == '5' && (lead.restNonZero || lastOdd))) {
-        int i = kSignificantDigits - 1;
-        while (i >= 0 && form.digits[i] == '9') form.digits[i--] = '0';
-        if (i >= 0) {
-            ++form.digits[i];
-        } else {
-            form.digits[0] = '1';
-            count = 1;
-            ++form.pointPosition;
-        }
+    if ((decider > '5' || (decider == '5' && (lead.restNonZero || lastOdd))) &&
+        !addUnitInLastDigit(form.digits, kSignificantDigits)) {
+        form.digits[0] = '1';
+        count = 1;
+        ++form.pointPosition;
     }
     while (count > 1 && form.digits[count - 1] == '0') --count;
     form.digitCount = count;
