@@ -22,6 +22,7 @@ namespace vardelm {
 namespace {
 
 const std::string kRule(55, '_');
+const std::string kBlankRow(50, ' ');
 
 AnalysisSettings askSettings(ConsoleDialog& console) {
     AnalysisSettings settings;
@@ -85,7 +86,7 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
         writeLine(console, "");
         writeText(console, " Processing simulation number");
         writeNumberLine(console, simulation);
-        writeLine(console, std::string(50, ' '));
+        writeLine(console, kBlankRow);
         evaluateClassSums(evaluation, tables, simulation, c);
         clearScreen(console);
         evaluateClassStatistics(evaluation, tables, simulation, c);
