@@ -58,6 +58,12 @@ const Real* wholeRow(const RealTable& table, const Real i, const Real lastColumn
     return &table.cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.upper2 + 1)];
 }
 
+int lastReached(const Real count) {
+    if (!(count >= 1.0f)) return 0;
+    // Far beyond every table: no loop over a table gets that far.
+    return count < 65536.0f ? static_cast<int>(count) : 65536;
+}
+
 AnalysisTables createAnalysisTables(const Real simulations, const Real species, const Real classes) {
     const Extended nsim = simulations;
     const Extended n = species;

@@ -31,6 +31,10 @@ Real cellValue(const RealTable& table, Extended i, Extended j);
 // then row[c] for each of them. Nothing (nullptr) otherwise.
 const Real* wholeRow(const RealTable& table, Real i, Real lastColumn);
 
+// The last of 1, 2, 3, ... that is not above `count`, which a loop from 1
+// while not above the count reaches (0 when it reaches nothing).
+int lastReached(Real count);
+
 // Every table of the run, in the order in which they are created.
 struct AnalysisTables {
     RealTable classLimits;            // L(C), 0..NDC+1

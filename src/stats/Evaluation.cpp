@@ -1,7 +1,6 @@
 #include "stats/Evaluation.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -18,10 +17,6 @@ void require(const bool condition, const char* what) {
 }
 
 bool isSquareOf(const RealTable& table, const int n) { return table.upper1 == n && table.upper2 == n; }
-
-// The last of 1, 2, ... that is not above a count: what a loop from 1 to the
-// count reaches (0 when it reaches nothing).
-int lastOf(const Real count) { return count >= 1.0f ? static_cast<int>(std::floor(count)) : 0; }
 
 // Every cell of rows 1 to `rows` and columns 1 to `columns` holds `bits`.
 bool holdsEverywhere(const RealTable& table, const int rows, const int columns, const std::uint32_t bits) {
@@ -57,8 +52,8 @@ Evaluation startEvaluation(const EvaluationMode mode, const AnalysisTables& tabl
     const RealTable* const bySimulation[] = {&tables.values, &tables.deviations, &tables.squares, &tables.fourthPowers};
     for (const RealTable* table : bySimulation) require(table->upper2 == n, "the tables are those of N");
 
-    const int rows = lastOf(simulations);
-    const int columns = lastOf(classes);
+    const int rows = lastReached(simulations);
+    const int columns = lastReached(classes);
     const RealTable* const byClass[] = {&tables.classExponent,
                                         &tables.crossProductSum,
                                         &tables.s0,
