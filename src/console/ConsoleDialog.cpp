@@ -117,8 +117,11 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
             }
             if (console.hasScreen) console.pendingOutput += kHideCursor;
         } else {
-            flushConsole(console);
-            const int byte = readByte(STDIN_FILENO, -1);
+            // What was written goes out before a read that may wait, so that
+            // whoever feeds the replies sees the question first; a byte read
+            // ahead from a disk file is there without waiting.
+            if (!inputByteAtHand()) flushConsole(console);
+            const int byte = readInputByte();
             if (byte == -3) fail(57);
             if (byte < 0) fail(62);
             feedRedirectedByte(console.redirected, static_cast<unsigned char>(byte), arrived);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -43,8 +44,24 @@ constexpr char kLinuxDisplayReset[] =
     "\x1b[?25h";
 const char* displayReset = kDisplayReset;
 
-// Async-signal-safe: only tcsetattr and write.
+// Redirected standard input from a disk file is read with pread, which
+// leaves the file's offset where the run found it; `inputTaken` is where the
+// bytes the dialogue took end, and the way out moves the offset there. It is
+// a lock-free atomic, so that a signal handler reads it whole.
+enum class InputKind { NotYetRead, DiskFile, OneByteAtATime };
+InputKind inputKind = InputKind::NotYetRead;
+constexpr std::size_t kInputBlockSize = 16384;
+unsigned char inputBlock[kInputBlockSize];
+off_t inputBlockStart = 0;
+off_t inputBlockEnd = 0;
+off_t inputOffsetAtStart = 0;
+std::atomic<off_t> inputTaken{-1};  // -1: standard input is no disk file read ahead
+static_assert(std::atomic<off_t>::is_always_lock_free);
+
+// Async-signal-safe: only lseek, tcsetattr and write.
 void restoreFromAnywhere() {
+    const off_t taken = inputTaken.load();
+    if (taken >= 0 && taken != inputOffsetAtStart) lseek(STDIN_FILENO, taken, SEEK_SET);
     if (modeSaved) tcsetattr(state.keyboard, TCSAFLUSH, &savedMode);
     if (displayPrepared && state.display >= 0) {
         ssize_t ignored = ::write(state.display, displayReset, std::strlen(displayReset));
@@ -115,6 +132,38 @@ int readFrom(const int descriptor, const int timeoutMs, const bool reportResize)
         }
         return errno == EIO ? -1 : -3;  // EIO: the terminal has hung up
     }
+}
+
+void classifyInput() {
+    inputKind = InputKind::OneByteAtATime;
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const off_t offset = lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (offset < 0) return;
+    inputKind = InputKind::DiskFile;
+    inputOffsetAtStart = offset;
+    inputBlockStart = inputBlockEnd = offset;
+    inputTaken.store(offset);
+}
+
+bool diskByteAtHand(const off_t offset) { return offset >= inputBlockStart && offset < inputBlockEnd; }
+
+// The next byte of the disk file, taken or only looked at; -1 at its end, -3
+// on a read error (EIO, as for any descriptor in readFrom, counts as the end).
+int nextDiskByte(const bool take) {
+    const off_t offset = inputTaken.load(std::memory_order_relaxed);
+    if (!diskByteAtHand(offset)) {
+        ssize_t got = 0;
+        do got = ::pread(STDIN_FILENO, inputBlock, kInputBlockSize, offset);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) return errno == EIO ? -1 : -3;
+        inputBlockStart = offset;
+        inputBlockEnd = offset + got;
+        if (got == 0) return -1;
+    }
+    const int byte = inputBlock[offset - inputBlockStart];
+    if (take) inputTaken.store(offset + 1);
+    return byte;
 }
 
 }  // namespace
@@ -209,16 +258,25 @@ void discardTypeAhead() {
     if (state.keyboard >= 0) tcflush(state.keyboard, TCIFLUSH);
 }
 
+int readInputByte() {
+    if (inputKind == InputKind::NotYetRead) classifyInput();
+    if (inputKind == InputKind::DiskFile) return nextDiskByte(true);
+    return readByte(STDIN_FILENO, -1);
+}
+
+bool inputByteAtHand() {
+    return inputKind == InputKind::DiskFile && diskByteAtHand(inputTaken.load(std::memory_order_relaxed));
+}
+
 void dropLineFeedAhead() {
-    struct stat info {};
-    if (fstat(STDIN_FILENO, &info) != 0) return;
-    unsigned char byte = 0;
-    if (S_ISREG(info.st_mode)) {
-        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-        if (got == 1 && byte != '\n') lseek(STDIN_FILENO, -1, SEEK_CUR);
+    if (inputKind == InputKind::NotYetRead) classifyInput();
+    if (inputKind == InputKind::DiskFile) {
+        if (nextDiskByte(false) == '\n') nextDiskByte(true);
         return;
     }
-    if (!S_ISFIFO(info.st_mode)) return;
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    unsigned char byte = 0;
     // A pipe cannot give a byte back, so look at it through a copy first.
     int copy[2];
     if (pipe(copy) != 0) return;

@@ -23,6 +23,13 @@
 // the end, a failure, the interrupt, the restart, and the signals that end
 // the run (run/Termination.h). The interrupt key raises no signal: the
 // terminal runs with signals off and the dialogue reads Ctrl-C as a key.
+//
+// Redirected standard input from a disk file is read ahead in blocks; on the
+// same ways out its offset is put back behind the last byte the dialogue
+// took, so that whatever follows the replies is left to the next reader (the
+// new start of a restart, the shell's next command) as reading it byte by
+// byte leaves it. A pipe, a terminal or any other device is read one byte at
+// a time, since what was read from it cannot be given back.
 #pragma once
 
 #include <string_view>
@@ -79,6 +86,14 @@ int readByte(int descriptor, int timeoutMs);
 
 // Drops every key waiting in the terminal's input queue.
 void discardTypeAhead();
+
+// The next byte of redirected standard input, waiting for it as long as it
+// takes: the byte, -1 at the end of the input, -3 on a read error.
+int readInputByte();
+
+// True when the next byte of redirected standard input is already at hand,
+// read ahead from a disk file, so that taking it cannot wait.
+bool inputByteAtHand();
 
 // Redirected standard input: consumes the next byte when it is an LF, and
 // leaves any other byte in place. Used before the restart, so that the LF of
