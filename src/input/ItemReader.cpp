@@ -1,8 +1,10 @@
 #include "input/ItemReader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/RunError.h"
+#include "text/NumberSyntax.h"
 
 namespace vardelm {
 
@@ -113,6 +115,45 @@ void startStream(ItemStream& stream, const ByteSource source) {
     stream.blockCount = 0;
     stream.blockPosition = 0;
     stream.dataAvailable = true;
+}
+
+bool readShortItem(ItemStream& stream, double& value) {
+    if (!stream.dataAvailable) return false;
+    const unsigned char* const block = stream.block;
+    const std::size_t count = stream.blockCount;
+    std::size_t position = stream.blockPosition;
+    while (position < count && block[position] == ' ') ++position;
+    // Every byte readItem would look at must be in the block: it decides
+    // nothing at the block's end (a refill, or a terminal's CR) here.
+    const auto text = reinterpret_cast<const char*>(block + position);
+    const std::size_t room = std::min(count - position, kScannedLength);
+    const char* const stop = scanShortForm(text, text + room, value);
+    if (stop == nullptr || stop == text + room) return false;
+    position += static_cast<std::size_t>(stop - text);
+    // The item is the short form whole, when a separator ends it: no tab,
+    // NUL or end mark in it, and fewer than 255 characters.
+    Kind kind = kKinds[block[position++]];
+    if (kind == Kind::Blank) {
+        while (position < count && block[position] == ' ') ++position;
+        if (position == count) return false;
+        kind = kKinds[block[position]];
+        if (kind == Kind::Comma || kind == Kind::LineFeed || kind == Kind::CarriageReturn)
+            ++position;
+        else if (kind == Kind::EndMark)
+            return false;
+    } else if (kind != Kind::Comma && kind != Kind::LineFeed && kind != Kind::CarriageReturn) {
+        return false;
+    }
+    if (kind == Kind::CarriageReturn) {
+        if (position == count) return false;
+        const Kind next = kKinds[block[position]];
+        if (next == Kind::LineFeed)
+            ++position;
+        else if (next == Kind::EndMark)
+            return false;
+    }
+    stream.blockPosition = position;
+    return true;
 }
 
 void readItem(ItemStream& stream, ItemText& item) {

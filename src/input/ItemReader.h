@@ -60,6 +60,12 @@ struct ItemText {
     std::string_view text() const { return {characters, length}; }
 };
 
+// The next item when it is a number of the short form (scanShortForm) lying
+// whole in the current block with the separators behind it that readItem
+// consumes: consumes what readItem would and gives the item's double. False,
+// having consumed nothing, for any other item, to be read by readItem.
+bool readShortItem(ItemStream& stream, double& value);
+
 // Cuts the next item and consumes the separator behind it. Fails with 62 when
 // the data ends before an item begins, with 5 for an item that is too long.
 void readItem(ItemStream& stream, ItemText& item);

@@ -41,9 +41,10 @@ void openReader(NumberReader& reader, std::string_view typedName) {
 }
 
 Real readNextValue(NumberReader& reader) {
+    double value;
+    if (readShortItem(reader.stream, value)) return toReal(value);
     ItemText item;
     readItem(reader.stream, item);
-    double value;
     if (scanShortNumber(item.text(), value)) return toReal(value);
     return toReal(scanNumber(item.text()).value);
 }

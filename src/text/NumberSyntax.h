@@ -20,11 +20,17 @@ struct NumberScan {
 // suit the number).
 NumberScan scanNumber(std::string_view text, std::size_t start = 0);
 
-// The common short form read without the general scan: a whole text of at
-// most 255 characters, an optional sign and digits with at most one point
-// among them, at most 15 significant digits and 22 after the point. True, with the double that
-// scanNumber gives for the text, when the text has that form; false for any
-// other text, to be read by scanNumber.
+// The common short form read without the general scan: an optional sign and
+// digits with at most one point among them, at most 15 significant digits and
+// 22 after the point. From the start of [text, end), returns where the
+// characters of that form stop (`end`, or the first character that does not
+// continue it), with the double that scanNumber gives for the text up to
+// there; nullptr when those characters exceed the form's limits.
+const char* scanShortForm(const char* text, const char* end, double& value);
+
+// True, with the double that scanNumber gives, when the whole text (of at
+// most 255 characters) has the short form; false for any other text, to be
+// read by scanNumber.
 bool scanShortNumber(std::string_view text, double& value);
 
 // Rounds the double of a scan to Real, ties to even; failure 6 beyond the

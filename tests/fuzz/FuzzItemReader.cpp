@@ -8,8 +8,10 @@
 // failure 5; a blank run is followed by at most one comma or line end; CR LF
 // is one line end. Every request must consume at least one byte, so the
 // reading always ends. Each item is then read by the number syntax, as a
-// file's values are.
+// file's values are, and the short items taken straight from the block
+// must give the same doubles at the same points.
 
+#include <bit>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -136,6 +138,31 @@ Cutting readAll(std::string_view text, std::string_view sizes) {
     return cut;
 }
 
+// The doubles of the items (the general scan's, or the short item's when
+// `shortFirst` and readShortItem takes it) and the bytes consumed after each;
+// a failure of the scan or the cutting ends the list with its number.
+std::vector<std::uint64_t> valuesOf(std::string_view text, std::string_view sizes, const bool shortFirst) {
+    PieceSource source{text, sizes};
+    ItemStream stream;
+    startStream(stream, ByteSource{readPiece, &source});
+    std::vector<std::uint64_t> values;
+    try {
+        for (;;) {
+            double value = 0;
+            if (!shortFirst || !readShortItem(stream, value)) {
+                ItemText item;
+                readItem(stream, item);
+                value = scanNumber(item.text()).value;
+            }
+            values.push_back(std::bit_cast<std::uint64_t>(value));
+            values.push_back(source.handedOut - (stream.blockCount - stream.blockPosition));
+        }
+    } catch (const RunError& error) {
+        values.push_back(static_cast<std::uint64_t>(error.number));
+    }
+    return values;
+}
+
 std::string describe(const Cutting& cut) {
     std::string text = std::to_string(cut.items.size()) + " items, failure " + std::to_string(cut.failure) + ":";
     for (std::size_t i = 0; i < cut.items.size() && i < 20; ++i) text += " " + printable(cut.items[i]);
@@ -158,5 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Cutting pieces = readAll(text, sizes);
     checkThat(pieces.items == whole.items && pieces.failure == whole.failure, "items depend on how the blocks arrive",
               [&] { return describe(pieces) + "\n  vs " + describe(whole); });
+    check(valuesOf(text, sizes, true) == valuesOf(text, sizes, false),
+          "a short item taken from the block reads otherwise than the item rules");
     return 0;
 }

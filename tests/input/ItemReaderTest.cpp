@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,3 +166,102 @@ TEST(ItemReader, ItemsBeyond32766CharactersFail) {
 }
 
 }  // namespace
+
+// One reading's steps: the double of each item as the general scan reads it
+// (or the failure that ended the reading) and where the stream stood after it.
+struct Step {
+    std::uint64_t bits = 0;
+    int failure = 0;
+    std::size_t consumed = 0;
+    bool dataAvailable = false;
+    bool operator==(const Step&) const = default;
+};
+
+// Reads every item of `bytes`, trying readShortItem first when `shortFirst`;
+// counts in `taken` the items it took.
+std::vector<Step> stepsOf(const std::string& bytes, const std::size_t blockSize, const bool terminal,
+                          const bool shortFirst, int& taken) {
+    MemoryBytes memory{bytes, blockSize};
+    ItemStream stream;
+    startStream(stream, ByteSource{readMemory, &memory, terminal, !terminal});
+    const auto consumed = [&] { return memory.position - (stream.blockCount - stream.blockPosition); };
+    std::vector<Step> steps;
+    while (steps.size() <= bytes.size() + 1) {
+        Step step;
+        step.failure = failureOf([&] {
+            double value = 0;
+            if (shortFirst) {
+                const std::size_t before = consumed();
+                const std::size_t blocks = memory.position;
+                if (readShortItem(stream, value)) {
+                    ++taken;
+                    step.bits = std::bit_cast<std::uint64_t>(value);
+                    return;
+                }
+                // Refused: nothing consumed, nothing read.
+                EXPECT_EQ(consumed(), before);
+                EXPECT_EQ(memory.position, blocks);
+            }
+            ItemText item;
+            readItem(stream, item);
+            step.bits = std::bit_cast<std::uint64_t>(scanNumber(item.text()).value);
+        });
+        step.consumed = consumed();
+        step.dataAvailable = stream.dataAvailable;
+        steps.push_back(step);
+        if (step.failure != 0) break;
+    }
+    return steps;
+}
+
+// The short item taken straight from the block against the item rules and
+// the general scan: the same doubles, failures and positions, over every
+// separator and its neighbours, with blocks of every size (so that each byte
+// in turn is the last of a block), from a file and from a terminal.
+TEST(ItemReader, AShortItemTakenFromTheBlockIsReadAsTheItemRulesReadIt) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "1 2 3",
+        "1,2,,3,",
+        "1 , 2 ,3 ,\r\n4",
+        "1   \r\n2   \r3   \n4    5",
+        "1\r\n2\r3\n4\n\r5\r\r6\r\n\r\n",
+        "12.5 -3.75 +7 .5 5. - + . -0 -0.000 0",
+        "10.199313 9.468244\r\n10.761066 8.587017\r\n",
+        "999999999999999 9999999999999999 1234567890.123456 123456789.012345",
+        "0.0000000000000000000001 0.00000000000000000000001 0.000000000000000000000001",
+        "1e5 1E-3,1.5D3\r\n2.5E 1.2.3 +-5 5- --5",
+        "5% 5! 5# 5.5 &H1F 12abc",
+        "1\t2 \t7 7\t 1\x00"
+        "2 3 \x00"
+        "4 5\x00 6"s,
+        "0 1.5\x1A"
+        "2.5"s,
+        "0 1 \x1A 2"s,
+        "0 1\r\x1A"s,
+        "0 1 \r\x1A"s,
+        "0 1 \r\n\x1A"s,
+        "  \r\n5,  ,6",
+        "1 2    ",
+        std::string(254, '0') + "1 " + std::string(253, '0') + "12 " + std::string(254, '0') + "12 3",
+        std::string(300, '0') + "5 " + std::string(255, '0') + " 7",
+    };
+    int takenInWholeBlocks = 0;
+    for (const std::string& text : texts)
+        for (const bool terminal : {false, true})
+            for (std::size_t blockSize = 1; blockSize <= text.size() + 1; ++blockSize) {
+                int taken = 0;
+                int none = 0;
+                const std::vector<Step> expected = stepsOf(text, blockSize, terminal, false, none);
+                const std::vector<Step> actual = stepsOf(text, blockSize, terminal, true, taken);
+                ASSERT_EQ(actual, expected)
+                    << "text: " << text << ", blocks of " << blockSize << (terminal ? ", terminal" : "");
+                if (blockSize > text.size()) takenInWholeBlocks += taken;
+            }
+    // The short items of the texts, but the first of each (read before any
+    // block is) and those that end at the end of the data, are taken.
+    EXPECT_GE(takenInWholeBlocks, 60);
+    int taken = 0;
+    stepsOf("10.199313 9.468244\r\n10.761066 8.587017\r\n", 512, false, true, taken);
+    EXPECT_EQ(taken, 3);
+}
