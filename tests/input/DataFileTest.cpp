@@ -73,6 +73,26 @@ TEST(DataFile, FailuresOfTheFileAndOfItsCounts) {
     EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", none, 0, 3); }), 0);
     EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", none, -1, 3); }), 0);
 
+    // Counts beyond the tables: 9 at the first value with no cell, those
+    // before it stored.
+    AnalysisTables oneSimulation = createAnalysisTables(1, 3, 1);
+    EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", oneSimulation, 2, 3); }), 9);
+    EXPECT_EQ(cellValue(oneSimulation.values, 1, 3), 3.0f);
+    EXPECT_EQ(cellValue(oneSimulation.mean, 1), 2.0f);
+    AnalysisTables twoSpecies = createAnalysisTables(2, 2, 1);
+    EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", twoSpecies, 2, 3); }), 9);
+    EXPECT_EQ(cellValue(twoSpecies.values, 1, 2), 2.0f);
+    EXPECT_EQ(cellValue(twoSpecies.sum, 1), 3.0f);
+
+    // Counts that are not whole: the whole counts up to them are read, and
+    // the mean divides by the count as given.
+    AnalysisTables notWhole = createAnalysisTables(1.5f, 3.5f, 1);
+    EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", notWhole, 1.5f, 3.5f); }), 0);
+    EXPECT_EQ(cellValue(notWhole.values, 1, 3), 3.0f);
+    EXPECT_EQ(cellValue(notWhole.values, 1, 4), 0.0f);
+    EXPECT_EQ(cellValue(notWhole.values, 2, 1), 0.0f);
+    EXPECT_EQ(cellValue(notWhole.mean, 1), static_cast<Real>(6.0L / 3.5L));
+
     // No species: the mean is zero over zero.
     AnalysisTables noSpecies = createAnalysisTables(1, 0, 1);
     EXPECT_EQ(failureOf([&] { readDataFile(folder / "FIVE", noSpecies, 1, 0); }), 6);
