@@ -78,8 +78,12 @@ bool readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
     kept.blockEnds.clear();
     Blocks blocks{kept, reader};
     if (usable && sameBytes(blocks)) {
-        for (std::size_t a = 1; a <= count; ++a)
-            std::copy_n(kept.values.data() + (a - 1) * count, count, w.cells.data() + a * stride + 1);
+        // Nothing is kept after a reading that failed, so a kept reading
+        // wrote every cell of the matrix when it was parsed, and (with the
+        // same tables) nothing wrote them since.
+        if (!kept.sameTables)
+            for (std::size_t a = 1; a <= count; ++a)
+                std::copy_n(kept.values.data() + (a - 1) * count, count, w.cells.data() + a * stride + 1);
         closeReader(reader);
         kept.kept = true;
         return true;

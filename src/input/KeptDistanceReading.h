@@ -19,6 +19,12 @@
 namespace vardelm {
 
 struct KeptDistanceReading {
+    // Set by a caller that hands every reading the same tables and writes
+    // their distance cells nowhere else (the run): a reuse then finds the
+    // cells as the last reading, which succeeded, left them, and leaves them
+    // so rather than writing the kept values in again.
+    bool sameTables = false;
+
     bool kept = false;
     int species = 0;                  // N the values were read for
     std::vector<unsigned char> seen;  // the bytes the reading looked at

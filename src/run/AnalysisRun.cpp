@@ -113,6 +113,7 @@ void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode 
 
     readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
     KeptDistanceReading reading;
+    reading.sameTables = true;  // only the readings write the distances of the run's tables
     const Real simulations = settings.simulations;
     for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
         analyseSimulation(console, settings, tables, evaluation, reading, i);

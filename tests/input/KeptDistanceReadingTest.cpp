@@ -45,13 +45,18 @@ Outcome outcomeOf(const Real species, Reading reading) {
     return {failure, tables.distances.cells, gReads};
 }
 
-// The file's versions in turn, read with one kept reading throughout.
-void expectSameReadings(const int count, const std::vector<std::string>& versions) {
+// The file's versions in turn, read with one kept reading throughout. With
+// `sameTables`, the kept reading fills one table throughout, as in the run,
+// which after a reading that succeeded must hold what the plain reading gives.
+void expectSameReadings(const int count, const std::vector<std::string>& versions, const bool sameTables = false) {
     ScratchFolder folder;
     HostCallsRestorer restorer;
     hostCalls().read = recordingRead;
     const auto species = static_cast<Real>(count);
     KeptDistanceReading kept;
+    kept.sameTables = sameTables;
+    AnalysisTables runTables = createAnalysisTables(1, species, 1);
+    for (Real& value : runTables.distances.cells) value = -7;
     Outcome previous;
     previous.failure = -1;  // no reading before the first
     for (std::size_t k = 0; k < versions.size(); ++k) {
@@ -62,11 +67,21 @@ void expectSameReadings(const int count, const std::vector<std::string>& version
         const std::string name = folder / "DIST.TXT";
         const Outcome plain = outcomeOf(species, [&](AnalysisTables& t) { readDistanceFile(name, t, species); });
         bool unchanged = false;
-        const Outcome reused =
-            outcomeOf(species, [&](AnalysisTables& t) { unchanged = readDistanceFileKept(kept, name, t, species); });
+        Outcome reused;
+        if (sameTables) {
+            gReads.clear();
+            reused.failure = failureOf([&] { unchanged = readDistanceFileKept(kept, name, runTables, species); });
+            reused.cells = runTables.distances.cells;
+            reused.reads = gReads;
+        } else {
+            reused = outcomeOf(species,
+                               [&](AnalysisTables& t) { unchanged = readDistanceFileKept(kept, name, t, species); });
+        }
         const std::string shown = versions[k].size() > 40 ? versions[k].substr(versions[k].size() - 40) : versions[k];
         EXPECT_EQ(reused.failure, plain.failure) << "version " << k << ": " << shown;
-        EXPECT_EQ(reused.cells, plain.cells) << "version " << k << ": " << shown;
+        if (!sameTables || plain.failure == 0) {
+            EXPECT_EQ(reused.cells, plain.cells) << "version " << k << ": " << shown;
+        }
         EXPECT_EQ(reused.reads, plain.reads) << "version " << k << ": " << shown;
         // Reused only after a reading that succeeded, and with its values.
         if (unchanged) {
@@ -101,12 +116,14 @@ TEST(KeptDistanceReading, ReadsAsThePlainReadingWhateverTheFileBecomes) {
           "5",
           "0 1 2 1 0 3 2 3 0"}},
         {"fails later",
-         {kMatrix, "0 1 2\r\n1 5.5% 3\r\n2 3 0\r\n", kMatrix, "0 1 2\r\n1 0 3\r\n2 3 1E39\r\n", kMatrix, "(removed)",
-          kMatrix, "", kMatrix}},
+         {kMatrix, "0 1 2\r\n1 5.5% 3\r\n2 3 0\r\n", kMatrix, "9 8 7\r\n1 5.5%", kMatrix,
+          "0 1 2\r\n1 0 3\r\n2 3 1E39\r\n", kMatrix, "(removed)", kMatrix, "", kMatrix}},
     };
     for (const auto& [what, versions] : cases) {
         SCOPED_TRACE(what);
         expectSameReadings(3, versions);
+        SCOPED_TRACE("same tables throughout");
+        expectSameReadings(3, versions, true);
     }
 }
 
@@ -130,6 +147,7 @@ TEST(KeptDistanceReading, ComparesBlockByBlockInAFileOfManyBlocks) {
     versions.push_back(text.substr(0, text.size() - 4));
     versions.push_back(text + "1 2 3");
     expectSameReadings(n, versions);
+    expectSameReadings(n, versions, true);
 }
 
 }  // namespace
