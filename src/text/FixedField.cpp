@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMaxFieldWidth = 24;
 constexpr int kSignificantDigits = 16;
+// The longest field text is the exponent form of a 24-character field: 31.
+constexpr std::size_t kFieldTextRoom = 64;
 
 // --- Digit strings -----------------------------------------------------------
 
@@ -81,6 +83,10 @@ Digits digitsOf(const DecimalForm& form) {
 // below m x 10^F x 10^-15 / 2^(q+1) < 0.01 / 2^q units of the F-th place,
 // while t is either exactly a half (then it is the 16-digit form itself, and
 // rounds up) or at least 1 / 2^q away from one. So both fall on the same side.
+//
+// A value that fits takes exactly P + 1 + F characters, so the text is
+// written from its right end: the places, the point, the whole digits, the
+// sign, the blanks. Running out of positions means that it does not fit.
 int writeFieldShort(const int p, const int f, const Real value, char* out) {
     static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     if (f > 6) return 0;
@@ -100,33 +106,43 @@ int writeFieldShort(const int p, const int f, const Real value, char* out) {
         shown = scaled >> q;
         if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
     }
-    // A division by a constant is a multiplication; the pictures of the
-    // result files have 3 places.
-    const std::uint64_t power = kPowers[f];
-    const std::uint64_t whole = f == 3 ? shown / 1000 : shown / power;
-    char wholeDigits[20];
-    const int integerDigits = whole == 0 ? 0 : writeWhole(whole, wholeDigits);
-    const int needed = integerDigits + (negative ? 1 : 0);
-    if (needed > p) return 0;
 
-    int length = 0;
-    const int free = p - needed;
-    const bool leadingZero = integerDigits == 0 && free >= 1;
-    const int blanks = free - (leadingZero ? 1 : 0);
-    for (int i = 0; i < blanks; ++i) out[length++] = ' ';
-    if (negative) out[length++] = '-';
-    if (leadingZero) out[length++] = '0';
-    for (int i = 0; i < integerDigits; ++i) out[length++] = wholeDigits[i];
-    out[length++] = '.';
-    std::uint64_t places = shown - whole * power;
-    for (int j = f - 1; j >= 0; --j) {
-        out[length + j] = static_cast<char>('0' + places % 10);
-        places /= 10;
+    const int width = p + 1 + f;
+    char* next = out + width;
+    for (int j = 0; j < f; ++j) {
+        *--next = static_cast<char>('0' + shown % 10);
+        shown /= 10;
     }
-    return length + f;
+    *--next = '.';
+    int left = p;  // positions before the point still blank
+    if (shown == 0) {
+        // No whole digit: a 0 stands before the point when the sign leaves room for it.
+        if (left > (negative ? 1 : 0)) {
+            *--next = '0';
+            --left;
+        }
+    } else {
+        do {
+            if (left == 0) return 0;
+            *--next = static_cast<char>('0' + shown % 10);
+            shown /= 10;
+            --left;
+        } while (shown != 0);
+    }
+    if (negative) {
+        if (left == 0) return 0;
+        *--next = '-';
+        --left;
+    }
+    while (left > 0) {
+        *--next = ' ';
+        --left;
+    }
+    return width;
 }
 
-// Writes the field text of `value` to `out` (room for 64) and returns its length.
+// Writes the field text of `value` to `out` (room for kFieldTextRoom) and
+// returns its length.
 int writeField(const int p, const int f, const Real value, char* out) {
     if (const int length = writeFieldShort(p, f, value, out); length > 0) return length;
     const DecimalForm form = decimalFormOf(value);
@@ -238,26 +254,22 @@ FixedField makeFixedField(const std::string_view picture) {
     return field;
 }
 
-std::string formatValue(const FixedField& field, const Real value) {
+std::size_t formattedRoom(const FixedField& field) { return field.before.size() + kFieldTextRoom + field.after.size(); }
+
+std::size_t formatValueInto(const FixedField& field, const Real value, char* const out) {
     if (!field.valid) fail(5);
-    char text[64];
-    const int length = writeField(field.digitsBefore, field.digitsAfter, value, text);
-    // Short literals: the whole text is put together first, and the string
-    // made once (without a heap block for the pictures of the result files).
-    constexpr std::size_t kShortLiterals = 32;
-    if (field.before.size() + field.after.size() <= kShortLiterals) {
-        char whole[64 + kShortLiterals];
-        char* end = std::copy(field.before.begin(), field.before.end(), whole);
-        end = std::copy(text, text + length, end);
-        end = std::copy(field.after.begin(), field.after.end(), end);
-        return std::string(whole, end);
-    }
-    std::string result;
-    result.reserve(field.before.size() + static_cast<std::size_t>(length) + field.after.size());
-    result += field.before;
-    result.append(text, static_cast<std::size_t>(length));
-    result += field.after;
-    return result;
+    // The literals of the pictures in use are a character or two: copied one by one.
+    char* end = out;
+    for (const char c : field.before) *end++ = c;
+    end += writeField(field.digitsBefore, field.digitsAfter, value, end);
+    for (const char c : field.after) *end++ = c;
+    return static_cast<std::size_t>(end - out);
+}
+
+std::string formatValue(const FixedField& field, const Real value) {
+    std::string text(formattedRoom(field), ' ');
+    text.resize(formatValueInto(field, value, text.data()));
+    return text;
 }
 
 }  // namespace vardelm

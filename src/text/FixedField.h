@@ -2,6 +2,7 @@
 // numeric field of P digits, a point and F digits.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ FixedField makeFixedField(std::string_view picture);
 
 // before + field text + after; failure 5 for an invalid picture.
 std::string formatValue(const FixedField& field, Real value);
+
+// The same text written to `out`, which has room for formattedRoom(field)
+// characters; returns its length. No memory is taken.
+std::size_t formattedRoom(const FixedField& field);
+std::size_t formatValueInto(const FixedField& field, Real value, char* out);
 
 // The stored value written with 16 significant decimal digits: the exact
 // binary value rounded to nearest (ties to even), trailing zeros dropped, so
