@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/RunError.h"
 #include "text/DecimalExpansion.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kMaxFieldWidth = 24;
 constexpr int kSignificantDigits = 16;
-// The longest field text is the exponent form of a 24-character field: 31.
-constexpr std::size_t kFieldTextRoom = 64;
 
 // --- Digit strings -----------------------------------------------------------
 
@@ -74,42 +73,65 @@ Digits digitsOf(const DecimalForm& form) {
 
 // --- Field text ---------------------------------------------------------------
 
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The common case without the 16-digit form: a value that fits the field,
-// with at most 6 places after the point and 2^-37 <= |value| < 2^40, returns
-// its length; anything else returns 0. |value| x 10^F is then an exact binary
-// number t = m x 10^F / 2^q below 2^64, and the field shows floor(t) or one
-// unit more, as the 16-digit form rounded half up at the F-th place would:
-// that form lies within half a unit of its 16th digit of |value|, which is
-// below m x 10^F x 10^-15 / 2^(q+1) < 0.01 / 2^q units of the F-th place,
-// while t is either exactly a half (then it is the 16-digit form itself, and
-// rounds up) or at least 1 / 2^q away from one. So both fall on the same side.
+// with F <= 6 places after the point and 2^-37 <= |value| < 2^40 or zero,
+// returns its length; anything else returns 0. |value| x 10^F is then an
+// exact binary number t = m x 10^F / 2^q below 2^64, and the field shows
+// floor(t) or one unit more, as the 16-digit form rounded half up at the F-th
+// place would: that form lies within half a unit of its 16th digit of
+// |value|, which is below m x 10^F x 10^-15 / 2^(q+1) < 0.01 / 2^q units of
+// the F-th place, while t is either exactly a half (then it is the 16-digit
+// form itself, and rounds up) or at least 1 / 2^q away from one. So both fall
+// on the same side. Zero of either sign is shown as 0, without a sign, as its
+// 16-digit form is.
 //
 // A value that fits takes exactly P + 1 + F characters, so the text is
 // written from its right end: the places, the point, the whole digits, the
-// sign, the blanks. Running out of positions means that it does not fit.
-int writeFieldShort(const int p, const int f, const Real value, char* out) {
-    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    if (f > 6) return 0;
+// sign, over blanks. Running out of positions means that it does not fit.
+template <int F>
+int writeFieldShort(const int p, const Real value, char* out) {
+    constexpr std::uint64_t kScale = [] {
+        std::uint64_t power = 1;
+        for (int i = 0; i < F; ++i) power *= 10;
+        return power;
+    }();
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t exponentBits = (bits >> 23) & 0xFF;
-    if (exponentBits == 0 || exponentBits == 0xFF) return 0;  // zero, subnormal, not finite
-    const int e = static_cast<int>(exponentBits) - 150;
-    if (e < -60 || e > 16) return 0;
-    const bool negative = (bits >> 31) != 0;
-    const std::uint64_t scaled = std::uint64_t{(bits & 0x7FFFFF) | 0x800000} * kPowers[f];  // below 2^44
+    bool negative = (bits >> 31) != 0;
     std::uint64_t shown;
-    if (e >= 0) {
-        shown = scaled << e;  // below 2^60
+    if ((bits << 1) == 0) {
+        shown = 0;
+        negative = false;
     } else {
-        const int q = -e;
-        const std::uint64_t fraction = scaled & ((std::uint64_t{1} << q) - 1);
-        shown = scaled >> q;
-        if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
+        const int e = static_cast<int>(exponentBits) - 150;
+        if (exponentBits == 0 || e < -60 || e > 16) return 0;  // subnormal, out of range or not finite
+        const std::uint64_t scaled = std::uint64_t{(bits & 0x7FFFFF) | 0x800000} * kScale;  // below 2^44
+        if (e >= 0) {
+            shown = scaled << e;  // below 2^60
+        } else {
+            const int q = -e;
+            const std::uint64_t fraction = scaled & ((std::uint64_t{1} << q) - 1);
+            shown = scaled >> q;
+            if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
+        }
     }
 
-    const int width = p + 1 + f;
+    // Blanks first, over the widest field there is; the text then goes over them.
+    std::memset(out, ' ', kMaxFieldWidth);
+    const int width = p + 1 + F;
     char* next = out + width;
-    for (int j = 0; j < f; ++j) {
+    for (int j = 0; j + 2 <= F; j += 2) {
+        next -= 2;
+        std::memcpy(next, kDigitPairs + 2 * (shown % 100), 2);
+        shown /= 100;
+    }
+    if constexpr (F % 2 == 1) {
         *--next = static_cast<char>('0' + shown % 10);
         shown /= 10;
     }
@@ -122,29 +144,46 @@ int writeFieldShort(const int p, const int f, const Real value, char* out) {
             --left;
         }
     } else {
-        do {
-            if (left == 0) return 0;
-            *--next = static_cast<char>('0' + shown % 10);
-            shown /= 10;
+        for (; shown >= 100; shown /= 100, left -= 2) {
+            if (left < 2) return 0;
+            next -= 2;
+            std::memcpy(next, kDigitPairs + 2 * (shown % 100), 2);
+        }
+        if (shown >= 10) {
+            if (left < 2) return 0;
+            next -= 2;
+            std::memcpy(next, kDigitPairs + 2 * shown, 2);
+            left -= 2;
+        } else {
+            if (left < 1) return 0;
+            *--next = static_cast<char>('0' + shown);
             --left;
-        } while (shown != 0);
+        }
     }
     if (negative) {
         if (left == 0) return 0;
         *--next = '-';
-        --left;
-    }
-    while (left > 0) {
-        *--next = ' ';
-        --left;
     }
     return width;
 }
 
-// Writes the field text of `value` to `out` (room for kFieldTextRoom) and
-// returns its length.
-int writeField(const int p, const int f, const Real value, char* out) {
-    if (const int length = writeFieldShort(p, f, value, out); length > 0) return length;
+int writeFieldShort(const int p, const int f, const Real value, char* out) {
+    switch (f) {
+        case 0: return writeFieldShort<0>(p, value, out);
+        case 1: return writeFieldShort<1>(p, value, out);
+        case 2: return writeFieldShort<2>(p, value, out);
+        case 3: return writeFieldShort<3>(p, value, out);
+        case 4: return writeFieldShort<4>(p, value, out);
+        case 5: return writeFieldShort<5>(p, value, out);
+        case 6: return writeFieldShort<6>(p, value, out);
+        default: return 0;
+    }
+}
+
+// Every other value, through its 16-digit form: writes the field text to
+// `out` (room for kFieldTextRoom) and returns its length. Kept out of line,
+// so that the common path stays small.
+[[gnu::noinline]] int writeFieldFromDecimalForm(const int p, const int f, const Real value, char* out) {
     const DecimalForm form = decimalFormOf(value);
     const bool negative = form.negative;
 
@@ -254,14 +293,16 @@ FixedField makeFixedField(const std::string_view picture) {
     return field;
 }
 
-std::size_t formattedRoom(const FixedField& field) { return field.before.size() + kFieldTextRoom + field.after.size(); }
-
 std::size_t formatValueInto(const FixedField& field, const Real value, char* const out) {
     if (!field.valid) fail(5);
     // The literals of the pictures in use are a character or two: copied one by one.
     char* end = out;
     for (const char c : field.before) *end++ = c;
-    end += writeField(field.digitsBefore, field.digitsAfter, value, end);
+    const int p = field.digitsBefore;
+    const int f = field.digitsAfter;
+    int length = writeFieldShort(p, f, value, end);
+    if (length == 0) length = writeFieldFromDecimalForm(p, f, value, end);
+    end += length;
     for (const char c : field.after) *end++ = c;
     return static_cast<std::size_t>(end - out);
 }

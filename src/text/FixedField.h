@@ -29,7 +29,10 @@ std::string formatValue(const FixedField& field, Real value);
 
 // The same text written to `out`, which has room for formattedRoom(field)
 // characters; returns its length. No memory is taken.
-std::size_t formattedRoom(const FixedField& field);
+inline constexpr std::size_t kFieldTextRoom = 64;  // the longest field text is 31
+inline std::size_t formattedRoom(const FixedField& field) {
+    return field.before.size() + kFieldTextRoom + field.after.size();
+}
 std::size_t formatValueInto(const FixedField& field, Real value, char* out);
 
 // The stored value written with 16 significant decimal digits: the exact
