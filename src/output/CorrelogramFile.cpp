@@ -1,6 +1,7 @@
 #include "output/CorrelogramFile.h"
 
 #include "host/AppendFile.h"
+#include "output/GatheredLines.h"
 #include "text/FixedField.h"
 
 namespace vardelm {
@@ -15,14 +16,20 @@ void appendCorrelogram(const std::string_view typedName, const AnalysisTables& t
 
 void writeCorrelogramLine(AppendFile& file, const AnalysisTables& tables, const Real simulation, const Real classes) {
     static const FixedField field = makeFixedField(" ##.### ");
+    GatheredLines lines{file};
     const Real last = classes;
-    const Real* const mi = wholeRow(tables.moranI, simulation, last);  // nullptr: through the index checks
-    for (Real c = 1; c <= last; c = store(Extended{c} + 1))
-        write(file, formatValue(field, mi != nullptr ? mi[static_cast<std::size_t>(c)]
-                                                     : cellValue(tables.moranI, simulation, c)));
+    if (const Real* const mi = wholeRow(tables.moranI, simulation, last); mi != nullptr) {
+        // Every class the Real counter meets is a whole column inside the row.
+        const std::size_t count = last >= 1 ? static_cast<std::size_t>(last) : 0;
+        for (std::size_t c = 1; c <= count; ++c) addField(lines, field, mi[c]);
+    } else {
+        for (Real c = 1; c <= last; c = store(Extended{c} + 1))
+            addField(lines, field, cellValue(tables.moranI, simulation, c));
+    }
     // The line ends even when no class was written: an empty line stands for
     // the simulation.
-    endLine(file);
+    addLineEnd(lines);
+    handOver(lines);
 }
 
 }  // namespace vardelm

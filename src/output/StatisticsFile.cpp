@@ -1,6 +1,7 @@
 #include "output/StatisticsFile.h"
 
 #include "host/AppendFile.h"
+#include "output/GatheredLines.h"
 #include "text/FixedField.h"
 
 namespace vardelm {
@@ -15,6 +16,7 @@ void appendStatistics(const std::string_view typedName, const AnalysisTables& ta
 
 void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const Real simulation, const Real classes) {
     static const FixedField field = makeFixedField(" ###.###");
+    GatheredLines lines{file};
     // The loop runs on a Real counter up to the class count as it stood when
     // the loop began; no pass when that is below 1.
     const Real last = classes;
@@ -23,14 +25,24 @@ void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const 
     const Real* const mi = wholeRow(tables.moranI, simulation, last);
     const Real* const sd = wholeRow(tables.standardDeviation, simulation, last);
     const Real* const zs = wholeRow(tables.zScore, simulation, last);
-    const bool direct = mi != nullptr && sd != nullptr && zs != nullptr;
-    for (Real c = 1; c <= last; c = store(Extended{c} + 1)) {
-        const auto column = static_cast<std::size_t>(c);
-        write(file, formatValue(field, direct ? mi[column] : cellValue(tables.moranI, simulation, c)));
-        write(file, formatValue(field, direct ? sd[column] : cellValue(tables.standardDeviation, simulation, c)));
-        write(file, formatValue(field, direct ? zs[column] : cellValue(tables.zScore, simulation, c)));
-        endLine(file);
+    if (mi != nullptr && sd != nullptr && zs != nullptr) {
+        // The counter then takes the whole values 1 to floor(last), all exact.
+        const std::size_t count = last >= 1 ? static_cast<std::size_t>(last) : 0;
+        for (std::size_t c = 1; c <= count; ++c) {
+            addField(lines, field, mi[c]);
+            addField(lines, field, sd[c]);
+            addField(lines, field, zs[c]);
+            addLineEnd(lines);
+        }
+    } else {
+        for (Real c = 1; c <= last; c = store(Extended{c} + 1)) {
+            addField(lines, field, cellValue(tables.moranI, simulation, c));
+            addField(lines, field, cellValue(tables.standardDeviation, simulation, c));
+            addField(lines, field, cellValue(tables.zScore, simulation, c));
+            addLineEnd(lines);
+        }
     }
+    handOver(lines);
 }
 
 }  // namespace vardelm

@@ -1,0 +1,42 @@
+// A simulation's lines for a result file, put together in a block of memory
+// and handed to the open file a block at a time instead of a field at a time.
+// The first field is handed over on its own, so that a file that is not open
+// fails (52) right after the first value is written, as field by field.
+#pragma once
+
+#include <cstddef>
+
+#include "core/Arithmetic.h"
+#include "host/AppendFile.h"
+#include "text/FixedField.h"
+
+namespace vardelm {
+
+struct GatheredLines {
+    AppendFile& file;
+    std::size_t length = 0;
+    bool started = false;
+    char text[4096];  // left unset: only the first `length` characters count
+
+    explicit GatheredLines(AppendFile& into) : file(into) {}
+};
+
+// Hands what is gathered to the file; nothing when nothing is.
+void handOver(GatheredLines& lines);
+
+inline void addField(GatheredLines& lines, const FixedField& field, const Real value) {
+    if (lines.length + formattedRoom(field) > sizeof lines.text) handOver(lines);
+    lines.length += formatValueInto(field, value, lines.text + lines.length);
+    if (!lines.started) {
+        lines.started = true;
+        handOver(lines);
+    }
+}
+
+inline void addLineEnd(GatheredLines& lines) {
+    if (lines.length + 2 > sizeof lines.text) handOver(lines);
+    lines.text[lines.length++] = '\r';
+    lines.text[lines.length++] = '\n';
+}
+
+}  // namespace vardelm
