@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "core/Tables.h"
 #include "output/CorrelogramFile.h"
 #include "output/OutputFolder.h"
 #include "output/StatisticsFile.h"
+#include "support/Failures.h"
 
 using namespace vardelm;
 
@@ -101,6 +104,56 @@ TEST_F(ResultFilesTest, ASecondRunAppendsBelowTheFirst) {
     appendCorrelogram(typed("corr.txt"), tables, 1, 1);
     EXPECT_EQ(contents("stats.txt"), "   0.500   0.100   1.000\r\n   0.500   0.100   1.000\r\n");
     EXPECT_EQ(contents("corr.txt"), "  0.100 \r\n  0.500 \r\n  0.500 \r\n");
+}
+
+// Many classes: the lines are handed to the file in several blocks. Values
+// of k/8 below 10 in magnitude have three exact decimals, so the C library's
+// "%8.3f" and "%7.3f" give the fields independently.
+TEST_F(ResultFilesTest, ManyClassesComeOutWhole) {
+    constexpr int kClasses = 600;
+    AnalysisTables tables = createAnalysisTables(1, 3, kClasses);
+    const auto value = [](int c, int column) { return static_cast<Real>((c * 37 + column * 11) % 159 - 79) / 8; };
+    std::string statistics;
+    std::string correlogram;
+    char text[64];
+    for (int c = 1; c <= kClasses; ++c) {
+        cell(tables.moranI, 1, c) = value(c, 0);
+        cell(tables.standardDeviation, 1, c) = value(c, 1);
+        cell(tables.zScore, 1, c) = value(c, 2);
+        std::snprintf(text, sizeof text, "%8.3f%8.3f%8.3f\r\n", static_cast<double>(value(c, 0)),
+                      static_cast<double>(value(c, 1)), static_cast<double>(value(c, 2)));
+        statistics += text;
+        std::snprintf(text, sizeof text, "%7.3f ", static_cast<double>(value(c, 0)));
+        correlogram += text;
+    }
+    correlogram += "\r\n";
+    appendStatistics(typed("stats.txt"), tables, 1, kClasses);
+    appendCorrelogram(typed("corr.txt"), tables, 1, kClasses);
+    EXPECT_EQ(contents("stats.txt"), statistics);
+    EXPECT_EQ(contents("corr.txt"), correlogram);
+}
+
+// A file that is not open fails (52) at the first field handed to it, after
+// that field's value was written, and not at all when there is nothing to hand.
+TEST_F(ResultFilesTest, AFileNotOpenFailsAtTheFirstField) {
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    const struct {
+        Real firstValue;
+        Real classes;
+        int statistics;
+        int correlogram;
+    } cases[] = {
+        {0.5f, 2, 52, 52},
+        {nan, 2, 6, 6},    // the value is refused before the file is
+        {0.5f, 0, 0, 52},  // no field at all; the correlogram's line end still goes to the file
+    };
+    for (const auto& c : cases) {
+        AnalysisTables tables = createAnalysisTables(1, 3, 2);
+        setResults(tables, 1, {{c.firstValue, c.firstValue, c.firstValue}, {nan, nan, nan}});
+        AppendFile closed;
+        EXPECT_EQ(failureOf([&] { writeStatisticsLines(closed, tables, 1, c.classes); }), c.statistics);
+        EXPECT_EQ(failureOf([&] { writeCorrelogramLine(closed, tables, 1, c.classes); }), c.correlogram);
+    }
 }
 
 }  // namespace
