@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-
 #include <cstdlib>
+
 #include "text/DecimalExpansion.h"
 
 namespace vardelm {
@@ -27,25 +27,33 @@ FirstDigits firstDigits(const Real magnitude) {
     return first;
 }
 
-void appendDigits(std::string& text, const char* digits, const int count) {
-    text.append(digits, static_cast<std::size_t>(count));
+char* copyDigits(const char* digits, const int count, char* out) {
+    for (int i = 0; i < count; ++i) *out++ = digits[i];
+    return out;
+}
+
+char* repeatZeros(const int count, char* out) {
+    for (int i = 0; i < count; ++i) *out++ = '0';
+    return out;
 }
 
 }  // namespace
 
-std::string freeLayout(const Real value) {
-    if (value == 0) return " 0";
-    std::string text(1, value < 0 ? '-' : ' ');
+std::size_t writeFreeLayout(const Real value, char* const out) {
+    char* end = out;
+    *end++ = value < 0 ? '-' : ' ';
+    if (value == 0) {
+        *end++ = '0';
+        return 2;
+    }
 
     // A whole number of at most seven digits is written as its digits in
     // either form of the rules, with nothing to round: the common case of
     // counts and simulation numbers, without the exact expansion.
     const Real magnitude = std::fabs(value);
     if (magnitude < 1e7f && std::trunc(magnitude) == magnitude) {
-        char digits[8];
-        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
-        text.append(digits, end);
-        return text;
+        end = std::to_chars(end, out + kFreeLayoutRoom, static_cast<long>(magnitude)).ptr;
+        return static_cast<std::size_t>(end - out);
     }
 
     FirstDigits leading = firstDigits(magnitude);
@@ -69,33 +77,38 @@ std::string freeLayout(const Real value) {
     if (std::abs(p) <= kSignificantDigits && k + p <= kSignificantDigits) {
         if (k + p >= 1) {
             if (p >= 0) {
-                appendDigits(text, digits, k);
-                text.append(static_cast<std::size_t>(p), '0');
+                end = copyDigits(digits, k, end);
+                end = repeatZeros(p, end);
             } else {
-                appendDigits(text, digits, k + p);
-                text += '.';
-                appendDigits(text, digits + k + p, -p);
+                end = copyDigits(digits, k + p, end);
+                *end++ = '.';
+                end = copyDigits(digits + k + p, -p, end);
             }
         } else {
-            text += '.';
-            text.append(static_cast<std::size_t>(-(k + p)), '0');
-            appendDigits(text, digits, k);
+            *end++ = '.';
+            end = repeatZeros(-(k + p), end);
+            end = copyDigits(digits, k, end);
         }
-        return text;
+        return static_cast<std::size_t>(end - out);
     }
 
-    text += digits[0];
+    *end++ = digits[0];
     if (k > 1) {
-        text += '.';
-        appendDigits(text, digits + 1, k - 1);
+        *end++ = '.';
+        end = copyDigits(digits + 1, k - 1, end);
     }
     const int exponent = leading.exponent;
-    text += 'E';
-    text += exponent < 0 ? '-' : '+';
+    *end++ = 'E';
+    *end++ = exponent < 0 ? '-' : '+';
     const int size = std::abs(exponent);
-    text += static_cast<char>('0' + size / 10);
-    text += static_cast<char>('0' + size % 10);
-    return text;
+    *end++ = static_cast<char>('0' + size / 10);
+    *end++ = static_cast<char>('0' + size % 10);
+    return static_cast<std::size_t>(end - out);
+}
+
+std::string freeLayout(const Real value) {
+    char text[kFreeLayoutRoom];
+    return std::string(text, writeFreeLayout(value, text));
 }
 
 }  // namespace vardelm
