@@ -31,11 +31,12 @@ off_t seekTo(const int descriptor, const off_t offset, const int whence) {
     return position;
 }
 
-// Reads up to `count` bytes, fewer only when the file ends first.
-std::size_t readFully(const int descriptor, unsigned char* out, const std::size_t count) {
+// Reads up to `count` bytes from `offset` on, fewer only when the file ends
+// first.
+std::size_t readFullyAt(const int descriptor, unsigned char* out, const std::size_t count, const off_t offset) {
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = hostCalls().read(descriptor, out + got, count - got);
+        const ssize_t n = hostCalls().readAt(descriptor, out + got, count - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(readRefusal(errno, false));
@@ -55,9 +56,8 @@ void findAppendPosition(AppendFile& file) {
     file.lengthBefore = end;
     if (end == 0) return;
     const off_t start = end > kMarkSearchLength ? end - kMarkSearchLength : 0;
-    if (start > 0) seekTo(descriptor, start, SEEK_SET);  // a new descriptor stands at 0
     unsigned char tail[kMarkSearchLength];
-    const std::size_t got = readFully(descriptor, tail, static_cast<std::size_t>(end - start));
+    const std::size_t got = readFullyAt(descriptor, tail, static_cast<std::size_t>(end - start), start);
     const unsigned char* mark = std::find(tail, tail + got, kEndOfFileMark);
     if (mark == tail + got) {
         // A last line that an earlier run left cut stays a line of its own.

@@ -12,7 +12,9 @@ int hostOpen(const char* path, int flags, mode_t mode) { return ::open(path, fla
 
 }  // namespace
 
-HostCalls realHostCalls() { return HostCalls{hostOpen, ::read, ::write, ::lseek, ::close, ::flock, ::ftruncate}; }
+HostCalls realHostCalls() {
+    return HostCalls{hostOpen, ::read, ::pread, ::write, ::lseek, ::close, ::flock, ::ftruncate};
+}
 
 HostCalls& hostCalls() {
     static HostCalls calls = realHostCalls();

@@ -20,6 +20,7 @@ namespace vardelm {
 struct HostCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*read)(int descriptor, void* buffer, size_t count);
+    ssize_t (*readAt)(int descriptor, void* buffer, size_t count, off_t offset);  // as pread(2)
     ssize_t (*write)(int descriptor, const void* buffer, size_t count);
     off_t (*seek)(int descriptor, off_t offset, int whence);
     int (*close)(int descriptor);
