@@ -166,10 +166,9 @@ PathStart pathStartOf(const FullName& name) {
     return start;
 }
 
-// The path of the spellings as typed, when every level of it exists so: the
-// level-by-level search would take exactly these entries (it prefers the
-// typed spelling), so one look at the whole path spares it.
-std::optional<std::string> typedPathIfPresent(const FullName& name) {
+// The path of the spellings as typed; nothing when the name is not on the
+// host's drive or ends at a folder.
+std::optional<std::string> typedPathOf(const FullName& name) {
     if (name.drive != kHostDrive) return std::nullopt;
     const PathStart start = pathStartOf(name);
     std::string path = start.path;
@@ -178,13 +177,27 @@ std::optional<std::string> typedPathIfPresent(const FullName& name) {
         if (i > start.firstLevel && path.back() != '/') path += '/';
         path += hostNameOf(name.spellings[i]);
     }
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
     return path;
 }
 
-std::string hostPathOf(const FullName& name) {
-    if (const std::optional<std::string> typed = typedPathIfPresent(name)) return *typed;
+// A file's host path, with what the host said of it when the path was
+// looked at as a whole (`found`).
+struct HostPath {
+    std::string path;
+    bool found = false;
+    struct stat status {};
+};
+
+// The path of the spellings as typed, when every level of it exists so: the
+// level-by-level search would take exactly these entries (it prefers the
+// typed spelling), so one look at the whole path spares it.
+HostPath hostPathOf(const FullName& name) {
+    HostPath typed;
+    if (const std::optional<std::string> path = typedPathOf(name)) {
+        typed.path = *path;
+        typed.found = ::stat(path->c_str(), &typed.status) == 0;
+        if (typed.found) return typed;
+    }
     if (name.drive != kHostDrive) fail(68);
     const PathStart start = pathStartOf(name);
     std::string path = start.path;
@@ -195,10 +208,55 @@ std::string hostPathOf(const FullName& name) {
         path += *folder.entry;
         path += '/';
     }
-    if (last < start.firstLevel || name.levels[last].empty()) return path;  // the name ends at a folder
+    if (last < start.firstLevel || name.levels[last].empty()) return {path};  // the name ends at a folder
     const Lookup file = findEntry(path, name.levels[last], name.spellings[last], false);
     path += file.entry ? *file.entry : hostNameOf(name.spellings[last]);
-    return path;
+    return {path};
+}
+
+// --- Names typed again ---------------------------------------------------------
+//
+// The dialogue's names are opened again for every simulation. When the full
+// rules turned a name into a path from the current folder without climbing
+// any of its levels, that path begins "./" and holds the typed levels alone,
+// whatever the current folder is called and however deep it lies: only ".."
+// levels look at the folder's own levels, and the rules hold for the typed
+// levels only. When that path was found as typed, it is kept, and the host
+// is not asked for its current folder again while the path is found: the
+// full way would take it as it stands. A path found also proves that the
+// current folder still exists (a removed folder holds no entries), the one
+// other thing the question would have told. A path not found takes the full
+// way, question included.
+
+struct TypedAgain {
+    std::string typedName;
+    std::string typedPath;
+};
+
+std::vector<TypedAgain>& namesTypedAgain() {
+    static std::vector<TypedAgain> names;
+    return names;
+}
+
+void forgetTypedPath(const std::string_view typedName) {
+    std::vector<TypedAgain>& names = namesTypedAgain();
+    std::erase_if(names, [&](const TypedAgain& kept) { return kept.typedName == typedName; });
+}
+
+void keepTypedPath(const std::string_view typedName, const FullName& name, const HostPath& host) {
+    forgetTypedPath(typedName);
+    const bool fromTheCurrentFolder = name.hostLevels > 0 && name.hostLevels == name.currentFolderLevels;
+    if (!fromTheCurrentFolder || !host.found) return;
+    constexpr std::size_t kNamesKept = 8;  // a run types four
+    std::vector<TypedAgain>& names = namesTypedAgain();
+    if (names.size() == kNamesKept) names.erase(names.begin());
+    names.push_back({std::string(typedName), host.path});
+}
+
+std::optional<std::string> keptTypedPath(const std::string_view typedName) {
+    for (const TypedAgain& kept : namesTypedAgain())
+        if (kept.typedName == typedName) return kept.typedPath;
+    return std::nullopt;
 }
 
 // --- The host's answers ----------------------------------------------------
@@ -306,18 +364,15 @@ OpenedFile openPipeForAppending(const std::string& path) {
     return OpenedFile{descriptor, false, -1};
 }
 
-OpenedFile openHostPath(const std::string& path, const FileMode mode) {
-    if (mode == FileMode::Appending) {
-        struct stat named {};
-        if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) return openPipeForAppending(path);
-    }
-    // Appending writes at the end the host finds at each write, so that a
-    // process appending without a lock is not written over; a file whose
-    // end-of-file mark takes the new text is switched to placed writes.
-    const int flags = mode == FileMode::Reading ? O_RDONLY : O_RDWR | O_CREAT | O_APPEND;
-    const int descriptor = openRetrying(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor < 0) fail(openRefusal(errno, mode));
+constexpr int kReadingFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
 
+// Appending writes at the end the host finds at each write, so that a
+// process appending without a lock is not written over; a file whose
+// end-of-file mark takes the new text is switched to placed writes.
+constexpr int kAppendingFlags = O_RDWR | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC;
+
+// The kinds of file, the locks and the length of a file just opened.
+OpenedFile finishOpening(const int descriptor, const FileMode mode) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
     if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
@@ -334,12 +389,61 @@ OpenedFile openHostPath(const std::string& path, const FileMode mode) {
     return file;
 }
 
+// `named`: what the host said of the path just before, when it was asked.
+OpenedFile openHostPath(const std::string& path, const FileMode mode, const struct stat* named = nullptr) {
+    if (mode == FileMode::Appending) {
+        struct stat status {};
+        if (named == nullptr && ::stat(path.c_str(), &status) == 0) named = &status;
+        if (named != nullptr && S_ISFIFO(named->st_mode)) return openPipeForAppending(path);
+    }
+    const int descriptor =
+        openRetrying(path.c_str(), mode == FileMode::Reading ? kReadingFlags : kAppendingFlags, 0666);
+    if (descriptor < 0) fail(openRefusal(errno, mode));
+    return finishOpening(descriptor, mode);
+}
+
+// The full way: the current folder, the name rules, the search for each level.
+HostPath hostPathByTheRules(const std::string_view typedName) {
+    const std::optional<std::string> folder = currentHostFolder();
+    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+    HostPath host = hostPathOf(name);
+    keepTypedPath(typedName, name, host);
+    return host;
+}
+
+OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode) {
+    const HostPath host = hostPathByTheRules(typedName);
+    return openHostPath(host.path, mode, host.found ? &host.status : nullptr);
+}
+
+// A name typed again whose typed path was kept. Appending looks at the path
+// first, as the full way does. Reading opens it at once, which finds it as a
+// look would. When that open is refused, the failure is the one the full way
+// meets: it would find the path (when a look finds it now) and open it, or
+// search the levels and open what it finds, which is this same path when
+// nothing else matches; only another path is opened anew, so that no path
+// is opened twice.
+OpenedFile openTypedAgain(const std::string_view typedName, const std::string& typedPath, const FileMode mode) {
+    struct stat named {};
+    if (mode == FileMode::Appending) {
+        if (::stat(typedPath.c_str(), &named) == 0) return openHostPath(typedPath, mode, &named);
+        return openByTheRules(typedName, mode);
+    }
+    const int descriptor = openRetrying(typedPath.c_str(), kReadingFlags, 0);
+    if (descriptor >= 0) return finishOpening(descriptor, mode);
+    const int refusal = errno;
+    if (::stat(typedPath.c_str(), &named) == 0) fail(openRefusal(refusal, mode));
+    const HostPath host = hostPathByTheRules(typedName);
+    if (host.path == typedPath) fail(openRefusal(refusal, mode));
+    return openHostPath(host.path, mode);
+}
+
 OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     if (typedName.empty()) fail(52);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
-    const std::optional<std::string> folder = currentHostFolder();
-    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
-    return openHostPath(hostPathOf(name), mode);
+    if (const std::optional<std::string> typedPath = keptTypedPath(typedName))
+        return openTypedAgain(typedName, *typedPath, mode);
+    return openByTheRules(typedName, mode);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "input/InputFixtures.h"
@@ -182,6 +184,83 @@ TEST(HostFiles, ModesRefusedByTheHostAre75) {
     ::chmod((folder / "NOWRITE").c_str(), 0555);
     EXPECT_EQ(appendFailure(folder / "NOWRITE/NEW"), 75);
     ::chmod((folder / "CLOSED").c_str(), 0755);  // so that the folder can be removed
+}
+
+// --- A name opened again --------------------------------------------------------
+
+// The process works in `folder` until this ends.
+struct InFolder {
+    std::string before;
+    explicit InFolder(const std::string& folder) {
+        char* const path = ::getcwd(nullptr, 0);
+        before = path;
+        std::free(path);
+        EXPECT_EQ(::chdir(folder.c_str()), 0);
+    }
+    ~InFolder() { EXPECT_EQ(::chdir(before.c_str()), 0); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+};
+
+// The dialogue's names are opened again for every simulation: every opening
+// finds what the rules find at that moment, whatever the one before found.
+TEST(HostFiles, ANameOpenedAgainIsFoundAsTheRulesFindItNow) {
+    ScratchFolder folder;
+    folder.makeFolder("run");
+    folder.makeFolder("other");
+    const InFolder current(folder / "run");
+    const auto remove = [&](const char* name) { EXPECT_EQ(::remove((folder / name).c_str()), 0) << name; };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string reading;  // what reading "again" gives, before appending to it
+        int appending;
+    } steps[] = {
+        {"as typed", [&] { folder.write("run/again", "typed"); }, "typed", 0},
+        {"only in capitals",
+         [&] {
+             remove("run/again");
+             folder.write("run/AGAIN", "capitals");
+         },
+         "capitals", 0},
+        {"as typed again, which is preferred", [&] { folder.write("run/again", "as typed"); }, "as typed", 0},
+        {"gone (appending creates it)",
+         [&] {
+             remove("run/again");
+             remove("run/AGAIN");
+         },
+         "failure 53", 0},
+        {"a folder",
+         [&] {
+             remove("run/again");
+             folder.makeFolder("run/again");
+         },
+         "failure 75", 75},
+        {"in the current folder renamed",
+         [&] {
+             remove("run/again");
+             folder.write("run/again", "renamed");
+             ASSERT_EQ(::rename((folder / "run").c_str(), (folder / "moved").c_str()), 0);
+         },
+         "renamed", 0},
+        {"in another current folder",
+         [&] {
+             folder.write("other/again", "other");
+             ASSERT_EQ(::chdir((folder / "other").c_str()), 0);
+         },
+         "other", 0},
+        {"in a current folder removed",
+         [&] {
+             remove("other/again");
+             remove("other");
+         },
+         "failure 76", 76},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(readByName("again"), step.reading) << step.what;
+        EXPECT_EQ(appendFailure("again"), step.appending) << step.what;
+    }
 }
 
 // --- Refusals made up through the host's calls ------------------------------
