@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -49,14 +50,36 @@ void showBeforeClearing(ConsoleDialog& console) {
 }
 
 void flushStream(ConsoleDialog& console) {
-    writeBytes(STDOUT_FILENO, console.stream);
-    console.stream.clear();
+    writeBytes(STDOUT_FILENO, std::string_view(console.stream.data(), console.streamLength));
+    console.streamLength = 0;
+}
+
+// The transcript of a batch run is mostly short items and line ends, many
+// thousands of them: they are copied into the block, which goes out whenever
+// it is full.
+void streamBytes(ConsoleDialog& console, const std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() > console.stream.size() - console.streamLength) {
+        flushStream(console);
+        if (text.size() > console.stream.size()) {
+            writeBytes(STDOUT_FILENO, text);
+            return;
+        }
+    }
+    std::memcpy(console.stream.data() + console.streamLength, text.data(), text.size());
+    console.streamLength += text.size();
 }
 
 void streamLineEnd(ConsoleDialog& console) {
-    console.stream += "\r\n";
     console.streamColumn = 1;
-    if (console.stream.size() >= kStreamFlushSize) flushStream(console);
+    if (console.stream.size() - console.streamLength < 2) {
+        streamBytes(console, "\r\n");
+        return;
+    }
+    char* const end = console.stream.data() + console.streamLength;
+    end[0] = '\r';
+    end[1] = '\n';
+    console.streamLength += 2;
 }
 
 void outputLineEnd(ConsoleDialog& console) {
@@ -73,7 +96,7 @@ void outputItem(ConsoleDialog& console, const std::string_view text) {
     }
     const int columnsLeft = console.screen.width - console.streamColumn + 1;
     if (static_cast<long>(text.size()) > columnsLeft && console.streamColumn != 1) streamLineEnd(console);
-    console.stream += text;
+    streamBytes(console, text);
     console.streamColumn += static_cast<int>(text.size());
 }
 
@@ -82,7 +105,7 @@ void outputCharacters(ConsoleDialog& console, const std::string_view text) {
         putCharacters(console.screen, text);
         return;
     }
-    console.stream += text;
+    streamBytes(console, text);
     console.streamColumn += static_cast<int>(text.size());
 }
 
@@ -189,6 +212,7 @@ ConsoleDialog makeConsole(TerminalState& host) {
     console.writesToScreen = host.outputIsConsole;
     console.echoReplies = console.hasScreen && (host.inputIsConsole || host.outputIsConsole);
     console.screen = makeScreen(host.width, host.height);
+    if (!console.writesToScreen) console.stream.resize(kStreamFlushSize);
     if (console.hasScreen) console.pendingOutput = kHideCursor;
     return console;
 }
@@ -208,7 +232,15 @@ void writeLine(ConsoleDialog& console, const std::string_view text) {
 }
 
 void writeNumberLine(ConsoleDialog& console, const Real value) {
-    outputItem(console, freeLayout(value) + " ");
+    // Equal values have the same text (0 and -0 both " 0"); NaN is never
+    // equal, so it is laid out anew.
+    if (console.lastNumberLength == 0 || value != console.lastNumber) {
+        std::size_t length = writeFreeLayout(value, console.lastNumberText.data());
+        console.lastNumberText[length++] = ' ';
+        console.lastNumber = value;
+        console.lastNumberLength = length;
+    }
+    outputItem(console, std::string_view(console.lastNumberText.data(), console.lastNumberLength));
     outputLineEnd(console);
 }
 

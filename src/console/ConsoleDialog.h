@@ -5,7 +5,9 @@
 // keys come from it or it shows the dialogue), never on standard output.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "console/ScreenRenderer.h"
 #include "console/Terminal.h"
 #include "core/Arithmetic.h"
+#include "text/FreeLayout.h"
 
 namespace vardelm {
 
@@ -27,8 +30,16 @@ struct ConsoleDialog {
     ScreenModel screen;
     ScreenRenderer renderer;
     std::string pendingOutput;  // bytes for the terminal, not yet written
-    std::string stream;         // bytes for redirected standard output, not yet written
+    // Bytes for redirected standard output not yet written: the first
+    // `streamLength` of `stream`, a block of fixed size.
+    std::string stream;
+    std::size_t streamLength = 0;
     int streamColumn = 1;
+    // The last number writeNumberLine wrote and its text: the processing
+    // rows repeat the simulation's number for every class.
+    Real lastNumber = 0;
+    std::array<char, kFreeLayoutRoom + 1> lastNumberText{};
+    std::size_t lastNumberLength = 0;  // 0 until a number is written
     KeyDecoder decoder;
     RedirectedDecoder redirected;
     std::deque<Key> keys;
