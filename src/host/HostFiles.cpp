@@ -389,16 +389,49 @@ OpenedFile finishOpening(const int descriptor, const FileMode mode) {
     return file;
 }
 
+void giveUpAppendingClaims(const int descriptor) {
+    hostCalls().lock(descriptor, LOCK_UN);
+    struct flock turn {};
+    turn.l_type = F_UNLCK;
+    turn.l_whence = SEEK_SET;
+    turn.l_start = std::numeric_limits<off_t>::max() - 1;
+    turn.l_len = 1;
+    ::fcntl(descriptor, F_OFD_SETLK, &turn);
+}
+
+// A disk file to append to, as its name showed it (or a file created by the
+// open): the turn and the locks are taken first and one look at the file
+// follows, which gives its kind and its length under the lock together, as
+// finishOpening's two looks do. A file that turns out to be of another kind
+// after all (replaced between the look at its name and the open) gives the
+// claims up again and is used as finishOpening uses that kind, its refusals
+// of the claims not counting.
+OpenedFile finishOpeningNamedDiskFile(const int descriptor) {
+    const int refusal = awaitAppendingTurn(descriptor);
+    const bool lockedByOthers = refusal == 0 && lockedElsewhere(descriptor, FileMode::Appending);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (S_ISREG(status.st_mode)) {
+        if (refusal != 0) closeAndFail(descriptor, refusal);
+        if (lockedByOthers) closeAndFail(descriptor, 70);
+        return OpenedFile{descriptor, false, status.st_size};
+    }
+    giveUpAppendingClaims(descriptor);
+    return OpenedFile{descriptor, S_ISCHR(status.st_mode), -1};
+}
+
 // `named`: what the host said of the path just before, when it was asked.
 OpenedFile openHostPath(const std::string& path, const FileMode mode, const struct stat* named = nullptr) {
+    struct stat status {};
     if (mode == FileMode::Appending) {
-        struct stat status {};
         if (named == nullptr && ::stat(path.c_str(), &status) == 0) named = &status;
         if (named != nullptr && S_ISFIFO(named->st_mode)) return openPipeForAppending(path);
     }
     const int descriptor =
         openRetrying(path.c_str(), mode == FileMode::Reading ? kReadingFlags : kAppendingFlags, 0666);
     if (descriptor < 0) fail(openRefusal(errno, mode));
+    if (mode == FileMode::Appending && (named == nullptr || S_ISREG(named->st_mode)))
+        return finishOpeningNamedDiskFile(descriptor);
     return finishOpening(descriptor, mode);
 }
 

@@ -1,5 +1,6 @@
 #include "host/HostFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "input/InputFixtures.h"
@@ -269,6 +271,44 @@ int gOpenError = 0;
 int refusingOpen(const char*, int, mode_t) {
     errno = gOpenError;
     return -1;
+}
+
+// The file named is replaced by a named pipe just before it is opened.
+std::string gReplacedPath;
+int openReplacedByAPipe(const char* path, int flags, mode_t mode) {
+    if (path == gReplacedPath) {
+        ::unlink(path);
+        ::mkfifo(path, 0644);
+    }
+    return realHostCalls().open(path, flags, mode);
+}
+
+// Appending to a disk file claims it before looking at it; when it turns out
+// to be something else, it is used as that, and no claim stays behind.
+TEST(HostFiles, AFileReplacedBeforeItIsOpenedIsUsedAsWhatItIs) {
+    ScratchFolder folder;
+    folder.write("SWAPPED", "x");
+    HostCallsRestorer restorer;
+    hostCalls().open = openReplacedByAPipe;
+    gReplacedPath = folder / "SWAPPED";
+    OpenedFile file = openForAppending(gReplacedPath);
+    struct stat status {};
+    ASSERT_EQ(::fstat(file.descriptor, &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(file.sizeAtOpen, -1);
+    EXPECT_FALSE(file.characterDevice);
+    const int other = ::open(gReplacedPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    struct flock turn {};
+    turn.l_type = F_WRLCK;
+    turn.l_whence = SEEK_SET;
+    turn.l_start = std::numeric_limits<off_t>::max() - 1;
+    turn.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_GETLK, &turn), 0);
+    EXPECT_EQ(turn.l_type, F_UNLCK);
+    ::close(other);
+    closeFile(file);
 }
 
 TEST(HostFiles, RefusedOpensGiveTheFailuresOfTheirMode) {
