@@ -128,6 +128,36 @@ void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, 
     pairs.built = true;
 }
 
+// row[b] = za z[b] for b from `first` to `last`, in Real (see above), four
+// at a time: each lane is the same correctly rounded product.
+void multiplyRow(Real* const row, const Real* const z, const Real za, const int first, const int last) {
+    using Lanes = Real __attribute__((vector_size(16)));
+    const Lanes scale = {za, za, za, za};
+    int b = first;
+    for (; b + 3 <= last; b += 4) {
+        Lanes lanes;
+        std::memcpy(&lanes, z + b, sizeof lanes);
+        lanes *= scale;
+        std::memcpy(row + b, &lanes, sizeof lanes);
+    }
+    for (; b <= last; ++b) row[b] = za * z[b];
+}
+
+// sum + product[cells[0]] + product[cells[1]] + ..., added in that order in
+// Real (see above), with fewer steps of the loop.
+Real addInOrder(Real sum, const Real* const product, const std::vector<std::uint16_t>& cells) {
+    const std::uint16_t* k = cells.data();
+    const std::uint16_t* const end = k + cells.size();
+    for (; end - k >= 4; k += 4) {
+        sum = sum + product[k[0]];
+        sum = sum + product[k[1]];
+        sum = sum + product[k[2]];
+        sum = sum + product[k[3]];
+    }
+    for (; k != end; ++k) sum = sum + product[*k];
+    return sum;
+}
+
 // A value of N alone, formed on first need.
 Real valueOfSpecies(KeptValue& kept, const Real species, Real (*form)(Real)) {
     if (!kept.kept || bits(kept.from) != bits(species)) {
@@ -163,11 +193,7 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
     Real largest = 0;
     for (int a = 1; a <= n; ++a) largest = std::max(largest, std::fabs(z[a]));
     if (static_cast<double>(largest) * static_cast<double>(largest) < static_cast<double>(FLT_MAX)) {
-        for (int a = 1; a < n; ++a) {
-            Real* const row = product + at(p, a, 0);
-            const Real za = z[a];
-            for (int b = a + 1; b <= n; ++b) row[b] = za * z[b];
-        }
+        for (int a = 1; a < n; ++a) multiplyRow(product + at(p, a, 0), z, z[a], a + 1, n);
         return;
     }
     bool finite = true;
@@ -207,8 +233,7 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
 
     Real& g = tables.crossProductSum.cells[at(tables.crossProductSum, i, c)];
     const Real* const product = tables.crossProducts.cells.data();
-    Real sum = g;
-    for (const std::uint16_t offset : pairs.cells) sum = sum + product[offset];
+    Real sum = addInOrder(g, product, pairs.cells);
     if (!std::isfinite(sum)) {
         sum = g;
         for (const std::uint16_t offset : pairs.cells) sum = store(Extended{sum} + product[offset]);
