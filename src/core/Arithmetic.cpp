@@ -6,24 +6,13 @@
 
 namespace vardelm {
 
-namespace {
+void failStoreOverflow() { fail(6); }
 
-// Half-way between the largest Real and 2 to the power 128: a magnitude from
-// here up rounds (ties to even) beyond the largest Real. Checking it before
-// the conversion keeps the conversion within the range where it is defined.
-constexpr Extended kStoreOverflow = 0x1.ffffffp127L;
+void failDivisionByZero(const Extended dividend) { fail(dividend == 0 ? 6 : 11); }
 
-}  // namespace
+void failNegativeSquareRoot() { fail(5); }
 
-Real store(const Extended value) {
-    if (std::isnan(value) || std::fabs(value) >= kStoreOverflow) fail(6);
-    return static_cast<Real>(value);
-}
-
-Extended divide(const Extended dividend, const Extended divisor) {
-    if (divisor == 0) fail(dividend == 0 ? 6 : 11);
-    return dividend / divisor;
-}
+void failIndexOutOfRange() { fail(6); }
 
 namespace {
 
@@ -70,18 +59,6 @@ Extended power(const Extended base, const Extended exponent) {
     // No logarithm is needed when the exponent or the base is zero.
     if (exponent == 0 || base == 0) return power(PowerBase{base, 0.0L}, exponent);
     return power(powerBase(base), exponent);
-}
-
-Extended squareRoot(const Extended value) {
-    if (value < 0) fail(5);
-    if (value == 0) return value;
-    return std::sqrt(value);
-}
-
-std::int16_t toIndex(const Extended value) {
-    // The values that round into -32768..32767, ties to even: a NaN fails too.
-    if (!(value >= -32768.5L && value < 32767.5L)) fail(6);
-    return static_cast<std::int16_t>(std::lrint(value));
 }
 
 }  // namespace vardelm

@@ -11,6 +11,7 @@
 // the built-in operators: -0 equals +0, and no NaN ever exists.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -24,11 +25,29 @@ static_assert(sizeof(Real) == 4 && std::numeric_limits<Real>::is_iec559 && std::
 static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::max_exponent == 16384,
               "Extended must be the 80-bit format with a 64-bit significand");
 
+// The failures of the checks below, raised out of line so that the checks
+// stay cheap where they are made.
+[[noreturn]] void failStoreOverflow();
+[[noreturn]] void failDivisionByZero(Extended dividend);
+[[noreturn]] void failNegativeSquareRoot();
+[[noreturn]] void failIndexOutOfRange();
+
+// Half-way between the largest Real and 2 to the power 128: a magnitude from
+// here up rounds (ties to even) beyond the largest Real. Checking it before
+// the conversion keeps the conversion within the range where it is defined.
+inline constexpr Extended kStoreOverflow = 0x1.ffffffp127L;
+
 // Rounds to nearest even; failure 6 when the rounded magnitude is beyond the
 // largest finite Real.
-Real store(Extended value);
+inline Real store(const Extended value) {
+    if (std::isnan(value) || std::fabs(value) >= kStoreOverflow) failStoreOverflow();
+    return static_cast<Real>(value);
+}
 
-Extended divide(Extended dividend, Extended divisor);
+inline Extended divide(const Extended dividend, const Extended divisor) {
+    if (divisor == 0) failDivisionByZero(dividend);
+    return dividend / divisor;
+}
 
 Extended power(Extended base, Extended exponent);
 
@@ -41,10 +60,20 @@ struct PowerBase {
 PowerBase powerBase(Extended base);
 Extended power(const PowerBase& base, Extended exponent);
 
-Extended squareRoot(Extended value);
+inline Extended squareRoot(const Extended value) {
+    if (value < 0) failNegativeSquareRoot();
+    if (value == 0) return value;
+    return std::sqrt(value);
+}
 
 // Rounds to the nearest whole number, ties to even; failure 6 outside
 // -32768..32767.
-std::int16_t toIndex(Extended value);
+inline std::int16_t toIndex(const Extended value) {
+    // The values that round into -32768..32767, ties to even: a NaN fails too.
+    if (!(value >= -32768.5L && value < 32767.5L)) failIndexOutOfRange();
+    // rint rounds in the current mode, to nearest with ties to even, and is
+    // made inline where lrint is a call.
+    return static_cast<std::int16_t>(std::rint(value));
+}
 
 }  // namespace vardelm

@@ -27,15 +27,9 @@ RealTable makeTable(const int upper1, const int upper2) {
     return table;
 }
 
-std::size_t offsetOf(const RealTable& table, const Extended i, const Extended j) {
-    const int row = toIndex(i);
-    const int column = toIndex(j);
-    if (row < 0 || row > table.upper1 || column < 0 || column > table.upper2) fail(9);
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(table.upper2 + 1) +
-           static_cast<std::size_t>(column);
-}
-
 }  // namespace
+
+void failOutsideTable() { fail(9); }
 
 RealTable createTable(const Extended upper1) { return makeTable(toIndex(upper1), 0); }
 
@@ -43,13 +37,6 @@ RealTable createTable(const Extended upper1, const Extended upper2) {
     const int first = toIndex(upper1);  // the simulation count is converted first
     const int second = toIndex(upper2);
     return makeTable(first, second);
-}
-
-Real& cell(RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
-Real& cell(RealTable& table, const Extended i, const Extended j) { return table.cells[offsetOf(table, i, j)]; }
-Real cellValue(const RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
-Real cellValue(const RealTable& table, const Extended i, const Extended j) {
-    return table.cells[offsetOf(table, i, j)];
 }
 
 const Real* wholeRow(const RealTable& table, const Real i, const Real lastColumn) {

@@ -3,6 +3,7 @@
 // access; an index outside the table's ranges is failure 9.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +22,25 @@ struct RealTable {
 RealTable createTable(Extended upper1);
 RealTable createTable(Extended upper1, Extended upper2);
 
-Real& cell(RealTable& table, Extended i);
-Real& cell(RealTable& table, Extended i, Extended j);
-Real cellValue(const RealTable& table, Extended i);
-Real cellValue(const RealTable& table, Extended i, Extended j);
+// The failure of an index outside the table's ranges, raised out of line.
+[[noreturn]] void failOutsideTable();
+
+// Where cell (i, j) lies in `cells`: each index through toIndex (6), the row
+// first, then both against the ranges (9).
+inline std::size_t offsetOf(const RealTable& table, const Extended i, const Extended j) {
+    const int row = toIndex(i);
+    const int column = toIndex(j);
+    if (row < 0 || row > table.upper1 || column < 0 || column > table.upper2) failOutsideTable();
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(table.upper2 + 1) +
+           static_cast<std::size_t>(column);
+}
+
+inline Real& cell(RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
+inline Real& cell(RealTable& table, const Extended i, const Extended j) { return table.cells[offsetOf(table, i, j)]; }
+inline Real cellValue(const RealTable& table, const Extended i) { return table.cells[offsetOf(table, i, 0)]; }
+inline Real cellValue(const RealTable& table, const Extended i, const Extended j) {
+    return table.cells[offsetOf(table, i, j)];
+}
 
 // Row i of a two-range table, when i is a whole index inside it and so is
 // every whole column from 1 up to `lastColumn`: cellValue(table, i, c) is
