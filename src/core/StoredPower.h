@@ -4,6 +4,9 @@
 // is sure to give the same Real.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/Arithmetic.h"
 
 namespace vardelm {
@@ -11,17 +14,55 @@ namespace vardelm {
 // store(power(base, exponent)).
 Real storedPower(Real base, Real exponent);
 
-// The same Real, cheaper for the exponents 2, 4 and 1/2. The product x x (or
-// (x x)(x x), or the square root of x) is formed in extended precision,
-// within 2^-64 of the exact power; `power` is within far less than 2^-51 of
-// it too (its logarithm and power of two are accurate to a few units of
-// 2^-64, and the exponent times the logarithm stays below 2^10 in
-// magnitude). When no value between a Real and the next lies within 2^-51
-// of the product, every value that close rounds to the same Real, which is
-// then the result. Otherwise (a product that close to a rounding boundary,
-// or outside 2^-126 to 2^126, where the stored value may be subnormal, zero
-// or beyond range) and for any other exponent this is storedPower.
-Real storedPowerDirect(Real base, Real exponent);
+// The Real nearest `close`, a value within 2^-63 (relative) of an exact
+// power, when no value between a Real and the next lies within 2^-51 of
+// `close`: every value that close, `power`'s among them, then rounds to
+// that Real. (`power` is within far less than 2^-51 of the exact power: its
+// logarithm and power of two are accurate to a few units of 2^-64, and the
+// exponent times the logarithm stays below 2^10 in magnitude.) -1 when a
+// boundary is that close, and outside 2^-126 to 2^126, where the stored
+// value may be subnormal, zero or beyond range.
+inline Real nearestSafely(const Extended close) {
+    if (!(close >= 0x1p-126L && close <= 0x1p126L)) return -1.0f;
+    // The 64-bit significand, its leading 1 at the top: a Real keeps the top
+    // 24 bits, and the values halfway between two Reals are those whose 40
+    // bits below are 2^39. 2^-51 of a value of that binade is below 2^13
+    // units of the last bit.
+    std::uint64_t significand;
+    std::memcpy(&significand, &close, sizeof significand);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 39;
+    const std::uint64_t below = significand & ((kHalf << 1) - 1);
+    const std::uint64_t distance = below > kHalf ? below - kHalf : kHalf - below;
+    if (distance <= (std::uint64_t{1} << 13)) return -1.0f;
+    return static_cast<Real>(close);
+}
+
+// storedPower(base, 2): the square is exact in extended precision.
+inline Real storedSquare(const Real base) {
+    const Real nearest = nearestSafely(Extended{base} * base);
+    return nearest >= 0 ? nearest : storedPower(base, 2.0f);
+}
+
+// storedPower(base, 4): the square of the exact square, rounded once.
+inline Real storedFourthPower(const Real base) {
+    const Extended square = Extended{base} * base;
+    const Real nearest = nearestSafely(square * square);
+    return nearest >= 0 ? nearest : storedPower(base, 4.0f);
+}
+
+// storedPower(base, 1/2): the square root, correctly rounded.
+inline Real storedHalfPower(const Real base) {
+    const Real nearest = base > 0 ? nearestSafely(std::sqrt(Extended{base})) : -1.0f;
+    return nearest >= 0 ? nearest : storedPower(base, 0.5f);
+}
+
+// The same Real as storedPower, cheaper for the exponents 2, 4 and 1/2.
+inline Real storedPowerDirect(const Real base, const Real exponent) {
+    if (exponent == 2.0f) return storedSquare(base);
+    if (exponent == 4.0f) return storedFourthPower(base);
+    if (exponent == 0.5f) return storedHalfPower(base);
+    return storedPower(base, exponent);
+}
 
 // Either of the two.
 using StoredPower = Real (*)(Real base, Real exponent);

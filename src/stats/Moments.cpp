@@ -4,15 +4,6 @@ namespace vardelm {
 
 Real simulationMean(const Real sum, const Real species) { return store(divide(sum, species)); }
 
-void addDeviation(const Real value, const Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
-                  const StoredPower powers) {
-    z = store(Extended{value} - mean);
-    z4 = powers(z, 4.0f);
-    z2 = powers(z, 2.0f);
-    q4 = store(Extended{q4} + z4);
-    q2 = store(Extended{q2} + z2);
-}
-
 Real kurtosisOf(const Real q4, const Real q2, const Real species) {
     return store(divide(q4, power(q2, 2.0f)) * species);
 }

@@ -15,8 +15,14 @@ Real simulationMean(Real sum, Real species);
 // One species of a simulation: its deviation Z from the mean, Z to the 4th
 // and 2nd power, each stored in turn (by `powers`), then added to the sums
 // Q4 and Q2.
-void addDeviation(Real value, Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
-                  StoredPower powers = storedPower);
+inline void addDeviation(const Real value, const Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
+                         const StoredPower powers = storedPower) {
+    z = store(Extended{value} - mean);
+    z4 = powers(z, 4.0f);
+    z2 = powers(z, 2.0f);
+    q4 = store(Extended{q4} + z4);
+    q2 = store(Extended{q2} + z2);
+}
 
 // The kurtosis B2 = Q4 / Q2 squared * N.
 Real kurtosisOf(Real q4, Real q2, Real species);
