@@ -40,7 +40,8 @@ inline constexpr Extended kStoreOverflow = 0x1.ffffffp127L;
 // Rounds to nearest even; failure 6 when the rounded magnitude is beyond the
 // largest finite Real.
 inline Real store(const Extended value) {
-    if (std::isnan(value) || std::fabs(value) >= kStoreOverflow) failStoreOverflow();
+    // A NaN fails too: no comparison with it holds.
+    if (!(std::fabs(value) < kStoreOverflow)) failStoreOverflow();
     return static_cast<Real>(value);
 }
 

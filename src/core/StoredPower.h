@@ -20,20 +20,26 @@ Real storedPower(Real base, Real exponent);
 // that Real. (`power` is within far less than 2^-51 of the exact power: its
 // logarithm and power of two are accurate to a few units of 2^-64, and the
 // exponent times the logarithm stays below 2^10 in magnitude.) -1 when a
-// boundary is that close, and outside 2^-126 to 2^126, where the stored
-// value may be subnormal, zero or beyond range.
+// boundary is that close, and outside 2^-126 (included) to 2^126 (not
+// included), where the stored value may be subnormal, zero or beyond range.
 inline Real nearestSafely(const Extended close) {
-    if (!(close >= 0x1p-126L && close <= 0x1p126L)) return -1.0f;
-    // The 64-bit significand, its leading 1 at the top: a Real keeps the top
-    // 24 bits, and the values halfway between two Reals are those whose 40
-    // bits below are 2^39. 2^-51 of a value of that binade is below 2^13
-    // units of the last bit.
+    // The format's bytes: the 64-bit significand, its leading 1 at the top,
+    // then the sign and the biased exponent. From 2^-126 up to 2^126 the
+    // sign is 0 and the exponent is from 16383 - 126 to 16383 + 125.
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &close, sizeof bytes);
     std::uint64_t significand;
-    std::memcpy(&significand, &close, sizeof significand);
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    if (static_cast<unsigned>(signAndExponent - (16383 - 126)) >= 252u) return -1.0f;
+    // A Real keeps the top 24 bits of the significand, and the values halfway
+    // between two Reals are those whose 40 bits below are 2^39. 2^-51 of a
+    // value of that binade is below 2^13 units of the last bit.
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 39;
+    constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
     const std::uint64_t below = significand & ((kHalf << 1) - 1);
-    const std::uint64_t distance = below > kHalf ? below - kHalf : kHalf - below;
-    if (distance <= (std::uint64_t{1} << 13)) return -1.0f;
+    if (below - (kHalf - kMargin) <= 2 * kMargin) return -1.0f;
     return static_cast<Real>(close);
 }
 

@@ -84,13 +84,19 @@ TEST(StoredPower, NearestSafelyGivesUpWithinTheMarginOfABoundary) {
         EXPECT_EQ(nearestSafely(b.boundary + 8193.0L * b.unit), b.above) << static_cast<double>(b.boundary);
         EXPECT_EQ(nearestSafely(b.boundary - 8193.0L * b.unit), b.below) << static_cast<double>(b.boundary);
     }
-    // Only 2^-126 to 2^126, where every stored value is normal and finite.
+    // Only 2^-126 up to 2^126 (not included), where every stored value is
+    // normal and finite.
     const struct {
         Extended close;
         Real expected;
-    } range[] = {
-        {0x1p-126L, 0x1p-126f}, {0x1p126L, 0x1p126f}, {0x1p-126L - 0x1p-170L, -1.0f},    {0x1p126L + 0x1p80L, -1.0f},
-        {0.0L, -1.0f},          {-1.0L, -1.0f},       {0x1p-126L + 0x1p-152L, 0x1p-126f}};
+    } range[] = {{0x1p-126L, 0x1p-126f},
+                 {0x1p126L, -1.0f},
+                 {0x1p126L - 0x1p80L, 0x1p126f},
+                 {0x1p-126L - 0x1p-170L, -1.0f},
+                 {0x1p126L + 0x1p80L, -1.0f},
+                 {0.0L, -1.0f},
+                 {-1.0L, -1.0f},
+                 {0x1p-126L + 0x1p-152L, 0x1p-126f}};
     for (const auto& r : range) EXPECT_EQ(nearestSafely(r.close), r.expected) << static_cast<double>(r.close);
 }
 
