@@ -85,10 +85,6 @@ AnalysisTables createAnalysisTables(const Real simulations, const Real species, 
     return t;
 }
 
-int checkedIndex(const Real index, const int last) {
-    if (!(index >= 0.0f && index <= static_cast<Real>(last)) || index != static_cast<Real>(static_cast<int>(index)))
-        throw std::logic_error("an index that is not a whole number inside its table");
-    return static_cast<int>(index);
-}
+void throwNotAnIndex() { throw std::logic_error("an index that is not a whole number inside its table"); }
 
 }  // namespace vardelm

@@ -85,6 +85,11 @@ AnalysisTables createAnalysisTables(Real simulations, Real species, Real classes
 
 // The whole index a Real names, when it is from 0 to `last`; otherwise the
 // caller broke what it relies on, and std::logic_error is thrown.
-int checkedIndex(Real index, int last);
+[[noreturn]] void throwNotAnIndex();
+inline int checkedIndex(const Real index, const int last) {
+    if (!(index >= 0.0f && index <= static_cast<Real>(last)) || index != static_cast<Real>(static_cast<int>(index)))
+        throwNotAnIndex();
+    return static_cast<int>(index);
+}
 
 }  // namespace vardelm

@@ -4,12 +4,6 @@
 
 namespace vardelm {
 
-void addRowSum(const Real rowSum, const Extended rowSumSquared, Real& r2, Real& s2, Real& s0) {
-    r2 = store(rowSumSquared + r2);
-    s2 = store(Extended{r2} * 4.0f);
-    s0 = store(Extended{s0} + rowSum);
-}
-
 Real doubledWeightSquare(const Real weight) { return store(power(Extended{weight} * 2.0f, 2.0f)); }
 
 void clearClassWeights(AnalysisTables& tables, const Real species) {

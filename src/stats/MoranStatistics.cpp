@@ -6,12 +6,6 @@ Real expectedMoranI(const Real species) { return store(-power(Extended{species} 
 
 Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
 
-Real moranI(const Real g, const Real q2, const Real s0, const Real species) {
-    return store((divide(g, Extended{q2} * s0) * Extended{species}) * 2.0f);
-}
-
-Real s1Of(const Real h) { return store(divide(h, 2.0f)); }
-
 VarianceTerms varianceTerms(const Real species, const Real s0, const Real s2, const Real s1) {
     const Extended n = species;
     const PowerBase base = powerBase(n);
@@ -22,17 +16,6 @@ VarianceTerms varianceTerms(const Real species, const Real s0, const Real s2, co
     const Real t4 = store((t3 - (Extended{s2} * 2.0f) * n) + power(sum, 2.0f) * 6.0f);
     const Real t5 = store((((n + -1.0f) * (n + -2.0f)) * (n + -3.0f)) * power(sum, 2.0f));
     return {t2, t4, t5};
-}
-
-Real randomisationVariance(const Real species, const Real kurtosis, const VarianceTerms& terms, const Real t6) {
-    const Extended n = species;
-    return store(divide(n * terms.t2 - Extended{kurtosis} * terms.t4, terms.t5) + t6);
-}
-
-Real standardDeviationOf(const Real variance, const StoredPower powers) { return powers(variance, 0.5f); }
-
-Real zScoreOf(const Real moranI, const Real expected, const Real variance) {
-    return store(divide(Extended{moranI} - expected, squareRoot(variance)));
 }
 
 void computeMoranStatistics(AnalysisTables& tables, const Real simulation, const Real classNumber, const Real species) {

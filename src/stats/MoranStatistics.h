@@ -12,10 +12,12 @@ namespace vardelm {
 void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classNumber, Real species);
 
 // MI = G / (Q2 S0) * N * 2.
-Real moranI(Real g, Real q2, Real s0, Real species);
+inline Real moranI(const Real g, const Real q2, const Real s0, const Real species) {
+    return store((divide(g, Extended{q2} * s0) * Extended{species}) * 2.0f);
+}
 
 // S1 = H / 2.
-Real s1Of(Real h);
+inline Real s1Of(const Real h) { return store(divide(h, 2.0f)); }
 
 // The terms of the variance formed from N, S0, S2 and S1 alone.
 struct VarianceTerms {
@@ -26,13 +28,20 @@ struct VarianceTerms {
 VarianceTerms varianceTerms(Real species, Real s0, Real s2, Real s1);
 
 // V = (N T2 - B2 T4) / T5 + T6.
-Real randomisationVariance(Real species, Real kurtosis, const VarianceTerms& terms, Real t6);
+inline Real randomisationVariance(const Real species, const Real kurtosis, const VarianceTerms& terms, const Real t6) {
+    const Extended n = species;
+    return store(divide(n * terms.t2 - Extended{kurtosis} * terms.t4, terms.t5) + t6);
+}
 
 // SD, the variance to the power 1/2, stored by `powers`.
-Real standardDeviationOf(Real variance, StoredPower powers = storedPower);
+inline Real standardDeviationOf(const Real variance, const StoredPower powers = storedPower) {
+    return powers(variance, 0.5f);
+}
 
 // Zs = (MI - E(I)) / the square root of V.
-Real zScoreOf(Real moranI, Real expected, Real variance);
+inline Real zScoreOf(const Real moranI, const Real expected, const Real variance) {
+    return store(divide(Extended{moranI} - expected, squareRoot(variance)));
+}
 
 // E(I) = -((N - 1) to the power -1), the same for every class.
 Real expectedMoranI(Real species);
