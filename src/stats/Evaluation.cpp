@@ -1,8 +1,8 @@
 #include "stats/Evaluation.h"
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "stats/ClassWeights.h"
 #include "stats/Moments.h"
@@ -18,12 +18,15 @@ void require(const bool condition, const char* what) {
 
 bool isSquareOf(const RealTable& table, const int n) { return table.upper1 == n && table.upper2 == n; }
 
-// Every cell of rows 1 to `rows` and columns 1 to `columns` holds `bits`.
-bool holdsEverywhere(const RealTable& table, const int rows, const int columns, const std::uint32_t bits) {
+// Every cell of rows 1 to `rows` and columns 1 to `columns` holds `value`,
+// bit for bit.
+bool holdsEverywhere(const RealTable& table, const int rows, const int columns, const Real value) {
+    const std::vector<Real> pattern(static_cast<std::size_t>(columns), value);
+    const std::size_t width = static_cast<std::size_t>(table.upper2 + 1);
     for (int i = 1; i <= rows; ++i)
-        for (int c = 1; c <= columns; ++c)
-            if (std::bit_cast<std::uint32_t>(table.cells[static_cast<std::size_t>(i * (table.upper2 + 1) + c)]) != bits)
-                return false;
+        if (columns > 0 && std::memcmp(&table.cells[static_cast<std::size_t>(i) * width + 1], pattern.data(),
+                                       pattern.size() * sizeof(Real)) != 0)
+            return false;
     return true;
 }
 
@@ -65,21 +68,25 @@ Evaluation startEvaluation(const EvaluationMode mode, const AnalysisTables& tabl
                                         &tables.variance,
                                         &tables.standardDeviation,
                                         &tables.zScore};
-    for (const RealTable* table : byClass)
+    for (const RealTable* table : byClass) {
         require(table->upper1 >= rows && table->upper2 >= columns, "the tables hold every simulation and class");
+        require(table->upper1 == byClass[0]->upper1 && table->upper2 == byClass[0]->upper2,
+                "the tables of simulations by classes have the same ranges");
+    }
     const RealTable* const bySimulationOnly[] = {&tables.mean, &tables.kurtosis, &tables.sumSquares,
                                                  &tables.sumFourthPowers};
-    for (const RealTable* table : bySimulationOnly) require(table->upper1 >= rows, "the tables hold every simulation");
+    for (const RealTable* table : bySimulationOnly)
+        require(table->upper1 >= rows && table->upper2 == 0, "the tables hold every simulation");
     for (const RealTable* table : bySimulation) require(table->upper1 >= rows, "the tables hold every simulation");
-    require(tables.classLimits.upper1 >= columns + 1, "the limits of every class are in the table");
+    require(tables.classLimits.upper1 >= columns + 1 && tables.classLimits.upper2 == 0,
+            "the limits of every class are in the table");
     evaluation.lastSimulation = rows;
     evaluation.lastClass = columns;
-    require(holdsEverywhere(tables.classExponent, rows, columns, std::bit_cast<std::uint32_t>(-0.0f)),
-            "every class exponent is -0");
+    require(holdsEverywhere(tables.classExponent, rows, columns, -0.0f), "every class exponent is -0");
     const RealTable* const sums[] = {&tables.crossProductSum, &tables.s0, &tables.sumSquaredRowSums, &tables.s2,
                                      &tables.s1Sum};
     for (const RealTable* table : sums)
-        require(holdsEverywhere(*table, rows, columns, 0), "every class sum is +0, as created");
+        require(holdsEverywhere(*table, rows, columns, 0.0f), "every class sum is +0, as created");
     return evaluation;
 }
 

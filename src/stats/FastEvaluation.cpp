@@ -61,17 +61,19 @@ std::size_t at(const RealTable& table, const int row, const int column) {
            static_cast<std::size_t>(column);
 }
 
+// A whole number for each Real, in the order of the Reals: a < b exactly
+// when orderOf(a) < orderOf(b), and -0 and +0, which are equal, alike.
+std::uint32_t orderOf(const Real value) {
+    if (value == 0) return 0x80000000u;
+    const std::uint32_t pattern = bits(value);
+    return (pattern & 0x80000000u) != 0 ? ~pattern : pattern | 0x80000000u;
+}
+
 Extended rowSquare(FastEvaluation& evaluation, const int count) {
-    const auto r = static_cast<std::size_t>(count);
-    if (r >= evaluation.rowSquares.size()) {
-        evaluation.rowSquares.resize(r + 1);
-        evaluation.hasRowSquare.resize(r + 1);
-    }
-    if (!evaluation.hasRowSquare[r]) {
-        evaluation.rowSquares[r] = power(static_cast<Real>(count), 2.0f);
-        evaluation.hasRowSquare[r] = true;
-    }
-    return evaluation.rowSquares[r];
+    std::vector<Extended>& squares = evaluation.rowSquares;
+    while (squares.size() <= static_cast<std::size_t>(count))
+        squares.push_back(power(static_cast<Real>(squares.size()), 2.0f));
+    return squares[static_cast<std::size_t>(count)];
 }
 
 // The pairs of the class [lower, upper) and the sums of its weights.
@@ -88,11 +90,18 @@ void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, 
     // is the order of the cell offsets.
     std::vector<std::uint16_t>& sorted = evaluation.pairsByDistance;
     if (sorted.empty()) {
+        // Sorted as whole numbers that order as the distances do, with the
+        // cell offset below to keep equal distances in pair-walk order.
+        std::vector<std::uint64_t> keys;
+        keys.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2);
         for (int a = 1; a < n; ++a)
-            for (int b = a + 1; b <= n; ++b) sorted.push_back(static_cast<std::uint16_t>(a * stride + b));
-        std::stable_sort(sorted.begin(), sorted.end(), [distance](const std::uint16_t x, const std::uint16_t y) {
-            return distance[x] < distance[y];
-        });
+            for (int b = a + 1; b <= n; ++b) {
+                const int offset = a * stride + b;
+                keys.push_back(std::uint64_t{orderOf(distance[offset])} << 16 | static_cast<std::uint64_t>(offset));
+            }
+        std::sort(keys.begin(), keys.end());
+        sorted.reserve(keys.size());
+        for (const std::uint64_t key : keys) sorted.push_back(static_cast<std::uint16_t>(key & 0xFFFF));
     }
     const auto below = [distance](const std::uint16_t offset, const Real limit) { return distance[offset] < limit; };
     const auto first = std::lower_bound(sorted.begin(), sorted.end(), lower, below);
@@ -129,32 +138,56 @@ void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, 
 }
 
 // row[b] = za z[b] for b from `first` to `last`, in Real (see above), four
-// at a time: each lane is the same correctly rounded product.
+// in each vector operation: each lane is the same correctly rounded product.
 void multiplyRow(Real* const row, const Real* const z, const Real za, const int first, const int last) {
     using Lanes = Real __attribute__((vector_size(16)));
     const Lanes scale = {za, za, za, za};
     int b = first;
-    for (; b + 3 <= last; b += 4) {
+    for (; b + 7 <= last; b += 8) {
+        Lanes low;
+        Lanes high;
+        std::memcpy(&low, z + b, sizeof low);
+        std::memcpy(&high, z + b + 4, sizeof high);
+        low *= scale;
+        high *= scale;
+        std::memcpy(row + b, &low, sizeof low);
+        std::memcpy(row + b + 4, &high, sizeof high);
+    }
+    if (b + 3 <= last) {
         Lanes lanes;
         std::memcpy(&lanes, z + b, sizeof lanes);
         lanes *= scale;
         std::memcpy(row + b, &lanes, sizeof lanes);
+        b += 4;
     }
     for (; b <= last; ++b) row[b] = za * z[b];
 }
 
 // sum + product[cells[0]] + product[cells[1]] + ..., added in that order in
-// Real (see above), with fewer steps of the loop.
+// Real (see above): first the few beyond a multiple of eight, then eight in
+// each step of the loop.
 Real addInOrder(Real sum, const Real* const product, const std::vector<std::uint16_t>& cells) {
     const std::uint16_t* k = cells.data();
-    const std::uint16_t* const end = k + cells.size();
-    for (; end - k >= 4; k += 4) {
+    switch (cells.size() % 8) {
+        case 7: sum = sum + product[*k++]; [[fallthrough]];
+        case 6: sum = sum + product[*k++]; [[fallthrough]];
+        case 5: sum = sum + product[*k++]; [[fallthrough]];
+        case 4: sum = sum + product[*k++]; [[fallthrough]];
+        case 3: sum = sum + product[*k++]; [[fallthrough]];
+        case 2: sum = sum + product[*k++]; [[fallthrough]];
+        case 1: sum = sum + product[*k++]; [[fallthrough]];
+        default: break;
+    }
+    for (std::size_t steps = cells.size() / 8; steps != 0; --steps, k += 8) {
         sum = sum + product[k[0]];
         sum = sum + product[k[1]];
         sum = sum + product[k[2]];
         sum = sum + product[k[3]];
+        sum = sum + product[k[4]];
+        sum = sum + product[k[5]];
+        sum = sum + product[k[6]];
+        sum = sum + product[k[7]];
     }
-    for (; k != end; ++k) sum = sum + product[*k];
     return sum;
 }
 
@@ -226,12 +259,14 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
     const auto slot = static_cast<std::size_t>(c);
     if (evaluation.classes.size() <= slot) evaluation.classes.resize(slot + 1);
     ClassPairs& pairs = evaluation.classes[slot];
-    const Real lower = tables.classLimits.cells[at(tables.classLimits, c, 0)];
-    const Real upper = tables.classLimits.cells[at(tables.classLimits, c + 1, 0)];
+    const Real lower = tables.classLimits.cells[slot];
+    const Real upper = tables.classLimits.cells[slot + 1];
     if (!pairs.built || bits(pairs.lower) != bits(lower) || bits(pairs.upper) != bits(upper))
         sortPairs(evaluation, pairs, lower, upper);
 
-    Real& g = tables.crossProductSum.cells[at(tables.crossProductSum, i, c)];
+    // Every table of simulations by classes has the same ranges.
+    const std::size_t ic = at(tables.crossProductSum, i, c);
+    Real& g = tables.crossProductSum.cells[ic];
     const Real* const product = tables.crossProducts.cells.data();
     Real sum = addInOrder(g, product, pairs.cells);
     if (!std::isfinite(sum)) {
@@ -239,29 +274,32 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
         for (const std::uint16_t offset : pairs.cells) sum = store(Extended{sum} + product[offset]);
     }
     g = sum;
-    tables.s0.cells[at(tables.s0, i, c)] = pairs.s0;
-    tables.sumSquaredRowSums.cells[at(tables.sumSquaredRowSums, i, c)] = pairs.r2;
-    tables.s2.cells[at(tables.s2, i, c)] = pairs.s2;
-    tables.s1Sum.cells[at(tables.s1Sum, i, c)] = pairs.h;
+    tables.s0.cells[ic] = pairs.s0;
+    tables.sumSquaredRowSums.cells[ic] = pairs.r2;
+    tables.s2.cells[ic] = pairs.s2;
+    tables.s1Sum.cells[ic] = pairs.h;
 }
 
 void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables, const int simulation,
                              const int classNumber, const Real species) {
     const int i = simulation;
     const int c = classNumber;
-    const Real s0 = tables.s0.cells[at(tables.s0, i, c)];
-    const Real s2 = tables.s2.cells[at(tables.s2, i, c)];
-    const Real h = tables.s1Sum.cells[at(tables.s1Sum, i, c)];
+    // Every table of simulations by classes has the same ranges, and so has
+    // every table of simulations.
+    const std::size_t ic = at(tables.s0, i, c);
+    const auto is = static_cast<std::size_t>(i);
+    const Real s0 = tables.s0.cells[ic];
+    const Real s2 = tables.s2.cells[ic];
+    const Real h = tables.s1Sum.cells[ic];
 
-    const Real mi = moranI(tables.crossProductSum.cells[at(tables.crossProductSum, i, c)],
-                           tables.sumSquares.cells[at(tables.sumSquares, i, 0)], s0, species);
-    tables.moranI.cells[at(tables.moranI, i, c)] = mi;
+    const Real mi = moranI(tables.crossProductSum.cells[ic], tables.sumSquares.cells[is], s0, species);
+    tables.moranI.cells[ic] = mi;
     const Real ei = valueOfSpecies(evaluation.expected, species, expectedMoranI);
 
     const auto slot = static_cast<std::size_t>(c);
     if (evaluation.terms.size() <= slot) evaluation.terms.resize(slot + 1);
     ClassTerms& kept = evaluation.terms[slot];
-    Real& s1 = tables.s1.cells[at(tables.s1, i, c)];
+    Real& s1 = tables.s1.cells[ic];
     if (kept.built && bits(kept.species) == bits(species) && bits(kept.s0) == bits(s0) && bits(kept.s2) == bits(s2) &&
         bits(kept.h) == bits(h)) {
         s1 = kept.s1;
@@ -272,10 +310,10 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
     }
 
     const Real t6 = valueOfSpecies(evaluation.varianceOffset, species, varianceOffset);
-    const Real v = randomisationVariance(species, tables.kurtosis.cells[at(tables.kurtosis, i, 0)], kept.terms, t6);
-    tables.variance.cells[at(tables.variance, i, c)] = v;
-    tables.standardDeviation.cells[at(tables.standardDeviation, i, c)] = standardDeviationOf(v, storedPowerDirect);
-    tables.zScore.cells[at(tables.zScore, i, c)] = zScoreOf(mi, ei, v);
+    const Real v = randomisationVariance(species, tables.kurtosis.cells[is], kept.terms, t6);
+    tables.variance.cells[ic] = v;
+    tables.standardDeviation.cells[ic] = standardDeviationOf(v, storedPowerDirect);
+    tables.zScore.cells[ic] = zScoreOf(mi, ei, v);
 }
 
 }  // namespace vardelm

@@ -68,7 +68,6 @@ struct FastEvaluation {
 
     // power(r, 2) of a row sum r, formed once for each r.
     std::vector<Extended> rowSquares;
-    std::vector<bool> hasRowSquare;
 };
 
 // Deviations, their powers and sums, the kurtosis and the cross products of
