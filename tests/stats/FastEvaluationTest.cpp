@@ -396,6 +396,36 @@ TEST(FastEvaluation, CountsZeroDistancesOfEitherSign) {
     EXPECT_EQ(cellValue(run.tables.s0, 1, 1), 6.0f);  // three pairs, each counted twice
 }
 
+// Distances of either sign and limits among them: the classes found from
+// the pairs sorted by distance are those the weights give.
+TEST(FastEvaluation, AgreesOnDistancesOfEitherSign) {
+    RandomRuns random(31);
+    const struct {
+        const char* label;
+        std::vector<Real> palette;  // the distances drawn from
+        std::vector<Real> limits;
+    } cases[] = {
+        {"negative and positive", {-3.0f, -1.5f, -0.0f, 0.0f, 0.25f, 2.0f, -2e30f, 1e30f}, {-4, -2, -0.5f, 1, 3}},
+        {"all negative", {-1e-30f, -0.5f, -7.0f, -100.0f}, {-200, -50, -1, 0}},
+        {"tiny of both signs", {-1e-38f, 1e-38f, -1e-45f, 1e-45f, -0.0f}, {-1e-37f, -1e-40f, 0, 1e-40f, 1}},
+    };
+    FastEvaluation evaluation;
+    for (const auto& c : cases) {
+        const int n = 17;
+        Matrix d(n, std::vector<Real>(n));
+        for (auto& row : d)
+            for (Real& x : row)
+                x = c.palette[static_cast<std::size_t>(random.upTo(0, static_cast<int>(c.palette.size()) - 1))];
+        RunInput input;
+        input.limits = c.limits;
+        for (int i = 0; i < 3; ++i) {
+            input.values.push_back(random.values(n));
+            input.distances.push_back(d);
+        }
+        expectSameRun(input, evaluation, c.label);
+    }
+}
+
 // A new matrix, or new limits, between simulations or runs: nothing kept
 // from the earlier one may leak into the classes.
 TEST(FastEvaluation, ForgetsTheClassesOfAnEarlierMatrix) {
