@@ -95,7 +95,9 @@ void evaluateMoments(Evaluation& evaluation, AnalysisTables& tables, const Real 
         computeMoments(tables, simulation, evaluation.species);
         return;
     }
-    computeMomentsDirect(tables, simulationIndex(evaluation, simulation), static_cast<int>(evaluation.species));
+    const int i = simulationIndex(evaluation, simulation);
+    ++evaluation.fast.productsFormed;
+    computeMomentsDirect(tables, i, static_cast<int>(evaluation.species));
 }
 
 void useDistanceMatrix(Evaluation& evaluation, const AnalysisTables& tables, const bool unchanged) {
@@ -117,7 +119,7 @@ void evaluateClassSums(Evaluation& evaluation, AnalysisTables& tables, const Rea
         return;
     }
     buildClassFromPairs(evaluation.fast, tables, simulationIndex(evaluation, simulation),
-                        classIndex(evaluation, classNumber));
+                        classIndex(evaluation, classNumber), evaluation.lastClass);
 }
 
 void evaluateClassStatistics(Evaluation& evaluation, AnalysisTables& tables, const Real simulation,

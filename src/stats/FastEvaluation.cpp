@@ -76,8 +76,10 @@ Extended rowSquare(FastEvaluation& evaluation, const int count) {
     return squares[static_cast<std::size_t>(count)];
 }
 
-// The pairs of the class [lower, upper) and the sums of its weights.
-void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, const Real upper) {
+// The pairs of the class [lower, upper) and the sums of its weights: once
+// for a class and a matrix, so kept out of line, where the check before it
+// is inline.
+[[gnu::noinline]] void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, const Real upper) {
     const int n = evaluation.species;
     const int stride = n + 1;
     const Real* const distance = evaluation.distances.data();
@@ -134,6 +136,7 @@ void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, 
     pairs.r2 = r2;
     pairs.s2 = s2;
     pairs.h = h;
+    pairs.build = ++evaluation.pairsBuilt;
     pairs.built = true;
 }
 
@@ -189,6 +192,73 @@ Real addInOrder(Real sum, const Real* const product, const std::vector<std::uint
         sum = sum + product[k[7]];
     }
     return sum;
+}
+
+// The sums of four classes' products together: within each class the same
+// additions in the same order as addInOrder, from sums[m] and
+// cells[m][0] on; the classes' additions alternate, so that none waits for
+// the one before. A class may stand in more than one lane.
+void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const (&cells)[4],
+                        const Real* const product) {
+    std::size_t common = cells[0]->size();
+    for (const std::vector<std::uint16_t>* lane : cells) common = std::min(common, lane->size());
+    const std::uint16_t* const k0 = cells[0]->data();
+    const std::uint16_t* const k1 = cells[1]->data();
+    const std::uint16_t* const k2 = cells[2]->data();
+    const std::uint16_t* const k3 = cells[3]->data();
+    Real s0 = sums[0];
+    Real s1 = sums[1];
+    Real s2 = sums[2];
+    Real s3 = sums[3];
+    for (std::size_t j = 0; j < common; ++j) {
+        s0 = s0 + product[k0[j]];
+        s1 = s1 + product[k1[j]];
+        s2 = s2 + product[k2[j]];
+        s3 = s3 + product[k3[j]];
+    }
+    const Real partial[4] = {s0, s1, s2, s3};
+    for (int m = 0; m < 4; ++m) {
+        Real sum = partial[m];
+        const std::vector<std::uint16_t>& lane = *cells[m];
+        for (std::size_t j = common; j < lane.size(); ++j) sum = sum + product[lane[j]];
+        sums[m] = sum;
+    }
+}
+
+// The pairs of class c for the limits the table holds now.
+ClassPairs& pairsOf(FastEvaluation& evaluation, const AnalysisTables& tables, const int c) {
+    const auto slot = static_cast<std::size_t>(c);
+    if (evaluation.classes.size() <= slot) evaluation.classes.resize(slot + 1);
+    ClassPairs& pairs = evaluation.classes[slot];
+    const Real lower = tables.classLimits.cells[slot];
+    const Real upper = tables.classLimits.cells[slot + 1];
+    if (!pairs.built || bits(pairs.lower) != bits(lower) || bits(pairs.upper) != bits(upper))
+        sortPairs(evaluation, pairs, lower, upper);
+    return pairs;
+}
+
+// G of (i, c) from `g`, in Real; with it, from +0, the sums of the next
+// classes up to `lastClass`, three at most, kept for their turn.
+Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const int i, const int c, const int lastClass,
+              const Real g) {
+    const Real* const product = tables.crossProducts.cells.data();
+    const ClassPairs& own = evaluation.classes[static_cast<std::size_t>(c)];
+    const int more = std::min(3, lastClass - c);
+    if (more <= 0) return addInOrder(g, product, own.cells);
+    // Lanes beyond the classes there are repeat the last one.
+    const std::vector<std::uint16_t>* cells[4] = {&own.cells, nullptr, nullptr, nullptr};
+    std::uint64_t builds[4] = {own.build, 0, 0, 0};
+    for (int m = 1; m < 4; ++m) {
+        const ClassPairs& next = pairsOf(evaluation, tables, c + std::min(m, more));
+        cells[m] = &next.cells;
+        builds[m] = next.build;
+    }
+    Real sums[4] = {g, 0.0f, 0.0f, 0.0f};
+    addInOrderTogether(sums, cells, product);
+    for (int m = 1; m <= more; ++m)
+        evaluation.ahead[static_cast<std::size_t>(c + m)] =
+            SumAhead{true, i, evaluation.productsFormed, builds[m], sums[m]};
+    return sums[0];
 }
 
 // A value of N alone, formed on first need.
@@ -253,23 +323,30 @@ void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables
 }
 
 void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, const int simulation,
-                         const int classNumber) {
+                         const int classNumber, const int lastClass) {
     const int i = simulation;
     const int c = classNumber;
-    const auto slot = static_cast<std::size_t>(c);
-    if (evaluation.classes.size() <= slot) evaluation.classes.resize(slot + 1);
-    ClassPairs& pairs = evaluation.classes[slot];
-    const Real lower = tables.classLimits.cells[slot];
-    const Real upper = tables.classLimits.cells[slot + 1];
-    if (!pairs.built || bits(pairs.lower) != bits(lower) || bits(pairs.upper) != bits(upper))
-        sortPairs(evaluation, pairs, lower, upper);
+    // Room for every class first: the references below must stay valid.
+    const auto slots = static_cast<std::size_t>(std::max(c, lastClass)) + 1;
+    if (evaluation.classes.size() < slots) evaluation.classes.resize(slots);
+    if (evaluation.ahead.size() < slots) evaluation.ahead.resize(slots);
+    const ClassPairs& pairs = pairsOf(evaluation, tables, c);
 
     // Every table of simulations by classes has the same ranges.
     const std::size_t ic = at(tables.crossProductSum, i, c);
     Real& g = tables.crossProductSum.cells[ic];
-    const Real* const product = tables.crossProducts.cells.data();
-    Real sum = addInOrder(g, product, pairs.cells);
+    // A sum formed ahead started from +0, and is this class's sum when G
+    // is still +0 and its products and pairs are those it was formed from.
+    Real sum = 0;
+    SumAhead& ahead = evaluation.ahead[static_cast<std::size_t>(c)];
+    if (ahead.kept && ahead.simulation == i && ahead.products == evaluation.productsFormed &&
+        ahead.build == pairs.build && bits(g) == 0)
+        sum = ahead.sum;
+    else
+        sum = formSums(evaluation, tables, i, c, lastClass, g);
+    ahead.kept = false;
     if (!std::isfinite(sum)) {
+        const Real* const product = tables.crossProducts.cells.data();
         sum = g;
         for (const std::uint16_t offset : pairs.cells) sum = store(Extended{sum} + product[offset]);
     }

@@ -36,6 +36,18 @@ struct ClassPairs {
     Real r2 = 0;
     Real s2 = 0;
     Real h = 0;
+    std::uint64_t build = 0;  // which building of the noted pairs these are
+};
+
+// The sum G of a class's cross products, formed ahead of its turn beside
+// the sum of an earlier class, from the products of one forming of the
+// moments and the pairs of one building.
+struct SumAhead {
+    bool kept = false;
+    int simulation = 0;
+    std::uint64_t products = 0;
+    std::uint64_t build = 0;
+    Real sum = 0;
 };
 
 // The terms of the variance that depend only on N, S0, S2 and H.
@@ -66,6 +78,10 @@ struct FastEvaluation {
     KeptValue expected;             // E(I) of N
     KeptValue varianceOffset;       // T6 of N
 
+    std::uint64_t productsFormed = 0;  // the formings of the moments so far
+    std::uint64_t pairsBuilt = 0;      // the buildings of a class's pairs so far
+    std::vector<SumAhead> ahead;       // slot C
+
     // power(r, 2) of a row sum r, formed once for each r.
     std::vector<Extended> rowSquares;
 };
@@ -82,8 +98,13 @@ void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables
 
 // G, S0, R2, S2 and H of (i, c), as clearClassWeights and buildClass leave
 // them, from the pairs of the noted matrix. The class exponent of (i, c) is
-// zero (every weight is 1) and its sums are still +0, as created.
-void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, int simulation, int classNumber);
+// zero (every weight is 1) and its sums are still +0, as created. The sums
+// G of up to three next classes, to `lastClass`, may be formed ahead with
+// it, and are taken at their turn when nothing they came from has changed
+// (the moments are formed anew for each simulation, by computeMomentsDirect
+// after `productsFormed` is counted up).
+void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, int simulation, int classNumber,
+                         int lastClass);
 
 // MI, S1, V, SD and Zs of (i, c), as computeMoranStatistics leaves them,
 // from whatever the tables hold.

@@ -493,6 +493,47 @@ TEST(FastEvaluation, AgreesWhenTheDistanceFileChangesBetweenSimulations) {
     }
 }
 
+// Sums of later classes may be formed ahead with an earlier one; out of the
+// run's order, a limit, the moments or a class sum that changed before a
+// class's turn must count as the straightforward evaluation counts it.
+TEST(FastEvaluation, TakesNoSumFormedAheadFromWhatChangedSince) {
+    RandomRuns random(5);
+    const int n = 12;
+    // Distances from 0 to 4.8 in steps of 0.3: every class holds pairs.
+    Matrix d(n, std::vector<Real>(n));
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            d[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                0.3f * static_cast<Real>((a * 7 + b * 3) % 17);
+    const std::vector<std::vector<Real>> values = {random.values(n), random.values(n)};
+    const std::vector<Real> limits = {0, 0.8f, 1.6f, 2.4f, 3.2f, 5};
+    const struct {
+        const char* label;
+        void (*between)(Evaluation&, AnalysisTables&);  // after class 1 of simulation 1
+    } cases[] = {
+        {"nothing changes", [](Evaluation&, AnalysisTables&) {}},
+        {"a limit of class 3 moves", [](Evaluation&, AnalysisTables& t) { cell(t.classLimits, 4) = 2.9f; }},
+        {"the moments of simulation 2 come between",
+         [](Evaluation& e, AnalysisTables& t) { evaluateMoments(e, t, 2); }},
+        {"G of class 2 is no longer +0", [](Evaluation&, AnalysisTables& t) { cell(t.crossProductSum, 1, 2) = 1.5f; }},
+        {"G of class 2 is -0", [](Evaluation&, AnalysisTables& t) { cell(t.crossProductSum, 1, 2) = -0.0f; }},
+    };
+    for (const auto& c : cases) {
+        StatsRun literal = makeStatsRun(values, d, limits);
+        StatsRun fast = literal;
+        for (StatsRun* run : {&literal, &fast}) {
+            const EvaluationMode mode = run == &literal ? EvaluationMode::Straightforward : EvaluationMode::Fast;
+            Evaluation evaluation = startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
+            evaluateMoments(evaluation, run->tables, 1);
+            useDistanceMatrix(evaluation, run->tables);
+            evaluateClassSums(evaluation, run->tables, 1, 1);
+            c.between(evaluation, run->tables);
+            for (Real k = 2; k <= 5; k = k + 1) evaluateClassSums(evaluation, run->tables, 1, k);
+        }
+        EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << c.label;
+    }
+}
+
 // What the fast evaluation relies on is checked once, when the run's
 // tables have just been set up; tables that break it are a program fault.
 TEST(FastEvaluation, RefusesTablesItCannotRelyOn) {
