@@ -249,57 +249,11 @@ NumberScan scanNumber(const std::string_view text, const std::size_t start) {
     return {value, end, cursor.raw()};
 }
 
-const char* scanShortForm(const char* text, const char* const end, double& value) {
-    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    // One IEEE division rounds correctly only where doubles are evaluated as doubles.
-    if constexpr (FLT_EVAL_METHOD != 0) return nullptr;
-    const auto digitAt = [&](const char* at) { return at != end && static_cast<unsigned char>(*at - '0') <= 9; };
-    bool negative = false;
-    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
-    // Leading zeros are no significant digits, nor are those after the point
-    // that come before the first other digit.
-    while (text != end && *text == '0') ++text;
-    std::uint64_t mantissa = 0;
-    const char* significantStart = text;
-    for (; digitAt(text); ++text) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
-    std::ptrdiff_t significant = text - significantStart;
-    std::ptrdiff_t afterPoint = 0;
-    if (text != end && *text == '.') {
-        const char* const fractionStart = ++text;
-        if (mantissa == 0)
-            while (text != end && *text == '0') ++text;
-        significantStart = text;
-        // Beyond 19 digits the mantissa wraps, and the text is refused below.
-        for (; digitAt(text); ++text) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
-        significant += text - significantStart;
-        afterPoint = text - fractionStart;
-    }
-    if (significant > 15 || afterPoint > 22) return nullptr;
-    // Below 10^15, the mantissa is an exact double, and so is the power of
-    // ten: one division rounds the exact quotient, as the general scan does.
-    if (mantissa == 0) {
-        value = 0.0;
-        return text;
-    }
-    const double magnitude = static_cast<double>(mantissa) / kExactPowers[afterPoint];
-    value = negative ? -magnitude : magnitude;
-    return text;
-}
-
 bool scanShortNumber(const std::string_view text, double& value) {
     // The general scan looks at no more than this many characters.
     if (text.size() > kScanLimit) return false;
     const char* const end = text.data() + text.size();
     return scanShortForm(text.data(), end, value) == end;
-}
-
-Real toReal(const double value) {
-    // The midpoint between the largest finite Real and 2^128: magnitudes from
-    // here on would round to infinity.
-    constexpr double kRealOverflow = 0x1.ffffffp+127;
-    if (!(std::fabs(value) < kRealOverflow)) fail(6);
-    return static_cast<Real>(value);
 }
 
 }  // namespace vardelm

@@ -157,3 +157,63 @@ TEST(NumberFastPath, TheShortFormGivesWhatTheGeneralScanGives) {
 }
 
 }  // namespace
+
+// The short form at the start of a longer text, as the input files hand it
+// over: it must stop right after the form's characters, whatever follows and
+// however much follows, with the general scan's double for them, and refuse
+// just the texts that scanShortNumber refuses.
+void expectStopsAfter(const std::string& number, const std::string& after) {
+    const std::string text = number + after;
+    double value = 0;
+    const char* const stop = scanShortForm(text.data(), text.data() + text.size(), value);
+    double whole = 0;
+    if (!scanShortNumber(number, whole)) {
+        ASSERT_EQ(stop, nullptr) << number << " then " << after;
+        return;
+    }
+    ASSERT_EQ(stop, text.data() + number.size()) << number << " then " << after;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(scanNumber(number).value))
+        << number << " then " << after;
+}
+
+TEST(NumberFastPath, TheShortFormStopsWhereItsCharactersEnd) {
+    // What may follow: a separator, a letter, a second point or sign, a NUL,
+    // a byte above 127, a character next to the digits in the code table,
+    // with nothing, a little or much behind it.
+    const std::string stops[] = {" ", ",", "\r\n", "e5", ".", "-", "+", std::string(1, '\0'), "\xB0", "/", ":", "%"};
+    std::vector<std::string> afters;
+    for (const std::string& stop : stops)
+        for (const char* rest : {"", "1", "1234567", "12345678901234567890"}) afters.push_back(stop + rest);
+    afters.push_back("");
+    std::mt19937_64 random(20261224);
+    std::vector<std::string> numbers = {"0",
+                                        "7",
+                                        "10.199313",
+                                        "10.8816",
+                                        "-3.75",
+                                        "0.000000",
+                                        "+.5",
+                                        "5.",
+                                        ".",
+                                        "-",
+                                        "",
+                                        "12345678",
+                                        "123456789012345",
+                                        "1234567890123456",
+                                        "0.0000000000000000000001",
+                                        "00000000000000000000000000000000000012.5"};
+    for (int k = 0; k < 3000; ++k) {
+        std::string number = random() % 4 == 0 ? "-" : "";
+        const int length = static_cast<int>(random() % 20);
+        for (int d = 0; d < length; ++d) number += static_cast<char>('0' + random() % 10);
+        if (random() % 4 != 0) number.insert(number.size() - random() % (static_cast<std::size_t>(length) + 1), ".");
+        numbers.push_back(number);
+    }
+    for (const std::string& number : numbers)
+        for (const std::string& after : afters) {
+            // A point continues a number without one, a sign an empty one.
+            const bool continues = (!after.empty() && after[0] == '.' && number.find('.') == std::string::npos) ||
+                                   (number.empty() && !after.empty() && (after[0] == '-' || after[0] == '+'));
+            if (!continues) expectStopsAfter(number, after);
+        }
+}
