@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/ItemReader.h"
 #include "input/NumberReader.h"
 #include "stats/Moments.h"
 
@@ -32,10 +33,17 @@ void readDataFile(std::string_view typedName, AnalysisTables& tables, const Real
         for (int i = 1; i <= simulationCount; ++i) {
             Real* const row = tables.values.cells.data() + static_cast<std::size_t>(i) * stride;
             Real& sum = tables.sum.cells[static_cast<std::size_t>(i) * sumStride];
-            for (int a = 1; a <= speciesCount; ++a) {
-                const Real value = readNextValue(reader);
-                row[a] = value;
-                sum = store(Extended{sum} + Extended{value});
+            const auto last = static_cast<std::size_t>(speciesCount);
+            for (std::size_t a = 1; a <= last;) {
+                // Each value is added as soon as it is stored, so that a
+                // failure leaves the sum of the values before it.
+                const std::size_t end = a + readShortItems(reader.stream, row + a, last + 1 - a);
+                for (; a < end; ++a) sum = store(Extended{sum} + Extended{row[a]});
+                if (a <= last) {
+                    row[a] = readNextValue(reader);
+                    sum = store(Extended{sum} + Extended{row[a]});
+                    ++a;
+                }
             }
             formSimulationMean(tables, static_cast<Real>(i), species);
         }

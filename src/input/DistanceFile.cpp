@@ -12,7 +12,7 @@ void readDistanceFile(const std::string_view typedName, AnalysisTables& tables, 
     openReader(reader, typedName);
     const auto stride = static_cast<std::size_t>(w.upper2) + 1;
     for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a)
-        for (std::size_t b = 1; b <= static_cast<std::size_t>(n); ++b) w.cells[a * stride + b] = readNextValue(reader);
+        readValues(reader, w.cells.data() + a * stride + 1, static_cast<std::size_t>(n));
     closeReader(reader);
 }
 

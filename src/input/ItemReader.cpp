@@ -108,6 +108,44 @@ Kind collect(ItemStream& stream, ItemText& item) {
     }
 }
 
+// Where the stream stands after the short item at `position` in the block,
+// when readShortItems takes it (a position after `position`); 0 otherwise.
+inline std::size_t shortItemEnd(const ItemStream& stream, std::size_t position, double& value) {
+    const unsigned char* const block = stream.block;
+    const std::size_t count = stream.blockCount;
+    while (position < count && block[position] == ' ') ++position;
+    // Every byte readItem would look at must be in the block: it decides
+    // nothing at the block's end (a refill, or a terminal's CR) here.
+    const auto text = reinterpret_cast<const char*>(block + position);
+    const std::size_t room = std::min(count - position, kScannedLength);
+    const char* const stop = scanShortForm(text, text + room, value);
+    if (stop == nullptr || stop == text + room) return 0;
+    position += static_cast<std::size_t>(stop - text);
+    // The item is the short form whole, when a separator ends it: no tab,
+    // NUL or end mark in it, and fewer than 255 characters.
+    Kind kind = kKinds[block[position++]];
+    if (kind == Kind::Blank) {
+        while (position < count && block[position] == ' ') ++position;
+        if (position == count) return 0;
+        kind = kKinds[block[position]];
+        if (kind == Kind::Comma || kind == Kind::LineFeed || kind == Kind::CarriageReturn)
+            ++position;
+        else if (kind == Kind::EndMark)
+            return 0;
+    } else if (kind != Kind::Comma && kind != Kind::LineFeed && kind != Kind::CarriageReturn) {
+        return 0;
+    }
+    if (kind == Kind::CarriageReturn) {
+        if (position == count) return 0;
+        const Kind next = kKinds[block[position]];
+        if (next == Kind::LineFeed)
+            ++position;
+        else if (next == Kind::EndMark)
+            return 0;
+    }
+    return position;
+}
+
 }  // namespace
 
 void startStream(ItemStream& stream, const ByteSource source) {
@@ -117,43 +155,20 @@ void startStream(ItemStream& stream, const ByteSource source) {
     stream.dataAvailable = true;
 }
 
-bool readShortItem(ItemStream& stream, double& value) {
-    if (!stream.dataAvailable) return false;
-    const unsigned char* const block = stream.block;
-    const std::size_t count = stream.blockCount;
+std::size_t readShortItems(ItemStream& stream, Real* const values, const std::size_t count) {
+    if (!stream.dataAvailable) return 0;
     std::size_t position = stream.blockPosition;
-    while (position < count && block[position] == ' ') ++position;
-    // Every byte readItem would look at must be in the block: it decides
-    // nothing at the block's end (a refill, or a terminal's CR) here.
-    const auto text = reinterpret_cast<const char*>(block + position);
-    const std::size_t room = std::min(count - position, kScannedLength);
-    const char* const stop = scanShortForm(text, text + room, value);
-    if (stop == nullptr || stop == text + room) return false;
-    position += static_cast<std::size_t>(stop - text);
-    // The item is the short form whole, when a separator ends it: no tab,
-    // NUL or end mark in it, and fewer than 255 characters.
-    Kind kind = kKinds[block[position++]];
-    if (kind == Kind::Blank) {
-        while (position < count && block[position] == ' ') ++position;
-        if (position == count) return false;
-        kind = kKinds[block[position]];
-        if (kind == Kind::Comma || kind == Kind::LineFeed || kind == Kind::CarriageReturn)
-            ++position;
-        else if (kind == Kind::EndMark)
-            return false;
-    } else if (kind != Kind::Comma && kind != Kind::LineFeed && kind != Kind::CarriageReturn) {
-        return false;
-    }
-    if (kind == Kind::CarriageReturn) {
-        if (position == count) return false;
-        const Kind next = kKinds[block[position]];
-        if (next == Kind::LineFeed)
-            ++position;
-        else if (next == Kind::EndMark)
-            return false;
+    std::size_t taken = 0;
+    for (double value; taken < count; ++taken) {
+        const std::size_t end = shortItemEnd(stream, position, value);
+        if (end == 0) break;
+        // As toReal rounds it: a short form's magnitude is below 10^15,
+        // far inside the Real range.
+        values[taken] = static_cast<Real>(value);
+        position = end;
     }
     stream.blockPosition = position;
-    return true;
+    return taken;
 }
 
 void readItem(ItemStream& stream, ItemText& item) {

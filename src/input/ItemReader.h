@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/Arithmetic.h"
+
 namespace vardelm {
 
 inline constexpr std::size_t kBlockSize = 512;
@@ -60,11 +62,13 @@ struct ItemText {
     std::string_view text() const { return {characters, length}; }
 };
 
-// The next item when it is a number of the short form (scanShortForm) lying
-// whole in the current block with the separators behind it that readItem
-// consumes: consumes what readItem would and gives the item's double. False,
-// having consumed nothing, for any other item, to be read by readItem.
-bool readShortItem(ItemStream& stream, double& value);
+// Up to `count` items in turn, while each is a number of the short form
+// (scanShortForm) lying whole in the current block with the separators
+// behind it that readItem consumes: consumes what readItem would and stores
+// the values that toReal gives in values[0], values[1], ...; their count. It
+// stops, having consumed nothing of it, at the first other item, to be read
+// by readItem.
+std::size_t readShortItems(ItemStream& stream, Real* values, std::size_t count);
 
 // Cuts the next item and consumes the separator behind it. Fails with 62 when
 // the data ends before an item begins, with 5 for an item that is too long.

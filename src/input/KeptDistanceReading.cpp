@@ -91,9 +91,11 @@ bool readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
 
     kept.values.resize(count * count);
     startStream(reader.stream, sourceOf(reader, handBlock, &blocks));
-    for (std::size_t a = 1; a <= count; ++a)
-        for (std::size_t b = 1; b <= count; ++b)
-            kept.values[(a - 1) * count + b - 1] = w.cells[a * stride + b] = readNextValue(reader);
+    for (std::size_t a = 1; a <= count; ++a) {
+        Real* const row = w.cells.data() + a * stride + 1;
+        readValues(reader, row, count);
+        std::copy_n(row, count, kept.values.data() + (a - 1) * count);
+    }
 
     // What the reading looked at: the bytes it consumed, and the next one when
     // it is already in the block (the reading looked at it, or might have:

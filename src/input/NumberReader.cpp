@@ -14,6 +14,15 @@ std::size_t readFileBlock(void* context, unsigned char* block, const std::size_t
     return readHostBlock(*static_cast<const NumberReader*>(context), block, capacity);
 }
 
+// The next value through the item rules and the number syntax.
+Real readItemValue(NumberReader& reader) {
+    ItemText item;
+    readItem(reader.stream, item);
+    double value;
+    if (scanShortNumber(item.text(), value)) return toReal(value);
+    return toReal(scanNumber(item.text()).value);
+}
+
 }  // namespace
 
 std::size_t readHostBlock(const NumberReader& reader, unsigned char* block, const std::size_t capacity) {
@@ -41,12 +50,16 @@ void openReader(NumberReader& reader, std::string_view typedName) {
 }
 
 Real readNextValue(NumberReader& reader) {
-    double value;
-    if (readShortItem(reader.stream, value)) return toReal(value);
-    ItemText item;
-    readItem(reader.stream, item);
-    if (scanShortNumber(item.text(), value)) return toReal(value);
-    return toReal(scanNumber(item.text()).value);
+    Real value;
+    if (readShortItems(reader.stream, &value, 1) == 1) return value;
+    return readItemValue(reader);
+}
+
+void readValues(NumberReader& reader, Real* const values, const std::size_t count) {
+    for (std::size_t k = 0; k < count;) {
+        k += readShortItems(reader.stream, values + k, count - k);
+        if (k < count) values[k++] = readItemValue(reader);
+    }
 }
 
 void closeReader(NumberReader& reader) {

@@ -38,6 +38,10 @@ ByteSource sourceOf(const NumberReader& reader, std::size_t (*readBlock)(void*, 
                     void* context);
 
 Real readNextValue(NumberReader& reader);  // 62 when no item is left
-void closeReader(NumberReader& reader);    // nothing happens when it is not open
+
+// The next `count` values into values[0..count), as that many calls of
+// readNextValue give them (a failure leaves those before it stored).
+void readValues(NumberReader& reader, Real* values, std::size_t count);
+void closeReader(NumberReader& reader);  // nothing happens when it is not open
 
 }  // namespace vardelm

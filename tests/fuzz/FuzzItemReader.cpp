@@ -9,7 +9,7 @@
 // is one line end. Every request must consume at least one byte, so the
 // reading always ends. Each item is then read by the number syntax, as a
 // file's values are, and the short items taken straight from the block
-// must give the same doubles at the same points.
+// must give the same values at the same points.
 
 #include <bit>
 #include <vector>
@@ -138,8 +138,8 @@ Cutting readAll(std::string_view text, std::string_view sizes) {
     return cut;
 }
 
-// The doubles of the items (the general scan's, or the short item's when
-// `shortFirst` and readShortItem takes it) and the bytes consumed after each;
+// The values of the items (the general scan's, or the short item's when
+// `shortFirst` and readShortItems takes it) and the bytes consumed after each;
 // a failure of the scan or the cutting ends the list with its number.
 std::vector<std::uint64_t> valuesOf(std::string_view text, std::string_view sizes, const bool shortFirst) {
     PieceSource source{text, sizes};
@@ -148,13 +148,13 @@ std::vector<std::uint64_t> valuesOf(std::string_view text, std::string_view size
     std::vector<std::uint64_t> values;
     try {
         for (;;) {
-            double value = 0;
-            if (!shortFirst || !readShortItem(stream, value)) {
+            Real value = 0;
+            if (!shortFirst || readShortItems(stream, &value, 1) == 0) {
                 ItemText item;
                 readItem(stream, item);
-                value = scanNumber(item.text()).value;
+                value = toReal(scanNumber(item.text()).value);
             }
-            values.push_back(std::bit_cast<std::uint64_t>(value));
+            values.push_back(std::bit_cast<std::uint32_t>(value));
             values.push_back(source.handedOut - (stream.blockCount - stream.blockPosition));
         }
     } catch (const RunError& error) {

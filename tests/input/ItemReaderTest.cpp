@@ -167,44 +167,50 @@ TEST(ItemReader, ItemsBeyond32766CharactersFail) {
 
 }  // namespace
 
-// One reading's steps: the double of each item as the general scan reads it
+// One reading's steps: the value of each item as the general scan reads it
 // (or the failure that ended the reading) and where the stream stood after it.
 struct Step {
-    std::uint64_t bits = 0;
+    std::uint32_t bits = 0;
     int failure = 0;
     std::size_t consumed = 0;
     bool dataAvailable = false;
     bool operator==(const Step&) const = default;
 };
 
-// Reads every item of `bytes`, trying readShortItem first when `shortFirst`;
-// counts in `taken` the items it took.
+constexpr std::size_t kInsideABatch = ~std::size_t{0};  // no position seen after the item
+
+// Reads every item of `bytes`, by the item rules alone when `batch` is 0,
+// otherwise up to `batch` items at a time by readShortItems first; counts in
+// `taken` the items it took.
 std::vector<Step> stepsOf(const std::string& bytes, const std::size_t blockSize, const bool terminal,
-                          const bool shortFirst, int& taken) {
+                          const std::size_t batch, int& taken) {
     MemoryBytes memory{bytes, blockSize};
     ItemStream stream;
     startStream(stream, ByteSource{readMemory, &memory, terminal, !terminal});
     const auto consumed = [&] { return memory.position - (stream.blockCount - stream.blockPosition); };
     std::vector<Step> steps;
     while (steps.size() <= bytes.size() + 1) {
+        if (batch > 0) {
+            const std::size_t before = consumed();
+            const std::size_t blocks = memory.position;
+            std::vector<Real> values(batch + 1, -1.0f);
+            const std::size_t got = readShortItems(stream, values.data(), batch);
+            EXPECT_EQ(memory.position, blocks);  // it never reads
+            if (got == 0) {
+                EXPECT_EQ(consumed(), before);
+            }
+            EXPECT_EQ(values[got], -1.0f);  // nothing stored beyond the items taken
+            taken += static_cast<int>(got);
+            for (std::size_t k = 0; k < got; ++k)
+                steps.push_back({std::bit_cast<std::uint32_t>(values[k]), 0, k + 1 == got ? consumed() : kInsideABatch,
+                                 stream.dataAvailable});
+            if (got == batch) continue;
+        }
         Step step;
         step.failure = failureOf([&] {
-            double value = 0;
-            if (shortFirst) {
-                const std::size_t before = consumed();
-                const std::size_t blocks = memory.position;
-                if (readShortItem(stream, value)) {
-                    ++taken;
-                    step.bits = std::bit_cast<std::uint64_t>(value);
-                    return;
-                }
-                // Refused: nothing consumed, nothing read.
-                EXPECT_EQ(consumed(), before);
-                EXPECT_EQ(memory.position, blocks);
-            }
             ItemText item;
             readItem(stream, item);
-            step.bits = std::bit_cast<std::uint64_t>(scanNumber(item.text()).value);
+            step.bits = std::bit_cast<std::uint32_t>(toReal(scanNumber(item.text()).value));
         });
         step.consumed = consumed();
         step.dataAvailable = stream.dataAvailable;
@@ -214,8 +220,8 @@ std::vector<Step> stepsOf(const std::string& bytes, const std::size_t blockSize,
     return steps;
 }
 
-// The short item taken straight from the block against the item rules and
-// the general scan: the same doubles, failures and positions, over every
+// The short items taken straight from the block against the item rules and
+// the general scan: the same values, failures and positions, over every
 // separator and its neighbours, with blocks of every size (so that each byte
 // in turn is the last of a block), from a file and from a terminal.
 TEST(ItemReader, AShortItemTakenFromTheBlockIsReadAsTheItemRulesReadIt) {
@@ -250,18 +256,25 @@ TEST(ItemReader, AShortItemTakenFromTheBlockIsReadAsTheItemRulesReadIt) {
     for (const std::string& text : texts)
         for (const bool terminal : {false, true})
             for (std::size_t blockSize = 1; blockSize <= text.size() + 1; ++blockSize) {
-                int taken = 0;
                 int none = 0;
-                const std::vector<Step> expected = stepsOf(text, blockSize, terminal, false, none);
-                const std::vector<Step> actual = stepsOf(text, blockSize, terminal, true, taken);
-                ASSERT_EQ(actual, expected)
-                    << "text: " << text << ", blocks of " << blockSize << (terminal ? ", terminal" : "");
-                if (blockSize > text.size()) takenInWholeBlocks += taken;
+                const std::vector<Step> expected = stepsOf(text, blockSize, terminal, 0, none);
+                for (const std::size_t batch : {1, 3}) {
+                    int taken = 0;
+                    std::vector<Step> actual = stepsOf(text, blockSize, terminal, batch, taken);
+                    for (std::size_t k = 0; k < actual.size() && k < expected.size(); ++k)
+                        if (actual[k].consumed == kInsideABatch) {
+                            actual[k].consumed = expected[k].consumed;
+                            actual[k].dataAvailable = expected[k].dataAvailable;
+                        }
+                    ASSERT_EQ(actual, expected) << "text: " << text << ", blocks of " << blockSize << ", batches of "
+                                                << batch << (terminal ? ", terminal" : "");
+                    if (blockSize > text.size() && batch == 1) takenInWholeBlocks += taken;
+                }
             }
     // The short items of the texts, but the first of each (read before any
     // block is) and those that end at the end of the data, are taken.
     EXPECT_GE(takenInWholeBlocks, 60);
     int taken = 0;
-    stepsOf("10.199313 9.468244\r\n10.761066 8.587017\r\n", 512, false, true, taken);
+    stepsOf("10.199313 9.468244\r\n10.761066 8.587017\r\n", 512, false, 1, taken);
     EXPECT_EQ(taken, 3);
 }
