@@ -115,10 +115,11 @@ int writeFieldShort(const int p, const Real value, char* out) {
         if (e >= 0) {
             shown = scaled << e;  // below 2^60
         } else {
+            // floor(t + 1/2): floor(t), or one more exactly when the fraction
+            // is a half or more, with nothing to branch on. The sum stays
+            // below 2^60.
             const int q = -e;
-            const std::uint64_t fraction = scaled & ((std::uint64_t{1} << q) - 1);
-            shown = scaled >> q;
-            if (fraction >= std::uint64_t{1} << (q - 1)) ++shown;
+            shown = (scaled + (std::uint64_t{1} << (q - 1))) >> q;
         }
     }
 
