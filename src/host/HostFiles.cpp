@@ -188,9 +188,10 @@ struct HostPath {
     struct stat status {};
 };
 
-// The path of the spellings as typed, when every level of it exists so: the
-// level-by-level search would take exactly these entries (it prefers the
-// typed spelling), so one look at the whole path spares it.
+// The host path of a full name. The path of the spellings as typed is
+// taken when every level of it exists so: the level-by-level search would
+// take exactly these entries (it prefers the typed spelling), so one look at
+// the whole path spares it.
 HostPath hostPathOf(const FullName& name) {
     HostPath typed;
     if (const std::optional<std::string> path = typedPathOf(name)) {
