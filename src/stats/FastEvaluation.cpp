@@ -261,17 +261,6 @@ Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const in
     return sums[0];
 }
 
-// A value of N alone, formed on first need.
-Real valueOfSpecies(KeptValue& kept, const Real species, Real (*form)(Real)) {
-    if (!kept.kept || bits(kept.from) != bits(species)) {
-        kept.kept = false;
-        kept.value = form(species);
-        kept.from = species;
-        kept.kept = true;
-    }
-    return kept.value;
-}
-
 }  // namespace
 
 void computeMomentsDirect(AnalysisTables& tables, const int simulation, const int species) {
@@ -371,8 +360,9 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
 
     const Real mi = moranI(tables.crossProductSum.cells[ic], tables.sumSquares.cells[is], s0, species);
     tables.moranI.cells[ic] = mi;
-    const Real ei = valueOfSpecies(evaluation.expected, species, expectedMoranI);
 
+    // Formed anew in the order of the straightforward evaluation: E(I), S1
+    // (stored), the terms, T6.
     const auto slot = static_cast<std::size_t>(c);
     if (evaluation.terms.size() <= slot) evaluation.terms.resize(slot + 1);
     ClassTerms& kept = evaluation.terms[slot];
@@ -382,15 +372,16 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
         s1 = kept.s1;
     } else {
         kept.built = false;
+        const Real expected = expectedMoranI(species);
         s1 = s1Of(h);
-        kept = ClassTerms{true, species, s0, s2, h, s1, varianceTerms(species, s0, s2, s1)};
+        const VarianceTerms terms = varianceTerms(species, s0, s2, s1);
+        kept = ClassTerms{true, species, s0, s2, h, expected, s1, terms, varianceOffset(species)};
     }
 
-    const Real t6 = valueOfSpecies(evaluation.varianceOffset, species, varianceOffset);
-    const Real v = randomisationVariance(species, tables.kurtosis.cells[is], kept.terms, t6);
+    const Real v = randomisationVariance(species, tables.kurtosis.cells[is], kept.terms, kept.t6);
     tables.variance.cells[ic] = v;
     tables.standardDeviation.cells[ic] = standardDeviationOf(v, storedPowerDirect);
-    tables.zScore.cells[ic] = zScoreOf(mi, ei, v);
+    tables.zScore.cells[ic] = zScoreOf(mi, kept.expected, v);
 }
 
 }  // namespace vardelm

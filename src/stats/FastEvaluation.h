@@ -50,22 +50,18 @@ struct SumAhead {
     Real sum = 0;
 };
 
-// The terms of the variance that depend only on N, S0, S2 and H.
+// The values of a class's statistics that depend only on N, S0, S2 and H:
+// E(I), S1, the terms of the variance and T6.
 struct ClassTerms {
     bool built = false;
     Real species = 0;  // the values they were formed from
     Real s0 = 0;
     Real s2 = 0;
     Real h = 0;
+    Real expected = 0;
     Real s1 = 0;
     VarianceTerms terms;
-};
-
-// A value formed by a pure function of a Real, kept with the Real it came from.
-struct KeptValue {
-    bool kept = false;
-    Real from = 0;
-    Real value = 0;
+    Real t6 = 0;
 };
 
 struct FastEvaluation {
@@ -75,8 +71,6 @@ struct FastEvaluation {
     // The cell offsets of all pairs a < b, by distance; empty until needed.
     std::vector<std::uint16_t> pairsByDistance;
     std::vector<ClassTerms> terms;  // slot C
-    KeptValue expected;             // E(I) of N
-    KeptValue varianceOffset;       // T6 of N
 
     std::uint64_t productsFormed = 0;  // the formings of the moments so far
     std::uint64_t pairsBuilt = 0;      // the buildings of a class's pairs so far
