@@ -565,4 +565,22 @@ TEST(FastEvaluation, RefusesTablesItCannotRelyOn) {
     }
 }
 
+// A simulation or class that is not a whole index inside the tables is a
+// program fault, whatever was evaluated before it.
+TEST(FastEvaluation, RefusesIndicesOutsideTheTablesAfterGoodOnes) {
+    const std::vector<std::vector<Real>> values = {{1, 2, 4, 8, 3}, {0, -1, 3, 2, 2}};
+    StatsRun run = makeStatsRun(values, uniformDistances(5, 1.0f), {0, 2, 4});
+    Evaluation evaluation =
+        startEvaluation(EvaluationMode::Fast, run.tables, run.simulations, run.species, run.classes);
+    evaluateMoments(evaluation, run.tables, 1);
+    useDistanceMatrix(evaluation, run.tables);
+    evaluateClassSums(evaluation, run.tables, 1, 1);
+    evaluateClassStatistics(evaluation, run.tables, 1, 1);
+    for (const Real simulation : {0.0f, -0.0f, 1.5f, 3.0f, -1.0f})
+        EXPECT_THROW(evaluateClassSums(evaluation, run.tables, simulation, 1), std::logic_error) << simulation;
+    for (const Real classNumber : {0.0f, 2.5f, 3.0f})
+        EXPECT_THROW(evaluateClassStatistics(evaluation, run.tables, 1, classNumber), std::logic_error) << classNumber;
+    EXPECT_NO_THROW(evaluateClassSums(evaluation, run.tables, 1, 2));
+}
+
 }  // namespace
