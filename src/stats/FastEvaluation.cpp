@@ -210,25 +210,30 @@ void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const
     Real s1 = sums[1];
     Real s2 = sums[2];
     Real s3 = sums[3];
-    for (std::size_t j = 0; j < common; ++j) {
+    std::size_t j = 0;
+    for (; j + 2 <= common; j += 2) {
         s0 = s0 + product[k0[j]];
         s1 = s1 + product[k1[j]];
         s2 = s2 + product[k2[j]];
         s3 = s3 + product[k3[j]];
+        s0 = s0 + product[k0[j + 1]];
+        s1 = s1 + product[k1[j + 1]];
+        s2 = s2 + product[k2[j + 1]];
+        s3 = s3 + product[k3[j + 1]];
     }
     const Real partial[4] = {s0, s1, s2, s3};
     for (int m = 0; m < 4; ++m) {
         Real sum = partial[m];
         const std::vector<std::uint16_t>& lane = *cells[m];
-        for (std::size_t j = common; j < lane.size(); ++j) sum = sum + product[lane[j]];
+        for (std::size_t rest = j; rest < lane.size(); ++rest) sum = sum + product[lane[rest]];
         sums[m] = sum;
     }
 }
 
-// The pairs of class c for the limits the table holds now.
+// The pairs of class c for the limits the table holds now; the slot of c
+// is there.
 ClassPairs& pairsOf(FastEvaluation& evaluation, const AnalysisTables& tables, const int c) {
     const auto slot = static_cast<std::size_t>(c);
-    if (evaluation.classes.size() <= slot) evaluation.classes.resize(slot + 1);
     ClassPairs& pairs = evaluation.classes[slot];
     const Real lower = tables.classLimits.cells[slot];
     const Real upper = tables.classLimits.cells[slot + 1];
