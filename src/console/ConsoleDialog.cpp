@@ -141,9 +141,10 @@ Key nextKey(ConsoleDialog& console, const bool insertMode) {
             if (console.hasScreen) console.pendingOutput += kHideCursor;
         } else {
             // What was written goes out before a read that may wait, so that
-            // whoever feeds the replies sees the question first; a byte read
-            // ahead from a disk file is there without waiting.
-            if (!inputByteAtHand()) flushConsole(console);
+            // whoever feeds the replies sees the question first. A byte read
+            // ahead from a disk file is there without waiting; a screen is
+            // still drawn for every key, as the keys are shown arriving.
+            if (console.hasScreen || !inputByteAtHand()) flushConsole(console);
             const int byte = readInputByte();
             if (byte == -3) fail(57);
             if (byte < 0) fail(62);

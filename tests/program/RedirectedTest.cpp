@@ -71,6 +71,22 @@ const auto kInputs = testing::Values(InputCase{"FileCr", "\r", false}, InputCase
 INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedBoth, kInputs,
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Replies from a file, the dialogue on the terminal: the screen is drawn for
+// every key taken, so each reply shows on it as it arrives, although the
+// file is read ahead.
+TEST(RedirectedInputOnTheTerminal, ShowsEveryReplyAsItIsTaken) {
+    ScratchFolder folder;
+    TerminalStart start = programStart(folder);
+    const char* const replies[] = {"NONE.TXT", "DIST.TXT", "STATS.TXT", "CORR.TXT"};
+    std::string input;
+    for (const char* reply : replies) input += std::string(reply) + "\r";
+    start.standardInput = input + "1\r3\r1\r0\r5\r";
+    TerminalHarness terminal(start);
+    EXPECT_EQ(terminal.waitForExit(), 53);
+    for (const char* reply : replies)
+        EXPECT_NE(terminal.terminalBytes().find(reply), std::string::npos) << reply << " was never shown";
+}
+
 class RedirectedRestart : public testing::TestWithParam<InputCase> {};
 
 // The new start goes on reading the same standard input where the old one
