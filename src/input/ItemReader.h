@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/Arithmetic.h"
+#include "input/AlignedBytes.h"
 
 namespace vardelm {
 
@@ -47,7 +48,9 @@ struct ByteSource {
 
 struct ItemStream {
     ByteSource source;
-    unsigned char block[kReadAhead];  // filled by the source before use
+    // Filled by the source before use; aligned for the kernel's copy (see
+    // input/AlignedBytes.h).
+    alignas(kReadAlignment) unsigned char block[kReadAhead];
     std::size_t blockCount = 0;
     std::size_t blockPosition = 0;  // the next byte to hand out
     bool dataAvailable = false;     // false for good once the data has ended

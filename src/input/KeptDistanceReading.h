@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Tables.h"
+#include "input/AlignedBytes.h"
 
 namespace vardelm {
 
@@ -31,8 +32,9 @@ struct KeptDistanceReading {
     bool endSeen = false;             // the data ended right after them
     std::vector<Real> values;         // W(a, b), row by row
 
-    // The bytes of the current reading (a buffer kept for its room).
-    std::vector<unsigned char> bytes;
+    // The bytes of the current reading (a buffer kept for its room, aligned
+    // for the reads that fill it).
+    AlignedBytes bytes;
     std::size_t length = 0;
     std::vector<std::size_t> blockEnds;  // where each block read ends in `bytes`
 };
