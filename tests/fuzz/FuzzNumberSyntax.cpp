@@ -245,5 +245,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkThat(whole.failure == 0 && std::memcmp(&shortValue, &whole.value, sizeof shortValue) == 0,
                   "the short form differs from the general scan", [&] { return printable(text); });
     }
+
+    // At the start of a longer text, the short form stops where its
+    // characters do, with the double of the text up to there (which
+    // scanShortNumber reads when it holds no more than 255 characters).
+    double prefixValue = 0;
+    const char* const stop = scanShortForm(text.data(), text.data() + text.size(), prefixValue);
+    if (stop != nullptr) {
+        const std::string_view prefix(text.data(), static_cast<std::size_t>(stop - text.data()));
+        double wholeValue = 0;
+        checkThat(prefix.size() > 255 || (scanShortNumber(prefix, wholeValue) &&
+                                          std::memcmp(&prefixValue, &wholeValue, sizeof wholeValue) == 0),
+                  "the short form at the start of a text differs from it alone", [&] { return printable(text); });
+        checkThat(stop == text.data() + text.size() ||
+                      !scanShortNumber(std::string_view(text.data(), prefix.size() + 1), wholeValue),
+                  "the short form stopped before its characters ended", [&] { return printable(text); });
+    }
     return 0;
 }
