@@ -42,6 +42,12 @@ namespace vardelm {
 //    in the same order; a value that depends only on N, or on N, S0, S2 and
 //    H, is taken from an earlier class only when those are the same Reals,
 //    and that earlier evaluation of the same operations did not fail.
+// 6. Sums ahead. The sums G of up to four classes are formed together: each
+//    class's additions are those of 2, in the same order, and only the
+//    classes alternate. A later class's sum starts from +0, and is its G at
+//    its turn when its G is still +0 and the simulation, the forming of the
+//    moments and the building of its pairs are those it came from. A sum
+//    that is not finite is formed again at its class's turn through `store`.
 
 namespace {
 

@@ -11,7 +11,8 @@
 // L(C+1), not on the simulation, and each weight is 0 or 1: so the pairs of
 // each class (in pair-walk order) and the sums S0, R2, S2 and H are found
 // once for a matrix and kept, and a simulation only adds up its cross
-// products over the pairs of each class (G) and evaluates the statistics.
+// products over the pairs of each class (G, four classes at a time) and
+// evaluates the statistics.
 // The tables Wc, Pw and D, which nothing reads once a class is built, are
 // not written.
 #pragma once
