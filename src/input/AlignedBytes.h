@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace vardelm {
@@ -25,6 +26,17 @@ struct ReadAlignedAllocator {
     }
     void deallocate(T* const pointer, std::size_t) noexcept {
         ::operator delete (pointer, std::align_val_t{kReadAlignment});
+    }
+    // Room that read() is to fill is left as it is, not zeroed first (which
+    // this allocator would do a byte at a time): nothing reads it before a
+    // read() has written it.
+    template <typename U>
+    void construct(U* const pointer) noexcept {
+        ::new (static_cast<void*>(pointer)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* const pointer, Arguments&&... arguments) {
+        ::new (static_cast<void*>(pointer)) U(std::forward<Arguments>(arguments)...);
     }
     template <typename U>
     bool operator==(const ReadAlignedAllocator<U>&) const noexcept {

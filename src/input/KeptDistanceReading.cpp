@@ -76,6 +76,12 @@ bool readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
     openReader(reader, typedName);
     kept.length = 0;
     kept.blockEnds.clear();
+    // Room for the whole of a disk file of a likely size at once: the bytes
+    // are then never copied into a larger buffer (a byte at a time, with
+    // this buffer's allocator) as the blocks come in.
+    constexpr long long kLargestReserved = 4 << 20;
+    if (reader.file.sizeAtOpen >= 0)
+        kept.bytes.reserve(static_cast<std::size_t>(std::min(reader.file.sizeAtOpen, kLargestReserved)) + kReadAhead);
     Blocks blocks{kept, reader};
     if (usable && sameBytes(blocks)) {
         // Nothing is kept after a reading that failed, so a kept reading
