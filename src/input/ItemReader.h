@@ -9,7 +9,9 @@
 //
 // The bytes come from a source in blocks of up to kReadAhead bytes (a source
 // may hand out fewer: a device or a pipe gives kBlockSize at most); the rules
-// here never look at more than one byte ahead.
+// here never look at more than one byte ahead. Short numbers are also taken
+// straight from the block, looking at the bytes already there and asking the
+// source for none.
 #pragma once
 
 #include <cstddef>

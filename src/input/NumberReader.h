@@ -1,4 +1,5 @@
-// Reads Real values from a text file, one item per request, strictly forward.
+// Reads Real values from a text file, an item or a row of them per request,
+// strictly forward.
 // A disk file is read in blocks of kReadAhead bytes, which saves a system call
 // for every 512 bytes; anything else (a device, a pipe) in blocks of
 // kBlockSize, so that no more is taken from it than the items need.
