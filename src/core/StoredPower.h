@@ -4,6 +4,7 @@
 // is sure to give the same Real.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,15 +44,36 @@ inline Real nearestSafely(const Extended close) {
     return static_cast<Real>(close);
 }
 
-// storedPower(base, 2): the square is exact in extended precision.
+// The same check for `close` a double within 2^-53 (relative) of an exact
+// power: -1 when a boundary between two Reals lies within 2^-50 of it (8
+// units of its last bit, or less), or outside 2^-126 up to 2^126. The
+// power operation is within 2^-51 of the exact power, so within 2^-50 of
+// `close`, and rounds to the same Real.
+inline Real nearestSafely(const double close) {
+    const auto pattern = std::bit_cast<std::uint64_t>(close);
+    // The sign and the biased exponent: from 2^-126 up to 2^126 the sign is
+    // 0 and the exponent from 1023 - 126 to 1023 + 125.
+    if ((pattern >> 52) - (1023 - 126) >= 252u) return -1.0f;
+    // A Real keeps the top 23 of the 52 bits after the leading 1; halfway
+    // between two Reals the 29 bits below are 2^28.
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 28;
+    constexpr std::uint64_t kMargin = 8;
+    const std::uint64_t below = pattern & ((kHalf << 1) - 1);
+    if (below - (kHalf - kMargin) <= 2 * kMargin) return -1.0f;
+    return static_cast<Real>(close);
+}
+
+// storedPower(base, 2): the square is exact in a double (48 bits at most).
 inline Real storedSquare(const Real base) {
-    const Real nearest = nearestSafely(Extended{base} * base);
+    const Real nearest = nearestSafely(static_cast<double>(base) * base);
     return nearest >= 0 ? nearest : storedPower(base, 2.0f);
 }
 
-// storedPower(base, 4): the square of the exact square, rounded once.
+// storedPower(base, 4): the square of the exact square, rounded once (no
+// double overflows or underflows here: a Real's fourth power lies between
+// 2^-600 and 2^512).
 inline Real storedFourthPower(const Real base) {
-    const Extended square = Extended{base} * base;
+    const double square = static_cast<double>(base) * base;
     const Real nearest = nearestSafely(square * square);
     return nearest >= 0 ? nearest : storedPower(base, 4.0f);
 }

@@ -100,4 +100,34 @@ TEST(StoredPower, NearestSafelyGivesUpWithinTheMarginOfABoundary) {
     for (const auto& r : range) EXPECT_EQ(nearestSafely(r.close), r.expected) << static_cast<double>(r.close);
 }
 
+// The same for a double: 8 units of its last bit (2^-52 at 1) on either
+// side of a boundary, and 2^-126 up to 2^126.
+TEST(StoredPower, NearestSafelyFromADoubleGivesUpWithinItsMargin) {
+    const struct {
+        double boundary;
+        double unit;
+        Real below, above;
+    } boundaries[] = {
+        {1.0 + 0x3p-24, 0x1p-52, 1.0f + 0x1p-23f, 1.0f + 0x1p-22f},
+        {2.0 - 0x1p-24, 0x1p-52, 2.0f - 0x1p-23f, 2.0f},
+        {0x1p-100 + 0x3p-124, 0x1p-152, 0x1p-100f + 0x1p-123f, 0x1p-100f + 0x1p-122f},
+        {0x1p100 - 0x1p75, 0x1p47, 0x1p100f - 0x1p76f, 0x1p100f},
+    };
+    for (const auto& b : boundaries) {
+        for (const int k : {0, 1, 5, 8}) {
+            EXPECT_EQ(nearestSafely(b.boundary + k * b.unit), -1.0f) << b.boundary << " + " << k;
+            EXPECT_EQ(nearestSafely(b.boundary - k * b.unit), -1.0f) << b.boundary << " - " << k;
+        }
+        EXPECT_EQ(nearestSafely(b.boundary + 9 * b.unit), b.above) << b.boundary;
+        EXPECT_EQ(nearestSafely(b.boundary - 9 * b.unit), b.below) << b.boundary;
+    }
+    const struct {
+        double close;
+        Real expected;
+    } range[] = {
+        {0x1p-126, 0x1p-126f}, {0x1p126, -1.0f}, {0x1p126 - 0x1p74, 0x1p126f},     {0x1p-126 - 0x1p-170, -1.0f},
+        {0.0, -1.0f},          {-1.0, -1.0f},    {0x1p-126 + 0x1p-152, 0x1p-126f}, {0x1p-600, -1.0f}};
+    for (const auto& r : range) EXPECT_EQ(nearestSafely(r.close), r.expected) << r.close;
+}
+
 }  // namespace
