@@ -52,6 +52,7 @@ void showBeforeClearing(ConsoleDialog& console) {
 void flushStream(ConsoleDialog& console) {
     writeBytes(STDOUT_FILENO, std::string_view(console.stream.data(), console.streamLength));
     console.streamLength = 0;
+    ++console.streamFlushes;
 }
 
 // The transcript of a batch run is mostly short items and line ends, many
@@ -243,6 +244,38 @@ void writeNumberLine(ConsoleDialog& console, const Real value) {
     }
     outputItem(console, std::string_view(console.lastNumberText.data(), console.lastNumberLength));
     outputLineEnd(console);
+}
+
+// A batch run writes the same processing rows for every class of a
+// simulation, thousands of times: they begin with a line end, after which
+// the item rules start from the first column, so the bytes depend only on
+// what the rows hold and the width the items are laid out in. The bytes of
+// the last rows are kept and copied again while these are the same (equal
+// numbers have the same text).
+void writeProcessingRows(ConsoleDialog& console, const std::string_view heading, const Real number,
+                         const std::string_view blankRow) {
+    const bool batch = !console.writesToScreen;
+    if (batch && !console.rowsBytes.empty() && number == console.rowsNumber &&
+        console.rowsWidth == console.screen.width && heading == console.rowsHeading && blankRow == console.rowsBlank) {
+        streamBytes(console, console.rowsBytes);
+        console.streamColumn = 1;
+        return;
+    }
+    const std::size_t start = console.streamLength;
+    const std::size_t flushes = console.streamFlushes;
+    writeLine(console, "");
+    writeLine(console, "");
+    writeText(console, heading);
+    writeNumberLine(console, number);
+    writeLine(console, blankRow);
+    console.rowsBytes.clear();
+    // Rows split by a block written out in their middle are kept next time.
+    if (!batch || console.streamFlushes != flushes || std::isnan(number)) return;
+    console.rowsBytes.assign(console.stream.data() + start, console.streamLength - start);
+    console.rowsHeading.assign(heading);
+    console.rowsBlank.assign(blankRow);
+    console.rowsNumber = number;
+    console.rowsWidth = console.screen.width;
 }
 
 std::string askText(ConsoleDialog& console, const std::string_view prompt) {

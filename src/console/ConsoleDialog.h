@@ -40,6 +40,14 @@ struct ConsoleDialog {
     Real lastNumber = 0;
     std::array<char, kFreeLayoutRoom + 1> lastNumberText{};
     std::size_t lastNumberLength = 0;  // 0 until a number is written
+    // Counts the blocks of `stream` written out.
+    std::size_t streamFlushes = 0;
+    // The batch bytes of the last processing rows and what they were made of.
+    std::string rowsBytes;
+    std::string rowsHeading;
+    std::string rowsBlank;
+    Real rowsNumber = 0;
+    int rowsWidth = 0;
     KeyDecoder decoder;
     RedirectedDecoder redirected;
     std::deque<Key> keys;
@@ -52,6 +60,9 @@ void clearScreen(ConsoleDialog& console);
 void writeText(ConsoleDialog& console, std::string_view text);
 void writeLine(ConsoleDialog& console, std::string_view text);
 void writeNumberLine(ConsoleDialog& console, Real value);
+// The processing rows of one class: two empty lines, `heading` followed by
+// `number` on a line, and `blankRow` on a line of its own.
+void writeProcessingRows(ConsoleDialog& console, std::string_view heading, Real number, std::string_view blankRow);
 
 std::string askText(ConsoleDialog& console, std::string_view prompt);
 Real askNumber(ConsoleDialog& console, std::string_view prompt);

@@ -82,11 +82,7 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
     clearScreen(console);
     const Real classes = settings.classes;
     for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {
-        writeLine(console, "");
-        writeLine(console, "");
-        writeText(console, " Processing simulation number");
-        writeNumberLine(console, simulation);
-        writeLine(console, kBlankRow);
+        writeProcessingRows(console, " Processing simulation number", simulation, kBlankRow);
         evaluateClassSums(evaluation, tables, simulation, c);
         clearScreen(console);
         evaluateClassStatistics(evaluation, tables, simulation, c);

@@ -233,6 +233,48 @@ TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
     EXPECT_EQ(std::count(correlograms.begin(), correlograms.end(), '\n'), 1) << visible(correlograms);
 }
 
+// Many simulations: the same rows for both classes of a simulation, the
+// number changing with the simulation, and more than one block of standard
+// output, so that some rows are split between two writes.
+TEST(Redirected, ProcessingRowsOfManyClassesFollowTheSimulation) {
+    constexpr int kSimulations = 400;
+    ScratchFolder folder;
+    std::string data;
+    for (int i = 1; i <= kSimulations; ++i) data += std::to_string(i) + " 3 2 5\r\n";
+    folder.write("DATA.TXT", data);
+    folder.write("DIST.TXT", "0 1 2 2\r\n1 0 2 2\r\n2 2 0 1\r\n2 2 1 0\r\n");
+    Dialogue d;
+    Replies replies;
+    replies.simulations = std::to_string(kSimulations);
+    replies.species = "4";
+    replies.classes = "2";
+    replies.limits = {"0", "1.5", "3"};
+    ASSERT_TRUE(firstScreen(d, replies));
+    ASSERT_TRUE(classScreen(d, replies));
+    Transcript& s = d.script;
+    for (int simulation = 1; simulation <= kSimulations; ++simulation) {
+        s.clearScreen();
+        s.clearScreen();
+        for (int classNumber = 1; classNumber <= 2; ++classNumber) {
+            s.writeLine("");
+            s.writeLine("");
+            s.write(" Processing simulation number");
+            s.writeLine(" " + std::to_string(simulation) + " ");
+            s.writeLine(std::string(50, ' '));
+            s.clearScreen();
+            s.clearScreen();
+        }
+    }
+    s.clearScreen();
+    closingMessages(d);
+    ASSERT_TRUE(d.ask(kLimitPrompt, "N"));
+    s.clearScreen();
+    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    EXPECT_EQ(result.exitStatus, 0);
+    ASSERT_GT(result.output.size(), std::size_t{1} << 16);
+    EXPECT_TRUE(outputMatches(result.output, d.script));
+}
+
 struct ExhaustedCase {
     const char* name;
     bool firstAnswered;
