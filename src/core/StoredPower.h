@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "core/Arithmetic.h"
 
@@ -15,40 +14,15 @@ namespace vardelm {
 // store(power(base, exponent)).
 Real storedPower(Real base, Real exponent);
 
-// The Real nearest `close`, a value within 2^-63 (relative) of an exact
-// power, when no value between a Real and the next lies within 2^-51 of
-// `close`: every value that close, `power`'s among them, then rounds to
-// that Real. (`power` is within far less than 2^-51 of the exact power: its
-// logarithm and power of two are accurate to a few units of 2^-64, and the
-// exponent times the logarithm stays below 2^10 in magnitude.) -1 when a
-// boundary is that close, and outside 2^-126 (included) to 2^126 (not
-// included), where the stored value may be subnormal, zero or beyond range.
-inline Real nearestSafely(const Extended close) {
-    // The format's bytes: the 64-bit significand, its leading 1 at the top,
-    // then the sign and the biased exponent. From 2^-126 up to 2^126 the
-    // sign is 0 and the exponent is from 16383 - 126 to 16383 + 125.
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &close, sizeof bytes);
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
-    if (static_cast<unsigned>(signAndExponent - (16383 - 126)) >= 252u) return -1.0f;
-    // A Real keeps the top 24 bits of the significand, and the values halfway
-    // between two Reals are those whose 40 bits below are 2^39. 2^-51 of a
-    // value of that binade is below 2^13 units of the last bit.
-    constexpr std::uint64_t kHalf = std::uint64_t{1} << 39;
-    constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
-    const std::uint64_t below = significand & ((kHalf << 1) - 1);
-    if (below - (kHalf - kMargin) <= 2 * kMargin) return -1.0f;
-    return static_cast<Real>(close);
-}
-
-// The same check for `close` a double within 2^-53 (relative) of an exact
-// power: -1 when a boundary between two Reals lies within 2^-50 of it (8
-// units of its last bit, or less), or outside 2^-126 up to 2^126. The
-// power operation is within 2^-51 of the exact power, so within 2^-50 of
-// `close`, and rounds to the same Real.
+// The Real nearest `close`, a double within 2^-53 (relative) of an exact
+// power, when no boundary between two Reals lies within 2^-50 of `close`
+// (8 units of its last bit): every value that close then rounds to that
+// Real, the power operation's among them. (`power` is within far less than
+// 2^-51 of the exact power: its logarithm and power of two are accurate to
+// a few units of 2^-64, and the exponent times the logarithm stays below
+// 2^10 in magnitude; so it is within 2^-50 of `close`.) -1 when a boundary
+// is that close, and outside 2^-126 (included) up to 2^126 (not included),
+// where the stored value may be subnormal, zero or beyond range.
 inline Real nearestSafely(const double close) {
     const auto pattern = std::bit_cast<std::uint64_t>(close);
     // The sign and the biased exponent: from 2^-126 up to 2^126 the sign is
@@ -78,9 +52,9 @@ inline Real storedFourthPower(const Real base) {
     return nearest >= 0 ? nearest : storedPower(base, 4.0f);
 }
 
-// storedPower(base, 1/2): the square root, correctly rounded.
+// storedPower(base, 1/2): the square root, correctly rounded to a double.
 inline Real storedHalfPower(const Real base) {
-    const Real nearest = base > 0 ? nearestSafely(std::sqrt(Extended{base})) : -1.0f;
+    const Real nearest = base > 0 ? nearestSafely(std::sqrt(static_cast<double>(base))) : -1.0f;
     return nearest >= 0 ? nearest : storedPower(base, 0.5f);
 }
 

@@ -61,47 +61,10 @@ TEST(StoredPower, GivesTheLiteralRealOrFailure) {
 }
 
 // The check itself, on values placed at known distances from a boundary
-// between two Reals: k units of the last bit of the 64-bit significand
-// away from it. Within 2^13 units (2^-50 of the binade, at least 2^-51 of
-// the value) it gives up; beyond, it gives the Real on that side.
-TEST(StoredPower, NearestSafelyGivesUpWithinTheMarginOfABoundary) {
-    const struct {
-        Extended boundary;
-        Extended unit;      // the last bit of the significand there
-        Real below, above;  // the Reals on either side
-    } boundaries[] = {
-        {1.0L + 0x3p-24L, 0x1p-63L, 1.0f + 0x1p-23f, 1.0f + 0x1p-22f},
-        {2.0L - 0x1p-24L, 0x1p-63L, 2.0f - 0x1p-23f, 2.0f},  // the top of a binade
-        {0x1p-100L + 0x3p-124L, 0x1p-163L, 0x1p-100f + 0x1p-123f, 0x1p-100f + 0x1p-122f},
-        {0x1p100L - 0x1p75L, 0x1p36L, 0x1p100f - 0x1p76f, 0x1p100f},
-    };
-    for (const auto& b : boundaries) {
-        for (const long k : {0L, 1L, 100L, 8191L, 8192L}) {
-            const Extended offset = static_cast<Extended>(k) * b.unit;
-            EXPECT_EQ(nearestSafely(b.boundary + offset), -1.0f) << static_cast<double>(b.boundary) << " + " << k;
-            EXPECT_EQ(nearestSafely(b.boundary - offset), -1.0f) << static_cast<double>(b.boundary) << " - " << k;
-        }
-        EXPECT_EQ(nearestSafely(b.boundary + 8193.0L * b.unit), b.above) << static_cast<double>(b.boundary);
-        EXPECT_EQ(nearestSafely(b.boundary - 8193.0L * b.unit), b.below) << static_cast<double>(b.boundary);
-    }
-    // Only 2^-126 up to 2^126 (not included), where every stored value is
-    // normal and finite.
-    const struct {
-        Extended close;
-        Real expected;
-    } range[] = {{0x1p-126L, 0x1p-126f},
-                 {0x1p126L, -1.0f},
-                 {0x1p126L - 0x1p80L, 0x1p126f},
-                 {0x1p-126L - 0x1p-170L, -1.0f},
-                 {0x1p126L + 0x1p80L, -1.0f},
-                 {0.0L, -1.0f},
-                 {-1.0L, -1.0f},
-                 {0x1p-126L + 0x1p-152L, 0x1p-126f}};
-    for (const auto& r : range) EXPECT_EQ(nearestSafely(r.close), r.expected) << static_cast<double>(r.close);
-}
-
-// The same for a double: 8 units of its last bit (2^-52 at 1) on either
-// side of a boundary, and 2^-126 up to 2^126.
+// between two Reals: k units of the last bit of the double (2^-52 at 1)
+// away from it. Within 8 units it gives up; beyond, it gives the Real on
+// that side. Only 2^-126 up to 2^126 (not included), where every stored
+// value is normal and finite.
 TEST(StoredPower, NearestSafelyFromADoubleGivesUpWithinItsMargin) {
     const struct {
         double boundary;
