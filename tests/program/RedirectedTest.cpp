@@ -193,67 +193,25 @@ TEST(Redirected, InputBytesEditTheReplyLikeKeys) {
     EXPECT_TRUE(outputMatches(result.output, d.script));
 }
 
-// With a simulation: for every class two empty lines, the processing line
-// with the simulation's number in free layout, and a line of 50 blanks; one
-// line per class in the statistics file and one in the correlogram file.
-TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
-    ScratchFolder folder;
-    folder.write("DATA.TXT", "1 3 2 5\r\n");
-    folder.write("DIST.TXT", "0 1 2 2\r\n1 0 2 2\r\n2 2 0 1\r\n2 2 1 0\r\n");
-    Dialogue d;
-    Replies replies;
-    replies.simulations = "1";
-    replies.species = "4";
-    replies.classes = "2";
-    replies.limits = {"0", "1.5", "3"};
-    ASSERT_TRUE(firstScreen(d, replies));
-    ASSERT_TRUE(classScreen(d, replies));
-    Transcript& s = d.script;
-    s.clearScreen();  // around the reading of the distance file
-    s.clearScreen();
-    for (int classNumber = 1; classNumber <= 2; ++classNumber) {
-        s.writeLine("");
-        s.writeLine("");
-        s.write(" Processing simulation number");
-        s.writeLine(" 1 ");
-        s.writeLine(std::string(50, ' '));
-        s.clearScreen();
-        s.clearScreen();
-    }
-    s.clearScreen();
-    closingMessages(d);
-    ASSERT_TRUE(d.ask(kLimitPrompt, "N"));
-    s.clearScreen();
-    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(outputMatches(result.output, d.script));
-    std::string statistics = folder.read("STATS.TXT");
-    std::string correlograms = folder.read("CORR.TXT");
-    EXPECT_EQ(std::count(statistics.begin(), statistics.end(), '\n'), 2) << visible(statistics);
-    EXPECT_EQ(std::count(correlograms.begin(), correlograms.end(), '\n'), 1) << visible(correlograms);
-}
-
-// Many simulations: the same rows for both classes of a simulation, the
-// number changing with the simulation, and more than one block of standard
-// output, so that some rows are split between two writes.
-TEST(Redirected, ProcessingRowsOfManyClassesFollowTheSimulation) {
-    constexpr int kSimulations = 400;
-    ScratchFolder folder;
+// A run of `simulations` simulations of four species in two classes: for
+// every class two empty lines, the processing line with the simulation's
+// number in free layout, and a line of 50 blanks. True when the transcript
+// is that.
+bool runsSimulations(ScratchFolder& folder, const int simulations, RedirectedResult& result) {
     std::string data;
-    for (int i = 1; i <= kSimulations; ++i) data += std::to_string(i) + " 3 2 5\r\n";
+    for (int i = 1; i <= simulations; ++i) data += std::to_string(i) + " 3 2 5\r\n";
     folder.write("DATA.TXT", data);
     folder.write("DIST.TXT", "0 1 2 2\r\n1 0 2 2\r\n2 2 0 1\r\n2 2 1 0\r\n");
     Dialogue d;
     Replies replies;
-    replies.simulations = std::to_string(kSimulations);
+    replies.simulations = std::to_string(simulations);
     replies.species = "4";
     replies.classes = "2";
     replies.limits = {"0", "1.5", "3"};
-    ASSERT_TRUE(firstScreen(d, replies));
-    ASSERT_TRUE(classScreen(d, replies));
+    if (!firstScreen(d, replies) || !classScreen(d, replies)) return false;
     Transcript& s = d.script;
-    for (int simulation = 1; simulation <= kSimulations; ++simulation) {
-        s.clearScreen();
+    for (int simulation = 1; simulation <= simulations; ++simulation) {
+        s.clearScreen();  // around the reading of the distance file
         s.clearScreen();
         for (int classNumber = 1; classNumber <= 2; ++classNumber) {
             s.writeLine("");
@@ -267,12 +225,33 @@ TEST(Redirected, ProcessingRowsOfManyClassesFollowTheSimulation) {
     }
     s.clearScreen();
     closingMessages(d);
-    ASSERT_TRUE(d.ask(kLimitPrompt, "N"));
+    if (!d.ask(kLimitPrompt, "N")) return false;
     s.clearScreen();
-    RedirectedResult result = runRedirected(redirectedProgram(folder, d.typed));
+    result = runRedirected(redirectedProgram(folder, d.typed));
+    return outputMatches(result.output, d.script);
+}
+
+// One line per class in the statistics file and one in the correlogram file.
+TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
+    ScratchFolder folder;
+    RedirectedResult result;
+    EXPECT_TRUE(runsSimulations(folder, 1, result));
     EXPECT_EQ(result.exitStatus, 0);
-    ASSERT_GT(result.output.size(), std::size_t{1} << 16);
-    EXPECT_TRUE(outputMatches(result.output, d.script));
+    std::string statistics = folder.read("STATS.TXT");
+    std::string correlograms = folder.read("CORR.TXT");
+    EXPECT_EQ(std::count(statistics.begin(), statistics.end(), '\n'), 2) << visible(statistics);
+    EXPECT_EQ(std::count(correlograms.begin(), correlograms.end(), '\n'), 1) << visible(correlograms);
+}
+
+// The same rows for both classes of a simulation, the number changing with
+// the simulation, and more than one block of standard output, so that some
+// rows are split between two writes.
+TEST(Redirected, ProcessingRowsOfManySimulationsFollowTheSimulation) {
+    ScratchFolder folder;
+    RedirectedResult result;
+    EXPECT_TRUE(runsSimulations(folder, 400, result));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_GT(result.output.size(), std::size_t{1} << 16);
 }
 
 struct ExhaustedCase {
