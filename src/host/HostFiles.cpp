@@ -228,10 +228,19 @@ HostPath hostPathOf(const FullName& name) {
 // current folder still exists (a removed folder holds no entries), the one
 // other thing the question would have told. A path not found takes the full
 // way, question included.
+//
+// A name whose last opening for appending gave a disk file is opened again
+// as one at once, without the look at the path first: an open that finds no
+// file creates none and takes the way of a name not looked at yet, and a
+// path that opens as something else now is closed again and taken that way
+// too, so that only a disk file is ever claimed this way. The look exists for
+// named pipes, which must not be opened for reading and writing; a name that
+// was a pipe when last opened is looked at every time.
 
 struct TypedAgain {
     std::string typedName;
     std::string typedPath;
+    bool appendedAsDiskFile = false;
 };
 
 std::vector<TypedAgain>& namesTypedAgain() {
@@ -254,10 +263,14 @@ void keepTypedPath(const std::string_view typedName, const FullName& name, const
     names.push_back({std::string(typedName), host.path});
 }
 
-std::optional<std::string> keptTypedPath(const std::string_view typedName) {
-    for (const TypedAgain& kept : namesTypedAgain())
-        if (kept.typedName == typedName) return kept.typedPath;
-    return std::nullopt;
+TypedAgain* keptTypedPath(const std::string_view typedName) {
+    for (TypedAgain& kept : namesTypedAgain())
+        if (kept.typedName == typedName) return &kept;
+    return nullptr;
+}
+
+void noteAppendingOpen(const std::string_view typedName, const OpenedFile& file) {
+    if (TypedAgain* const kept = keptTypedPath(typedName)) kept->appendedAsDiskFile = file.sizeAtOpen >= 0;
 }
 
 // --- The host's answers ----------------------------------------------------
@@ -457,9 +470,18 @@ OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode)
 // search the levels and open what it finds, which is this same path when
 // nothing else matches; only another path is opened anew, so that no path
 // is opened twice.
-OpenedFile openTypedAgain(const std::string_view typedName, const std::string& typedPath, const FileMode mode) {
+OpenedFile openTypedAgain(const std::string_view typedName, const TypedAgain& kept, const FileMode mode) {
+    const std::string typedPath = kept.typedPath;
     struct stat named {};
     if (mode == FileMode::Appending) {
+        if (kept.appendedAsDiskFile) {
+            const int descriptor = openRetrying(typedPath.c_str(), kAppendingFlags & ~O_CREAT, 0);
+            if (descriptor >= 0) {
+                OpenedFile file = finishOpeningNamedDiskFile(descriptor);
+                if (file.sizeAtOpen >= 0) return file;
+                closeFile(file);
+            }
+        }
         if (::stat(typedPath.c_str(), &named) == 0) return openHostPath(typedPath, mode, &named);
         return openByTheRules(typedName, mode);
     }
@@ -475,9 +497,10 @@ OpenedFile openTypedAgain(const std::string_view typedName, const std::string& t
 OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     if (typedName.empty()) fail(52);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
-    if (const std::optional<std::string> typedPath = keptTypedPath(typedName))
-        return openTypedAgain(typedName, *typedPath, mode);
-    return openByTheRules(typedName, mode);
+    const TypedAgain* const kept = keptTypedPath(typedName);
+    OpenedFile file = kept != nullptr ? openTypedAgain(typedName, *kept, mode) : openByTheRules(typedName, mode);
+    if (mode == FileMode::Appending) noteAppendingOpen(typedName, file);
+    return file;
 }
 
 }  // namespace

@@ -265,6 +265,43 @@ TEST(HostFiles, ANameOpenedAgainIsFoundAsTheRulesFindItNow) {
     }
 }
 
+// A name appended to as a disk file is opened again as whatever is there by
+// then: a named pipe write only, the file of the other spelling when the one
+// typed is gone, a new file when none is left; and it is a disk file again.
+TEST(HostFiles, ANameAppendedToAgainIsOpenedAsWhatItNowIs) {
+    ScratchFolder folder;
+    const InFolder current(folder.path);
+    const auto appendText = [](const char* text) {
+        return failureOf([&] {
+            OpenedFile file = openForAppending("again");
+            ASSERT_GE(file.sizeAtOpen, 0);
+            ASSERT_EQ(::write(file.descriptor, text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));
+            closeFile(file);
+        });
+    };
+    ASSERT_EQ(appendText("1"), 0);
+    ASSERT_EQ(appendText("2"), 0);
+    EXPECT_EQ(folder.read("again"), "12");
+
+    ASSERT_EQ(::remove((folder / "again").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder / "again").c_str(), 0644), 0);
+    const int reader = ::open((folder / "again").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    OpenedFile pipe = openForAppending("again");
+    EXPECT_EQ(pipe.sizeAtOpen, -1);
+    EXPECT_EQ(::fcntl(pipe.descriptor, F_GETFL) & O_ACCMODE, O_WRONLY);
+    closeFile(pipe);
+    ::close(reader);
+
+    ASSERT_EQ(::remove((folder / "again").c_str()), 0);
+    ASSERT_EQ(appendText("3"), 0);
+    ASSERT_EQ(appendText("4"), 0);
+    ASSERT_EQ(::rename((folder / "again").c_str(), (folder / "AGAIN").c_str()), 0);
+    ASSERT_EQ(appendText("5"), 0);
+    EXPECT_EQ(folder.read("AGAIN"), "345");
+    EXPECT_FALSE(folder.exists("again"));
+}
+
 // --- Refusals made up through the host's calls ------------------------------
 
 int gOpenError = 0;
