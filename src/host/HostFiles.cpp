@@ -235,12 +235,16 @@ HostPath hostPathOf(const FullName& name) {
 // path that opens as something else now is closed again and taken that way
 // too, so that only a disk file is ever claimed this way. The look exists for
 // named pipes, which must not be opened for reading and writing; a name that
-// was a pipe when last opened is looked at every time.
+// was a pipe when last opened is looked at every time. Opened this way, the
+// file's access time is left as it is where the host allows (the run's own
+// look for the end-of-file mark is no access of the file's data, and the
+// host would otherwise record each one).
 
 struct TypedAgain {
     std::string typedName;
     std::string typedPath;
     bool appendedAsDiskFile = false;
+    bool accessTimeRefused = false;  // the host refused to leave it as it is
 };
 
 std::vector<TypedAgain>& namesTypedAgain() {
@@ -470,12 +474,14 @@ OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode)
 // search the levels and open what it finds, which is this same path when
 // nothing else matches; only another path is opened anew, so that no path
 // is opened twice.
-OpenedFile openTypedAgain(const std::string_view typedName, const TypedAgain& kept, const FileMode mode) {
+OpenedFile openTypedAgain(const std::string_view typedName, TypedAgain& kept, const FileMode mode) {
     const std::string typedPath = kept.typedPath;
     struct stat named {};
     if (mode == FileMode::Appending) {
         if (kept.appendedAsDiskFile) {
-            const int descriptor = openRetrying(typedPath.c_str(), kAppendingFlags & ~O_CREAT, 0);
+            const int flags = (kAppendingFlags & ~O_CREAT) | (kept.accessTimeRefused ? 0 : O_NOATIME);
+            const int descriptor = openRetrying(typedPath.c_str(), flags, 0);
+            if (descriptor < 0 && errno == EPERM) kept.accessTimeRefused = true;
             if (descriptor >= 0) {
                 OpenedFile file = finishOpeningNamedDiskFile(descriptor);
                 if (file.sizeAtOpen >= 0) return file;
@@ -497,7 +503,7 @@ OpenedFile openTypedAgain(const std::string_view typedName, const TypedAgain& ke
 OpenedFile openFile(std::string_view typedName, const FileMode mode) {
     if (typedName.empty()) fail(52);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
-    const TypedAgain* const kept = keptTypedPath(typedName);
+    TypedAgain* const kept = keptTypedPath(typedName);
     OpenedFile file = kept != nullptr ? openTypedAgain(typedName, *kept, mode) : openByTheRules(typedName, mode);
     if (mode == FileMode::Appending) noteAppendingOpen(typedName, file);
     return file;

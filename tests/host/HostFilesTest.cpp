@@ -302,6 +302,48 @@ TEST(HostFiles, ANameAppendedToAgainIsOpenedAsWhatItNowIs) {
     EXPECT_FALSE(folder.exists("again"));
 }
 
+// The look for the end-of-file mark at each opening again leaves the file's
+// access time as it was; where the host refuses that, the file is opened as
+// usual, and not asked for again.
+int gAccessTimeKeptOpens = 0;
+int refusingToKeepAccessTime(const char* path, int flags, mode_t mode) {
+    if ((flags & O_NOATIME) != 0) {
+        ++gAccessTimeKeptOpens;
+        errno = EPERM;
+        return -1;
+    }
+    return realHostCalls().open(path, flags, mode);
+}
+
+TEST(HostFiles, AppendingAgainLeavesTheAccessTimeAsItWas) {
+    ScratchFolder folder;
+    const InFolder current(folder.path);
+    folder.write("kept", "a line\r\n");
+    const auto appendLine = [] {
+        return failureOf([] {
+            OpenedFile file = openForAppending("kept");
+            char tail[8];
+            ASSERT_GT(::pread(file.descriptor, tail, sizeof tail, 0), 0);  // as the mark look reads it
+            ASSERT_EQ(::write(file.descriptor, "more\r\n", 6), 6);
+            closeFile(file);
+        });
+    };
+    ASSERT_EQ(appendLine(), 0);
+    const timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};  // read long before it was written
+    ASSERT_EQ(::utimensat(AT_FDCWD, "kept", times, 0), 0);
+    ASSERT_EQ(appendLine(), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat("kept", &status), 0);
+    EXPECT_EQ(status.st_atim.tv_sec, 1000000000);
+
+    HostCallsRestorer restorer;
+    hostCalls().open = refusingToKeepAccessTime;
+    ASSERT_EQ(appendLine(), 0);
+    ASSERT_EQ(appendLine(), 0);
+    EXPECT_EQ(gAccessTimeKeptOpens, 1);
+    EXPECT_EQ(folder.read("kept"), "a line\r\nmore\r\nmore\r\nmore\r\nmore\r\n");
+}
+
 // --- Refusals made up through the host's calls ------------------------------
 
 int gOpenError = 0;
