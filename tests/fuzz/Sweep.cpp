@@ -6,6 +6,10 @@
 //   sweep                      all 2^32 patterns (the non-finite ones skipped)
 //   sweep FIRST COUNT          COUNT patterns from FIRST (hexadecimal or decimal)
 //   sweep ... --threads N      N threads instead of one per core
+//   sweep ... --words          instead: every pattern through short pictures
+//                              written from word tables, against the same
+//                              pictures worked out digit by digit (much faster;
+//                              the tables take values from 2^-126 to 2^23)
 //
 // Prints the first mismatches, the number checked and the time taken; the
 // exit status is 1 when any value differs.
@@ -62,6 +66,29 @@ void checkPattern(std::uint32_t bits, const FixedField& statistics, const FixedF
     checked.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Short pictures of every kind the word tables take: both of the result
+// files, literals on either side, no place or no whole digit, one to three
+// digits each side.
+const char* const kWordPictures[] = {" ###.###", " ##.### ", "###.###", "#.##", ".###",    "###.",
+                                     "#.",       "##.#",     "ab#.#cd", "=.#",  "[##.##]", "###.##%"};
+
+void checkWords(std::uint32_t bits, const std::vector<FixedField>& fields) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) return;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        // Where the tables give no word, formatValueInto is the digits.
+        if (fieldWord(fields[i].words, value) == 0) continue;
+        char got[128];
+        char want[128];
+        const std::size_t gotLength = formatValueInto(fields[i], value, got);
+        const std::size_t wantLength = formatValueByDigits(fields[i], value, want);
+        if (gotLength != wantLength || std::memcmp(got, want, gotLength) != 0)
+            report(bits, kWordPictures[i], std::string(got, gotLength), std::string(want, wantLength));
+    }
+    checked.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::uint64_t parseNumber(const char* text) { return std::strtoull(text, nullptr, 0); }
 
 }  // namespace
@@ -71,9 +98,12 @@ int main(int argc, char** argv) {
     std::uint64_t count = std::uint64_t{1} << 32;
     unsigned threads = std::thread::hardware_concurrency();
     std::vector<const char*> positional;
+    bool words = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = static_cast<unsigned>(parseNumber(argv[++i]));
+        else if (std::strcmp(argv[i], "--words") == 0)
+            words = true;
         else
             positional.push_back(argv[i]);
     }
@@ -84,6 +114,14 @@ int main(int argc, char** argv) {
 
     const FixedField statistics = makeFixedField(" ###.###");
     const FixedField correlogram = makeFixedField(" ##.### ");
+    std::vector<FixedField> wordFields;
+    for (const char* picture : kWordPictures) {
+        wordFields.push_back(makeFixedField(picture));
+        if (wordFields.back().words.table.empty()) {
+            std::printf("no word tables for \"%s\"\n", picture);
+            return 1;
+        }
+    }
     std::atomic<std::uint64_t> nextChunk{0};
     const std::uint64_t chunks = (count + kChunk - 1) / kChunk;
     const auto started = std::chrono::steady_clock::now();
@@ -97,8 +135,12 @@ int main(int argc, char** argv) {
                 if (chunk >= chunks) return;
                 const std::uint64_t from = first + chunk * kChunk;
                 const std::uint64_t to = std::min(first + count, from + kChunk);
-                for (std::uint64_t bits = from; bits < to; ++bits)
-                    checkPattern(static_cast<std::uint32_t>(bits), statistics, correlogram);
+                for (std::uint64_t bits = from; bits < to; ++bits) {
+                    if (words)
+                        checkWords(static_cast<std::uint32_t>(bits), wordFields);
+                    else
+                        checkPattern(static_cast<std::uint32_t>(bits), statistics, correlogram);
+                }
                 const std::uint64_t done = chunksDone.fetch_add(1) + 1;
                 if (chunks >= 100 && done % (chunks / 100) == 0) {
                     const double seconds =

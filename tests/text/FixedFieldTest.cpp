@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fuzz/ReferenceFormats.h"
 #include "support/Failures.h"
@@ -198,6 +199,53 @@ TEST(FixedField, AgreesWithTheExactExpansionNextToEveryKindOfHalf) {
             check(std::bit_cast<Real>(bits));
         }
     }
+}
+
+// Short pictures are written from word tables: every whole part of either
+// sign and every group of places must come out as the exact expansion gives
+// it, next to the halves where the rounding turns, with literals on either
+// side, and with the fields that do not fit left to the digits.
+TEST(FixedField, ShortPicturesWrittenFromTablesAgreeWithTheExactExpansion) {
+    const struct {
+        const char* picture;
+        const char* before;
+        int p;
+        int f;
+        const char* after;
+    } pictures[] = {{" ###.###", " ", 3, 3, ""}, {" ##.### ", " ", 2, 3, " "}, {"#.##", "", 1, 2, ""},
+                    {"[.###]", "[", 0, 3, "]"},  {"x###.", "x", 3, 0, ""},     {"##.#%", "", 2, 1, "%"}};
+    for (const auto& c : pictures) {
+        const FixedField field = makeFixedField(c.picture);
+        ASSERT_FALSE(field.words.table.empty()) << c.picture;
+        const int scale = static_cast<int>(std::lround(std::pow(10.0, c.f)));
+        const int limit = static_cast<int>(std::lround(std::pow(10.0, c.p))) * scale;
+        const auto check = [&](const Real value) {
+            ASSERT_EQ(formatValue(field, value), c.before + reference::fixedField(c.p, c.f, value) + c.after)
+                << c.picture << " " << std::bit_cast<std::uint32_t>(value);
+        };
+        // Next to (n + 1/2) / scale: n runs over every whole part, then
+        // over every group of places (with some whole part).
+        const int wholes = limit / scale;
+        std::vector<int> units;
+        for (int whole = 0; whole < wholes; ++whole) units.push_back(whole * scale + whole % scale);
+        for (int places = 0; places < scale; ++places) units.push_back(places * 7919 % wholes * scale + places);
+        for (const int n : units) {
+            const auto half = static_cast<Real>((n + 0.5) / scale);
+            Real value = std::nextafter(std::nextafter(half, 0.0f), 0.0f);
+            for (int step = 0; step < 5; ++step, value = std::nextafter(value, 1e30f)) {
+                check(value);
+                check(-value);
+            }
+        }
+        for (const Real value :
+             {0.0f, -0.0f, std::numeric_limits<Real>::denorm_min(), -std::numeric_limits<Real>::min(), 1e-30f, -1e-30f,
+              0x1p-60f, -0x1p-64f, 0x1p22f, -0x1p23f, 1e30f, -1e30f}) {
+            check(value);
+        }
+    }
+    // Longer pictures have no tables, and still write through the digits.
+    for (const char* picture : {"####.###", "###.####", "  ###.###", "abc##.###"})
+        EXPECT_TRUE(makeFixedField(picture).words.table.empty()) << picture;
 }
 
 }  // namespace
