@@ -368,28 +368,52 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
     const Real s0 = tables.s0.cells[ic];
     const Real s2 = tables.s2.cells[ic];
     const Real h = tables.s1Sum.cells[ic];
+    const Real g = tables.crossProductSum.cells[ic];
+    const Real q2 = tables.sumSquares.cells[is];
+    const Real kurtosis = tables.kurtosis.cells[is];
 
-    const Real mi = moranI(tables.crossProductSum.cells[ic], tables.sumSquares.cells[is], s0, species);
+    const auto slot = static_cast<std::size_t>(c);
+    if (evaluation.terms.size() <= slot) evaluation.terms.resize(slot + 1);
+    ClassTerms& kept = evaluation.terms[slot];
+    const bool keptFits = kept.built && bits(kept.species) == bits(species) && bits(kept.s0) == bits(s0) &&
+                          bits(kept.s2) == bits(s2) && bits(kept.h) == bits(h);
+
+    // In doubles when that is sure to store the same Reals and fail nowhere
+    // (StatisticsInDoubles.h); nothing is written otherwise, and the
+    // extended formulas below then store and fail as they do.
+    if (keptFits && kept.factors.usable) {
+        SimulationFactor& scale = evaluation.scale;
+        if (scale.speciesBits != bits(species) || scale.q2Bits != bits(q2)) scale = simulationFactor(species, q2);
+        ClassStatistics statistics;
+        if (scale.usable && statisticsInDoubles(kept.factors, scale.scale, g, kurtosis, statistics)) {
+            tables.moranI.cells[ic] = statistics.moranI;
+            tables.s1.cells[ic] = kept.s1;
+            tables.variance.cells[ic] = statistics.variance;
+            tables.standardDeviation.cells[ic] = statistics.standardDeviation;
+            tables.zScore.cells[ic] = statistics.zScore;
+            return;
+        }
+    }
+
+    const Real mi = moranI(g, q2, s0, species);
     tables.moranI.cells[ic] = mi;
 
     // Formed anew in the order of the straightforward evaluation: E(I), S1
     // (stored), the terms, T6.
-    const auto slot = static_cast<std::size_t>(c);
-    if (evaluation.terms.size() <= slot) evaluation.terms.resize(slot + 1);
-    ClassTerms& kept = evaluation.terms[slot];
     Real& s1 = tables.s1.cells[ic];
-    if (kept.built && bits(kept.species) == bits(species) && bits(kept.s0) == bits(s0) && bits(kept.s2) == bits(s2) &&
-        bits(kept.h) == bits(h)) {
+    if (keptFits) {
         s1 = kept.s1;
     } else {
         kept.built = false;
         const Real expected = expectedMoranI(species);
         s1 = s1Of(h);
         const VarianceTerms terms = varianceTerms(species, s0, s2, s1);
-        kept = ClassTerms{true, species, s0, s2, h, expected, s1, terms, varianceOffset(species)};
+        const Real t6 = varianceOffset(species);
+        kept = ClassTerms{true,     species, s0,    s2, h,
+                          expected, s1,      terms, t6, classFactors(species, s0, terms, t6, expected)};
     }
 
-    const Real v = randomisationVariance(species, tables.kurtosis.cells[is], kept.terms, kept.t6);
+    const Real v = randomisationVariance(species, kurtosis, kept.terms, kept.t6);
     tables.variance.cells[ic] = v;
     tables.standardDeviation.cells[ic] = standardDeviationOf(v, storedPowerDirect);
     tables.zScore.cells[ic] = zScoreOf(mi, kept.expected, v);

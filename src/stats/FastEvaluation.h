@@ -22,6 +22,7 @@
 
 #include "core/Tables.h"
 #include "stats/MoranStatistics.h"
+#include "stats/StatisticsInDoubles.h"
 
 namespace vardelm {
 
@@ -63,6 +64,7 @@ struct ClassTerms {
     Real s1 = 0;
     VarianceTerms terms;
     Real t6 = 0;
+    ClassFactors factors;  // from the values above
 };
 
 struct FastEvaluation {
@@ -72,6 +74,7 @@ struct FastEvaluation {
     // The cell offsets of all pairs a < b, by distance; empty until needed.
     std::vector<std::uint16_t> pairsByDistance;
     std::vector<ClassTerms> terms;  // slot C
+    SimulationFactor scale;         // of the N and Q2 of the statistics formed last
 
     std::uint64_t productsFormed = 0;  // the formings of the moments so far
     std::uint64_t pairsBuilt = 0;      // the buildings of a class's pairs so far

@@ -1,0 +1,38 @@
+// The Real that an expression stores, found from a double close to it: when
+// every value within a known bound of the double rounds to one Real, the
+// expression's extended value, which lies within that bound, rounds to it
+// too, and so does `store`.
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "core/Arithmetic.h"
+
+namespace vardelm {
+
+// True, with that Real in `nearest`, when every value from `close - error`
+// to `close + error` rounds to the same finite Real other than zero.
+// Rounding to nearest is monotonic, so it is enough that both ends round to
+// it; the ends themselves are rounded to doubles, which moves them by at
+// most 2^-53 of their magnitude, so `error` must exceed the true bound by
+// that much (the callers allow a factor of 2). A store of a value whose
+// Real is finite cannot fail: a magnitude rounds beyond the largest Real
+// exactly when `store` refuses it. A zero is refused, so that no sign of a
+// zero need be argued, and so is a NaN.
+inline bool roundsSurely(const double close, const double error, Real& nearest) {
+    const auto low = static_cast<Real>(close - error);
+    const auto high = static_cast<Real>(close + error);
+    nearest = low;
+    return std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high) && std::fabs(low) <= FLT_MAX &&
+           low != 0;
+}
+
+// 2^-50: 8 units of rounding to a double (2^-53 relative, at most). The
+// callers bound the difference between a double formed in a few roundings
+// and the extended value by well below this times a magnitude.
+inline constexpr double kSureMargin = 0x1p-50;
+
+}  // namespace vardelm
