@@ -20,7 +20,7 @@ RealTable makeTable(const int upper1, const int upper2) {
     table.upper1 = upper1;
     table.upper2 = upper2;
     try {
-        table.cells.assign(static_cast<std::size_t>(bytes / 4), 0.0f);
+        table.cells.resize(static_cast<std::size_t>(bytes / 4));  // +0 as handed over
     } catch (const std::bad_alloc&) {
         fail(7);
     }

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/Arithmetic.h"
+#include "core/TableMemory.h"
 
 namespace vardelm {
+
+using TableCells = std::vector<Real, TableAllocator<Real>>;
 
 struct RealTable {
     int upper1 = -1;  // last index of the first range
     int upper2 = 0;   // last index of the second range (0 for a one-range table)
-    std::vector<Real> cells;
+    TableCells cells;
 };
 
 // Table creation: upper ends converted by toIndex (6), a range ending below 0

@@ -312,12 +312,12 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
 }
 
 void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables, const int species) {
-    const std::vector<Real>& cells = tables.distances.cells;
+    const TableCells& cells = tables.distances.cells;
     const bool same = evaluation.species == species && evaluation.distances.size() == cells.size() &&
                       std::memcmp(evaluation.distances.data(), cells.data(), cells.size() * sizeof(Real)) == 0;
     if (same) return;
     evaluation.species = species;
-    evaluation.distances = cells;
+    evaluation.distances.assign(cells.begin(), cells.end());
     evaluation.pairsByDistance.clear();
     for (ClassPairs& pairs : evaluation.classes) pairs.built = false;
 }

@@ -32,7 +32,7 @@ ssize_t recordingRead(int descriptor, void* buffer, size_t count) {
 
 struct Outcome {
     int failure = 0;
-    std::vector<Real> cells;
+    TableCells cells;
     std::vector<std::pair<size_t, ssize_t>> reads;
 };
 
