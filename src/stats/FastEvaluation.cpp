@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stats/ClassPartition.h"
 #include "stats/ClassWeights.h"
 #include "stats/Moments.h"
 
@@ -42,12 +43,18 @@ namespace vardelm {
 //    in the same order; a value that depends only on N, or on N, S0, S2 and
 //    H, is taken from an earlier class only when those are the same Reals,
 //    and that earlier evaluation of the same operations did not fail.
-// 6. Sums ahead. The sums G of up to four classes are formed together: each
-//    class's additions are those of 2, in the same order, and only the
-//    classes alternate. A later class's sum starts from +0, and is its G at
-//    its turn when its G is still +0 and the simulation, the forming of the
-//    moments and the building of its pairs are those it came from. A sum
-//    that is not finite is formed again at its class's turn through `store`.
+// 6. Sums ahead. The sums G of several classes are formed together: of
+//    every class left, in one pass (SumSchedule.h, whose padding adds +0
+//    only), or of up to four. Each class's additions are those of 2, in the
+//    same order, and only the classes alternate. A later class's sum starts
+//    from +0, and is its G at its turn when its G is still +0 and the
+//    simulation, the forming of the moments and the building of its pairs
+//    are those it came from. A sum that is not finite is formed again at its
+//    class's turn through `store`.
+// 7. Classes in one walk. When the limits never fall, a distance lies in at
+//    most one class, the one whose lower limit is the last at or below it
+//    (ClassPartition.h): the classes found for every pair by that one search
+//    are those the class test gives.
 
 namespace {
 
@@ -82,9 +89,47 @@ Extended rowSquare(FastEvaluation& evaluation, const int count) {
     return squares[static_cast<std::size_t>(count)];
 }
 
-// The pairs of the class [lower, upper) and the sums of its weights: once
-// for a class and a matrix, so kept out of line, where the check before it
-// is inline.
+// S0, R2, S2 and H of a class's weights from how many of its pairs hold each
+// species (slots 1 to N of `rowCount`), and the class's record.
+void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const rowCount, const Real lower,
+                 const Real upper) {
+    const int n = evaluation.species;
+    // A row of no pairs adds power(0, 2) to R2 and 0 to S0; when that power
+    // is +0, it leaves both (+0 or positive) as they are, and S2, 4 R2, too.
+    const Extended zeroSquare = rowSquare(evaluation, 0);
+    const bool skipEmptyRows = zeroSquare == 0 && !std::signbit(zeroSquare);
+    Real r2 = 0.0f;
+    Real s2 = 0.0f;
+    Real s0 = 0.0f;
+    for (int a = 1; a <= n; ++a) {
+        const int count = rowCount[a];
+        if (count == 0 && skipEmptyRows) continue;
+        addRowSum(static_cast<Real>(count), rowSquare(evaluation, count), r2, s2, s0);
+    }
+
+    // In Real (see above), and again through `store` should it overflow.
+    const Real one = doubledWeightSquare(1.0f);
+    const std::size_t weights = 2 * pairs.cells.size();
+    Real h = 0.0f;
+    for (std::size_t k = 0; k < weights; ++k) h = h + one;
+    if (!std::isfinite(h)) {
+        h = 0.0f;
+        for (std::size_t k = 0; k < weights; ++k) h = store(Extended{h} + one);
+    }
+
+    pairs.lower = lower;
+    pairs.upper = upper;
+    pairs.s0 = s0;
+    pairs.r2 = r2;
+    pairs.s2 = s2;
+    pairs.h = h;
+    pairs.build = ++evaluation.pairsBuilt;
+    pairs.built = true;
+}
+
+// The pairs of the class [lower, upper) and the sums of its weights, for
+// limits in any order: once for a class and a matrix, so kept out of line,
+// where the check before it is inline.
 [[gnu::noinline]] void sortPairs(FastEvaluation& evaluation, ClassPairs& pairs, const Real lower, const Real upper) {
     const int n = evaluation.species;
     const int stride = n + 1;
@@ -123,27 +168,26 @@ Extended rowSquare(FastEvaluation& evaluation, const int count) {
         ++rowCount[static_cast<std::size_t>(offset / stride)];
         ++rowCount[static_cast<std::size_t>(offset % stride)];
     }
+    finishPairs(evaluation, pairs, rowCount.data(), lower, upper);
+}
 
-    Real r2 = 0.0f;
-    Real s2 = 0.0f;
-    Real s0 = 0.0f;
-    for (int a = 1; a <= n; ++a) {
-        const int count = rowCount[static_cast<std::size_t>(a)];
-        addRowSum(static_cast<Real>(count), rowSquare(evaluation, count), r2, s2, s0);
+// The pairs of every class from 1 to `lastClass` not yet built for the
+// limits the table holds now, which never fall, from one walk of the pairs.
+[[gnu::noinline]] void partitionClasses(FastEvaluation& evaluation, const AnalysisTables& tables, const int lastClass) {
+    const Real* const limits = &tables.classLimits.cells[1];
+    PairPartition partition;
+    partitionPairs(partition, evaluation.distances.data(), evaluation.species, limits, lastClass + 1);
+    const auto stride = static_cast<std::size_t>(evaluation.species + 1);
+    for (int c = 1; c <= lastClass; ++c) {
+        const auto slot = static_cast<std::size_t>(c);
+        ClassPairs& pairs = evaluation.classes[slot];
+        const Real lower = limits[c - 1];
+        const Real upper = limits[c];
+        if (pairs.built && bits(pairs.lower) == bits(lower) && bits(pairs.upper) == bits(upper)) continue;
+        pairs.built = false;
+        pairs.cells.swap(partition.cells[slot]);
+        finishPairs(evaluation, pairs, &partition.rowCounts[slot * stride], lower, upper);
     }
-
-    const Real one = doubledWeightSquare(1.0f);
-    Real h = 0.0f;
-    for (std::size_t k = 0; k < 2 * pairs.cells.size(); ++k) h = store(Extended{h} + one);
-
-    pairs.lower = lower;
-    pairs.upper = upper;
-    pairs.s0 = s0;
-    pairs.r2 = r2;
-    pairs.s2 = s2;
-    pairs.h = h;
-    pairs.build = ++evaluation.pairsBuilt;
-    pairs.built = true;
 }
 
 // row[b] = za z[b] for b from `first` to `last`, in Real (see above), four
@@ -236,16 +280,53 @@ void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const
     }
 }
 
-// The pairs of class c for the limits the table holds now; the slot of c
-// is there.
-ClassPairs& pairsOf(FastEvaluation& evaluation, const AnalysisTables& tables, const int c) {
+// The pairs of class c for the limits the table holds now; the slots of
+// every class to `lastClass` are there. When the limits of all those classes
+// never fall, every class not yet built for its limits is built with it.
+ClassPairs& pairsOf(FastEvaluation& evaluation, const AnalysisTables& tables, const int c, const int lastClass) {
     const auto slot = static_cast<std::size_t>(c);
     ClassPairs& pairs = evaluation.classes[slot];
     const Real lower = tables.classLimits.cells[slot];
     const Real upper = tables.classLimits.cells[slot + 1];
-    if (!pairs.built || bits(pairs.lower) != bits(lower) || bits(pairs.upper) != bits(upper))
-        sortPairs(evaluation, pairs, lower, upper);
+    if (!pairs.built || bits(pairs.lower) != bits(lower) || bits(pairs.upper) != bits(upper)) {
+        if (limitsNeverFall(&tables.classLimits.cells[1], lastClass + 1))
+            partitionClasses(evaluation, tables, lastClass);
+        else
+            sortPairs(evaluation, pairs, lower, upper);
+    }
     return pairs;
+}
+
+// Whether the sums G of classes c to `lastClass` can be formed in one pass
+// (see SumSchedule.h): their pairs are built, the schedule is of those
+// pairs (planned anew when not), it adds few products beyond theirs, and
+// its padding cell, P(0, 0), which nothing writes, holds +0.
+bool scheduleReady(FastEvaluation& evaluation, const AnalysisTables& tables, const int c, const int lastClass) {
+    if (bits(tables.crossProducts.cells[0]) != 0) return false;
+    const auto slots = static_cast<std::size_t>(lastClass) + 1;
+    // A class left out of the schedule has building 0 there, which no
+    // class's pairs have.
+    bool current = evaluation.scheduled && evaluation.scheduledBuilds.size() == slots;
+    for (int k = c; k <= lastClass; ++k) {
+        const ClassPairs& pairs = pairsOf(evaluation, tables, k, lastClass);
+        current = current && evaluation.scheduledBuilds[static_cast<std::size_t>(k)] == pairs.build;
+    }
+    if (current) return evaluation.scheduleWorthwhile;
+    std::vector<const std::vector<std::uint16_t>*> cells(slots, nullptr);
+    evaluation.scheduledBuilds.assign(slots, 0);
+    for (int k = c; k <= lastClass; ++k) {
+        const ClassPairs& pairs = evaluation.classes[static_cast<std::size_t>(k)];
+        cells[static_cast<std::size_t>(k)] = &pairs.cells;
+        evaluation.scheduledBuilds[static_cast<std::size_t>(k)] = pairs.build;
+    }
+    evaluation.schedule = scheduleSums(cells, 0);
+    const std::size_t additions = evaluation.schedule.additions;
+    // A padded addition costs about two thirds of one in four lanes.
+    evaluation.scheduleWorthwhile =
+        evaluation.schedule.cells.size() <= additions + additions / 2 + std::size_t{kSumLanes * kSumLanes};
+    evaluation.scheduledSums.assign(slots, 0.0f);
+    evaluation.scheduled = true;
+    return evaluation.scheduleWorthwhile;
 }
 
 // G of (i, c) from `g`, in Real; with it, from +0, the sums of the next
@@ -260,7 +341,7 @@ Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const in
     const std::vector<std::uint16_t>* cells[4] = {&own.cells, nullptr, nullptr, nullptr};
     std::uint64_t builds[4] = {own.build, 0, 0, 0};
     for (int m = 1; m < 4; ++m) {
-        const ClassPairs& next = pairsOf(evaluation, tables, c + std::min(m, more));
+        const ClassPairs& next = pairsOf(evaluation, tables, c + std::min(m, more), lastClass);
         cells[m] = &next.cells;
         builds[m] = next.build;
     }
@@ -270,6 +351,20 @@ Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const in
         evaluation.ahead[static_cast<std::size_t>(c + m)] =
             SumAhead{true, i, evaluation.productsFormed, builds[m], sums[m]};
     return sums[0];
+}
+
+// G of (i, c), whose G is still +0, and with it the sums of every later
+// class to `lastClass`, kept for their turn, from the schedule.
+Real formScheduledSums(FastEvaluation& evaluation, const AnalysisTables& tables, const int i, const int c,
+                       const int lastClass) {
+    const Real* const product = tables.crossProducts.cells.data();
+    addScheduled(evaluation.schedule, product, evaluation.scheduledSums.data());
+    for (int k = c + 1; k <= lastClass; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        evaluation.ahead[slot] = SumAhead{true, i, evaluation.productsFormed, evaluation.classes[slot].build,
+                                          evaluation.scheduledSums[slot]};
+    }
+    return evaluation.scheduledSums[static_cast<std::size_t>(c)];
 }
 
 }  // namespace
@@ -320,6 +415,7 @@ void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables
     evaluation.distances.assign(cells.begin(), cells.end());
     evaluation.pairsByDistance.clear();
     for (ClassPairs& pairs : evaluation.classes) pairs.built = false;
+    evaluation.scheduled = false;
 }
 
 void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, const int simulation,
@@ -330,7 +426,7 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
     const auto slots = static_cast<std::size_t>(std::max(c, lastClass)) + 1;
     if (evaluation.classes.size() < slots) evaluation.classes.resize(slots);
     if (evaluation.ahead.size() < slots) evaluation.ahead.resize(slots);
-    const ClassPairs& pairs = pairsOf(evaluation, tables, c);
+    const ClassPairs& pairs = pairsOf(evaluation, tables, c, lastClass);
 
     // Every table of simulations by classes has the same ranges.
     const std::size_t ic = at(tables.crossProductSum, i, c);
@@ -342,6 +438,8 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
     if (ahead.kept && ahead.simulation == i && ahead.products == evaluation.productsFormed &&
         ahead.build == pairs.build && bits(g) == 0)
         sum = ahead.sum;
+    else if (bits(g) == 0 && scheduleReady(evaluation, tables, c, lastClass))
+        sum = formScheduledSums(evaluation, tables, i, c, lastClass);
     else
         sum = formSums(evaluation, tables, i, c, lastClass, g);
     ahead.kept = false;

@@ -23,6 +23,7 @@
 #include "core/Tables.h"
 #include "stats/MoranStatistics.h"
 #include "stats/StatisticsInDoubles.h"
+#include "stats/SumSchedule.h"
 
 namespace vardelm {
 
@@ -79,6 +80,14 @@ struct FastEvaluation {
     std::uint64_t productsFormed = 0;  // the formings of the moments so far
     std::uint64_t pairsBuilt = 0;      // the buildings of a class's pairs so far
     std::vector<SumAhead> ahead;       // slot C
+
+    // The sums G of classes formed in one pass, from the pairs of the
+    // buildings `scheduledBuilds` (slot C, 0 for a class left out).
+    bool scheduled = false;
+    bool scheduleWorthwhile = false;  // few enough padding additions
+    std::vector<std::uint64_t> scheduledBuilds;
+    SumSchedule schedule;
+    std::vector<Real> scheduledSums;  // slot C
 
     // power(r, 2) of a row sum r, formed once for each r.
     std::vector<Extended> rowSquares;

@@ -381,6 +381,80 @@ TEST(FastEvaluation, AgreesOnTheFailuresOfSmallAndDegenerateClasses) {
     }
 }
 
+// Many classes, whose sums are formed together in one pass when the limits
+// never fall: classes of about equal size, empty ones between equal limits,
+// distances at the limits, one class holding most pairs, and limits that
+// fall somewhere (each class then found on its own).
+TEST(FastEvaluation, AgreesOnManyClassesSummedTogether) {
+    RandomRuns random(77);
+    const int n = 50;
+    Matrix d(n, std::vector<Real>(n));
+    for (auto& row : d)
+        for (Real& x : row) x = random.chance(0.1) ? static_cast<Real>(random.upTo(1, 9)) : random.uniform(0.5, 9.5);
+    const auto steps = [](const int classes, const Real from, const Real to) {
+        std::vector<Real> limits;
+        for (int k = 0; k <= classes; ++k)
+            limits.push_back(from + (to - from) * static_cast<Real>(k) / static_cast<Real>(classes));
+        return limits;
+    };
+    std::vector<Real> repeated = steps(40, 0, 10);
+    for (std::size_t k = 3; k < repeated.size(); k += 5) repeated[k] = repeated[k - 1];
+    std::vector<Real> mostInOne = steps(20, 0, 2);
+    mostInOne.back() = 10.0f;
+    std::vector<Real> falling = steps(30, 0, 10);
+    std::swap(falling[12], falling[13]);
+    std::vector<Real> wholeNumbers = steps(9, 1, 10);
+    const struct {
+        const char* label;
+        std::vector<Real> limits;
+    } cases[] = {
+        {"127 classes", steps(127, 0, 10)},     {"equal limits", repeated},      {"at whole distances", wholeNumbers},
+        {"most pairs in one class", mostInOne}, {"a limit that falls", falling},
+    };
+    FastEvaluation evaluation;
+    for (const auto& c : cases) {
+        RunInput input;
+        input.limits = c.limits;
+        for (int i = 0; i < 3; ++i) {
+            input.values.push_back(random.values(n));
+            input.distances.push_back(i == 2 ? random.distances(n) : d);
+        }
+        expectSameRun(input, evaluation, c.label);
+    }
+}
+
+// The sums formed together pad short classes with the product table's
+// corner P(0, 0), which nothing writes; should it hold something else, the
+// sums must not take it.
+TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
+    RandomRuns random(8);
+    const int n = 40;
+    Matrix d(n, std::vector<Real>(n));
+    for (auto& row : d)
+        for (Real& x : row) x = random.uniform(0, 4);
+    const std::vector<std::vector<Real>> values = {random.values(n), random.values(n)};
+    const std::vector<Real> limits = {0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4};
+    for (const Real corner : {0.0f, 1.0f, -0.0f}) {
+        StatsRun literal = makeStatsRun(values, d, limits);
+        StatsRun fast = literal;
+        for (StatsRun* run : {&literal, &fast}) {
+            const EvaluationMode mode = run == &literal ? EvaluationMode::Straightforward : EvaluationMode::Fast;
+            Evaluation evaluation = startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
+            for (Real i = 1; i <= run->simulations; i = i + 1) {
+                evaluateMoments(evaluation, run->tables, i);
+                cell(run->tables.crossProducts, 0, 0) = corner;
+                useDistanceMatrix(evaluation, run->tables);
+                for (Real k = 1; k <= run->classes; k = k + 1) evaluateClassSums(evaluation, run->tables, i, k);
+            }
+            // With +0 there, the sums of these classes are formed together.
+            if (mode == EvaluationMode::Fast && !std::signbit(corner) && corner == 0) {
+                EXPECT_TRUE(evaluation.fast.scheduled && evaluation.fast.scheduleWorthwhile);
+            }
+        }
+        EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << corner;
+    }
+}
+
 // Distances of either sign of zero fall into a class with a negative first
 // limit, and weigh 1 there like any other distance.
 TEST(FastEvaluation, CountsZeroDistancesOfEitherSign) {
@@ -495,42 +569,64 @@ TEST(FastEvaluation, AgreesWhenTheDistanceFileChangesBetweenSimulations) {
 
 // Sums of later classes may be formed ahead with an earlier one; out of the
 // run's order, a limit, the moments or a class sum that changed before a
-// class's turn must count as the straightforward evaluation counts it.
+// class's turn must count as the straightforward evaluation counts it, then
+// and in the next simulation.
 TEST(FastEvaluation, TakesNoSumFormedAheadFromWhatChangedSince) {
     RandomRuns random(5);
+    // Distances from 0 to 4.8 in steps of 0.3: every class holds pairs, some
+    // far more than others (the sums are formed four classes at a time).
     const int n = 12;
-    // Distances from 0 to 4.8 in steps of 0.3: every class holds pairs.
-    Matrix d(n, std::vector<Real>(n));
+    Matrix steps(n, std::vector<Real>(n));
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b)
-            d[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+            steps[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
                 0.3f * static_cast<Real>((a * 7 + b * 3) % 17);
-    const std::vector<std::vector<Real>> values = {random.values(n), random.values(n)};
-    const std::vector<Real> limits = {0, 0.8f, 1.6f, 2.4f, 3.2f, 5};
+    // Distances spread evenly from 0 to 4 over classes of about the same
+    // size (the sums of all classes are formed together).
+    Matrix even(40, std::vector<Real>(40));
+    for (auto& row : even)
+        for (Real& x : row) x = random.uniform(0, 4);
     const struct {
         const char* label;
         void (*between)(Evaluation&, AnalysisTables&);  // after class 1 of simulation 1
     } cases[] = {
         {"nothing changes", [](Evaluation&, AnalysisTables&) {}},
-        {"a limit of class 3 moves", [](Evaluation&, AnalysisTables& t) { cell(t.classLimits, 4) = 2.9f; }},
+        {"a limit of class 3 moves",
+         [](Evaluation&, AnalysisTables& t) {
+             cell(t.classLimits, 4) = 0.3f * cellValue(t.classLimits, 3) + 0.7f * cellValue(t.classLimits, 5);
+         }},
         {"the moments of simulation 2 come between",
          [](Evaluation& e, AnalysisTables& t) { evaluateMoments(e, t, 2); }},
         {"G of class 2 is no longer +0", [](Evaluation&, AnalysisTables& t) { cell(t.crossProductSum, 1, 2) = 1.5f; }},
         {"G of class 2 is -0", [](Evaluation&, AnalysisTables& t) { cell(t.crossProductSum, 1, 2) = -0.0f; }},
     };
-    for (const auto& c : cases) {
-        StatsRun literal = makeStatsRun(values, d, limits);
-        StatsRun fast = literal;
-        for (StatsRun* run : {&literal, &fast}) {
-            const EvaluationMode mode = run == &literal ? EvaluationMode::Straightforward : EvaluationMode::Fast;
-            Evaluation evaluation = startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
-            evaluateMoments(evaluation, run->tables, 1);
-            useDistanceMatrix(evaluation, run->tables);
-            evaluateClassSums(evaluation, run->tables, 1, 1);
-            c.between(evaluation, run->tables);
-            for (Real k = 2; k <= 5; k = k + 1) evaluateClassSums(evaluation, run->tables, 1, k);
+    for (const Matrix* d : {&steps, &even}) {
+        const std::vector<Real> limits = d == &steps ? std::vector<Real>{0, 0.8f, 1.6f, 2.4f, 3.2f, 5}
+                                                     : std::vector<Real>{0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4.5f};
+        const std::vector<std::vector<Real>> values = {random.values(static_cast<int>(d->size())),
+                                                       random.values(static_cast<int>(d->size()))};
+        for (const auto& c : cases) {
+            StatsRun literal = makeStatsRun(values, *d, limits);
+            StatsRun fast = literal;
+            for (StatsRun* run : {&literal, &fast}) {
+                const EvaluationMode mode = run == &literal ? EvaluationMode::Straightforward : EvaluationMode::Fast;
+                Evaluation evaluation =
+                    startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
+                evaluateMoments(evaluation, run->tables, 1);
+                useDistanceMatrix(evaluation, run->tables);
+                evaluateClassSums(evaluation, run->tables, 1, 1);
+                if (mode == EvaluationMode::Fast) {
+                    EXPECT_EQ(evaluation.fast.scheduleWorthwhile, d == &even) << "formed together";
+                }
+                c.between(evaluation, run->tables);
+                for (Real k = 2; k <= run->classes; k = k + 1) evaluateClassSums(evaluation, run->tables, 1, k);
+                // The next simulation, from its first class on.
+                evaluateMoments(evaluation, run->tables, 2);
+                useDistanceMatrix(evaluation, run->tables);
+                for (Real k = 1; k <= run->classes; k = k + 1) evaluateClassSums(evaluation, run->tables, 2, k);
+            }
+            EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << c.label << ", N " << d->size();
         }
-        EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << c.label;
     }
 }
 
