@@ -8,6 +8,7 @@
 
 #include "stats/ClassPartition.h"
 #include "stats/ClassWeights.h"
+#include "stats/DeviationsInBlocks.h"
 #include "stats/Moments.h"
 
 namespace vardelm {
@@ -36,7 +37,9 @@ namespace vardelm {
 // 4. H. A zero weight gives power(+0 * 2, 2) = +0, which leaves H (+0 or
 //    positive) unchanged; a weight of 1 gives the same Real each time. So H
 //    adds that Real once for each of the 2 * count non-zero weights.
-// 5. Failures. The moments are the same operations in the same order. Of
+// 5. Failures. The moments are the same operations in the same order, or
+//    blocks of them that are sure to store the same Reals and not to fail
+//    (DeviationsInBlocks.h), and a block that is not sure is redone. Of
 //    the class sums only the additions of G could fail, and they are the
 //    same additions in the same order (the skipped ones add a zero to a
 //    finite sum and cannot fail). The statistics are the same expressions
@@ -380,7 +383,11 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
     Real& q2 = tables.sumSquares.cells[at(tables.sumSquares, i, 0)];
     Real& q4 = tables.sumFourthPowers.cells[at(tables.sumFourthPowers, i, 0)];
 
-    for (int a = 1; a <= n; ++a) addDeviation(x[a], mean, z[a], z4[a], z2[a], q4, q2, storedPowerDirect);
+    for (int a = 1; a <= n; a += kDeviationBlock) {
+        const int count = std::min(kDeviationBlock, n - a + 1);
+        if (!addDeviationsSurely(x + a, mean, z + a, z4 + a, z2 + a, q4, q2, count))
+            for (int b = a; b < a + count; ++b) addDeviation(x[b], mean, z[b], z4[b], z2[b], q4, q2, storedPowerDirect);
+    }
 
     tables.kurtosis.cells[at(tables.kurtosis, i, 0)] = kurtosisOf(q4, q2, static_cast<Real>(n));
 
