@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/RunError.h"
 #include "text/NumberSyntax.h"
@@ -146,6 +152,16 @@ inline std::size_t shortItemEnd(const ItemStream& stream, std::size_t position, 
     return position;
 }
 
+// Where the digits, the points and the signs are among the 64 bytes of the
+// block from `base` on: bit k for byte base + k. Items are taken from these
+// masks where they can be (takeItemsByChunks, below).
+struct NumberBytes {
+    std::size_t base = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t signs = 0;
+};
+
 }  // namespace
 
 void startStream(ItemStream& stream, const ByteSource source) {
@@ -153,22 +169,6 @@ void startStream(ItemStream& stream, const ByteSource source) {
     stream.blockCount = 0;
     stream.blockPosition = 0;
     stream.dataAvailable = true;
-}
-
-std::size_t readShortItems(ItemStream& stream, Real* const values, const std::size_t count) {
-    if (!stream.dataAvailable) return 0;
-    std::size_t position = stream.blockPosition;
-    std::size_t taken = 0;
-    for (double value; taken < count; ++taken) {
-        const std::size_t end = shortItemEnd(stream, position, value);
-        if (end == 0) break;
-        // As toReal rounds it: a short form's magnitude is below 10^15,
-        // far inside the Real range.
-        values[taken] = static_cast<Real>(value);
-        position = end;
-    }
-    stream.blockPosition = position;
-    return taken;
 }
 
 void readItem(ItemStream& stream, ItemText& item) {
@@ -192,6 +192,131 @@ void readItem(ItemStream& stream, ItemText& item) {
         case Kind::CarriageReturn: finishCarriageReturn(stream); break;
         default: break;  // a comma, an LF alone, or the end of the data
     }
+}
+
+namespace {
+
+#if defined(__SSE2__)
+NumberBytes numberBytesAt(const unsigned char* const block, const std::size_t base) {
+    NumberBytes bytes;
+    bytes.base = base;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + base + 16 * k));
+        const __m128i offsets = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+        const __m128i point = _mm_cmpeq_epi8(text, _mm_set1_epi8('.'));
+        const __m128i sign =
+            _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('-')), _mm_cmpeq_epi8(text, _mm_set1_epi8('+')));
+        const auto bitsOf = [&](const __m128i mask) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * k);
+        };
+        bytes.digits |= bitsOf(digit);
+        bytes.points |= bitsOf(point);
+        bytes.signs |= bitsOf(sign);
+    }
+    return bytes;
+}
+
+// The value of the `count` (at most 8) digits just before `end`; the 8 bytes
+// before `end` are in the block.
+inline std::uint64_t valueOfDigitsBefore(const unsigned char* const end, const unsigned count) {
+    static constexpr std::uint64_t kTopBytes[] = {0,
+                                                  0xFF00000000000000u,
+                                                  0xFFFF000000000000u,
+                                                  0xFFFFFF0000000000u,
+                                                  0xFFFFFFFF00000000u,
+                                                  0xFFFFFFFFFF000000u,
+                                                  0xFFFFFFFFFFFF0000u,
+                                                  0xFFFFFFFFFFFFFF00u,
+                                                  0xFFFFFFFFFFFFFFFFu};
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, sizeof word);  // the first of the 8 in the lowest byte
+    return detail::valueOfEightDigits((word ^ 0x3030303030303030u) & kTopBytes[count]);
+}
+
+// Short items taken from the block 64 bytes at a time, from `position` on:
+// each a run of digits with at most one point and a sign only in front, of
+// at most 8 digits before the point and 8 after it, followed by a blank, a
+// comma, an LF, a CR or a CR LF, and then by the next such run at once. For
+// these readItem consumes just the item and that separator, and the value is
+// the one scanShortForm gives: the digits as a whole number below 10^15,
+// divided by the power of ten of the places (a sign in front of no digit
+// other than zeros gives 0). Anything else is left, untouched, to the item
+// rules. Stores the values, moves `position` past the items; their count.
+std::size_t takeItemsByChunks(const ItemStream& stream, std::size_t& position, Real* const values,
+                              const std::size_t count) {
+    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const unsigned char* const block = stream.block;
+    NumberBytes bytes;
+    bool looked = false;
+    std::size_t at = position;
+    std::size_t taken = 0;
+    for (; taken < count; ++taken) {
+        // A new look where the item and what ends it may not be inside the
+        // 64 bytes looked at: 15 characters, a CR LF and the next byte. The
+        // 8 bytes before an item are looked at too.
+        if (!looked || at + 18 > bytes.base + 64) {
+            if (at < 8 || at + 64 > stream.blockCount) break;
+            bytes = numberBytesAt(block, at);
+            looked = true;
+        }
+        const auto offset = static_cast<unsigned>(at - bytes.base);
+        const std::uint64_t number = bytes.digits | bytes.points | bytes.signs;
+        if (((number >> offset) & 1) == 0) break;
+        const auto end = static_cast<unsigned>(std::countr_zero(~number >> offset)) + offset;
+        if (end - offset > 15) break;
+        const std::uint64_t run = ((std::uint64_t{1} << (end - offset)) - 1) << offset;
+        const std::uint64_t points = bytes.points & run;
+        const std::uint64_t signs = bytes.signs & run;
+        if ((points & (points - 1)) != 0 || (signs & ~(std::uint64_t{1} << offset)) != 0) break;
+        const unsigned pointAt = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : end;
+        const unsigned wholeDigits = pointAt - offset - (signs != 0 ? 1 : 0);
+        const unsigned places = points != 0 ? end - pointAt - 1 : 0;
+        if (wholeDigits > 8 || places > 8) break;
+        const unsigned char* const text = block + bytes.base;
+        unsigned next = end + 1;
+        if (text[end] == '\r') {
+            if (text[next] == '\n') ++next;
+        } else if (text[end] != ' ' && text[end] != ',' && text[end] != '\n') {
+            break;
+        }
+        if (((number >> next) & 1) == 0) break;
+        const std::uint64_t mantissa = valueOfDigitsBefore(text + pointAt, wholeDigits) * kPowers[places] +
+                                       valueOfDigitsBefore(text + end, places);
+        const double magnitude = static_cast<double>(mantissa) / detail::kExactPowers[places];
+        const double value = text[offset] == '-' && mantissa != 0 ? -magnitude : magnitude;
+        // As toReal rounds it, far inside the Real range.
+        values[taken] = static_cast<Real>(value);
+        at = bytes.base + next;
+    }
+    position = at;
+    return taken;
+}
+#else
+std::size_t takeItemsByChunks(const ItemStream&, std::size_t&, Real*, std::size_t) { return 0; }
+#endif
+
+}  // namespace
+
+std::size_t readShortItems(ItemStream& stream, Real* const values, const std::size_t count) {
+    if (!stream.dataAvailable) return 0;
+    if constexpr (FLT_EVAL_METHOD != 0) return 0;  // the divisions must round as doubles
+    std::size_t position = stream.blockPosition;
+    std::size_t taken = 0;
+    while (taken < count) {
+        taken += takeItemsByChunks(stream, position, values + taken, count - taken);
+        if (taken == count) break;
+        // One item the chunks did not take, through the short form alone.
+        double value;
+        const std::size_t end = shortItemEnd(stream, position, value);
+        if (end == 0) break;
+        // As toReal rounds it: a short form's magnitude is below 10^15,
+        // far inside the Real range.
+        values[taken++] = static_cast<Real>(value);
+        position = end;
+    }
+    stream.blockPosition = position;
+    return taken;
 }
 
 }  // namespace vardelm

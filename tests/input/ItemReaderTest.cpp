@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,14 @@ TEST(ItemReader, AShortItemTakenFromTheBlockIsReadAsTheItemRulesReadIt) {
         "1 2    ",
         std::string(254, '0') + "1 " + std::string(253, '0') + "12 " + std::string(254, '0') + "12 3",
         std::string(300, '0') + "5 " + std::string(255, '0') + " 7",
+        // Items read from 16 bytes at once where that many are in the block.
+        "10.199313 9.468244 -0.5 +12.25 0.000000 -0 5. .5 - + . ,, 1.2.3 1.5\r\n7",
+        "12345678901234 123456789012345 1234567890123456 -12345678901234 -1.2345678901234 1.23456789012345\r\n",
+        "1.5\t2.5 3.5\x00"
+        "4.5 5.5 6.5 7.5\x1A"
+        "8.5 9.5 10.5 11.5 12.5"s,
+        "1, 2 ,  3,\r\n   4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5",
+        "1.25  ,2.5 ,\r\n3.75 \r\n\r\n4.5   \r\n5.5\r\r6.5\n\r7.5 e5 8.5% 9.5 10.5 11.5 12.5",
     };
     int takenInWholeBlocks = 0;
     for (const std::string& text : texts)
@@ -277,4 +287,58 @@ TEST(ItemReader, AShortItemTakenFromTheBlockIsReadAsTheItemRulesReadIt) {
     int taken = 0;
     stepsOf("10.199313 9.468244\r\n10.761066 8.587017\r\n", 512, false, 1, taken);
     EXPECT_EQ(taken, 3);
+}
+
+// Long texts of random items, the common ones mixed with every kind that the
+// 64-byte chunks must leave to the item rules (long whole parts or places, a
+// second point or sign, marks, tabs, NULs, the end mark, runs of separators),
+// read with blocks of a few sizes and batches of several sizes: the same
+// values, failures and positions as the item rules give.
+TEST(ItemReader, ItemsTakenByChunksAreReadAsTheItemRulesReadThem) {
+    std::mt19937_64 random(20261226);
+    const auto digits = [&](const std::size_t count) {
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    using namespace std::string_literals;
+    const std::string odd[] = {"1-2", "1.2.3", "+", "-", ".", "-.", "+0", "-0", "-0.000", "1e5", "5%", "\t7", "7\t",
+                               "8\x00"
+                               "9"s,
+                               "\x1A", "", "123456789.5", "1.123456789", "12345678.12345678",
+                               // 16 digits: its nearest Real is not that of the nearest double to
+                               // 9100000400000001 divided by 10^8.
+                               "91000004.00000001"};
+    const char* const separators[] = {" ", " ", " ", ",", "\n", "\r", "\r\n", "\r\n", "  ", " ,", ", ", "\r\r", "\n\r"};
+    int taken = 0;
+    for (int t = 0; t < 300; ++t) {
+        std::string text;
+        while (text.size() < 400) {
+            const std::uint64_t kind = random() % 16;
+            if (kind == 0) {
+                text += odd[random() % std::size(odd)];
+            } else {
+                if (random() % 8 == 0) text += random() % 2 == 0 ? "-" : "+";
+                text += digits(random() % 10);
+                if (random() % 4 != 0) text += "." + digits(random() % 10);
+            }
+            text += separators[random() % std::size(separators)];
+        }
+        if (t % 3 == 0) text = std::string(1 + random() % 9, '1') + " " + text;  // items at every offset
+        for (const std::size_t blockSize : {std::size_t{80}, std::size_t{127}, text.size() + 1}) {
+            int none = 0;
+            const std::vector<Step> expected = stepsOf(text, blockSize, false, 0, none);
+            for (const std::size_t batch : {std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+                std::vector<Step> actual = stepsOf(text, blockSize, false, batch, taken);
+                for (std::size_t k = 0; k < actual.size() && k < expected.size(); ++k)
+                    if (actual[k].consumed == kInsideABatch) {
+                        actual[k].consumed = expected[k].consumed;
+                        actual[k].dataAvailable = expected[k].dataAvailable;
+                    }
+                ASSERT_EQ(actual, expected)
+                    << "text: " << text << ", blocks of " << blockSize << ", batches of " << batch;
+            }
+        }
+    }
+    EXPECT_GT(taken, 30000);
 }
