@@ -389,10 +389,26 @@ constexpr int kReadingFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
 // end-of-file mark takes the new text is switched to placed writes.
 constexpr int kAppendingFlags = O_RDWR | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC;
 
+// The kind and the length of an open file in `status` (its other members
+// are left as they were); false when the host cannot tell. Only these two
+// are asked for: where the host keeps fine time stamps, a look at a file's
+// times makes it stamp the file's next change anew, which costs a write of
+// its inode at every append.
+bool lookAtOpenFile(const int descriptor, struct stat& status) {
+    struct statx look {};
+    constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE;
+    if (::statx(descriptor, "", AT_EMPTY_PATH, kWanted, &look) == 0 && (look.stx_mask & kWanted) == kWanted) {
+        status.st_mode = look.stx_mode;
+        status.st_size = static_cast<off_t>(look.stx_size);
+        return true;
+    }
+    return ::fstat(descriptor, &status) == 0;
+}
+
 // The kinds of file, the locks and the length of a file just opened.
 OpenedFile finishOpening(const int descriptor, const FileMode mode) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (!lookAtOpenFile(descriptor, status)) closeAndFail(descriptor, 57);
     if (S_ISDIR(status.st_mode)) closeAndFail(descriptor, 75);
     OpenedFile file{descriptor, S_ISCHR(status.st_mode), -1};
     if (!S_ISREG(status.st_mode)) return file;
@@ -402,7 +418,7 @@ OpenedFile finishOpening(const int descriptor, const FileMode mode) {
     if (lockedElsewhere(descriptor, mode)) closeAndFail(descriptor, 70);
     // The length is taken under the lock: a run that appended while this one
     // waited has moved the end.
-    if (mode == FileMode::Appending && ::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (mode == FileMode::Appending && !lookAtOpenFile(descriptor, status)) closeAndFail(descriptor, 57);
     file.sizeAtOpen = status.st_size;
     return file;
 }
@@ -428,7 +444,7 @@ OpenedFile finishOpeningNamedDiskFile(const int descriptor) {
     const int refusal = awaitAppendingTurn(descriptor);
     const bool lockedByOthers = refusal == 0 && lockedElsewhere(descriptor, FileMode::Appending);
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) closeAndFail(descriptor, 57);
+    if (!lookAtOpenFile(descriptor, status)) closeAndFail(descriptor, 57);
     if (S_ISREG(status.st_mode)) {
         if (refusal != 0) closeAndFail(descriptor, refusal);
         if (lockedByOthers) closeAndFail(descriptor, 70);
