@@ -69,8 +69,7 @@ void partitionPairs(PairPartition& partition, const Real* const distance, const 
     for (int a = 1; a < n; ++a)
         for (int b = a + 1; b <= n; ++b, ++k) {
             const auto c = static_cast<std::size_t>(found[k]);
-            placed[next[c]++] =
-                static_cast<std::uint16_t>(static_cast<std::size_t>(a) * stride + static_cast<std::size_t>(b));
+            placed[next[c]++] = pairCode(a, b);
             ++rowCounts[c * stride + static_cast<std::size_t>(a)];
             ++rowCounts[c * stride + static_cast<std::size_t>(b)];
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Arithmetic.h"
+#include "stats/PairCode.h"
 
 namespace vardelm {
 
@@ -38,7 +39,7 @@ inline int limitsAtOrBelow(const Real* const limits, const int count, const Real
 // from `limits[0]`, which never fall: the pairs a < b, 1 <= a < b <= n, of
 // the n by n distance matrix whose cell (a, b) is distance[a * (n + 1) + b].
 struct PairPartition {
-    // Slot c: the cell offsets of class c's pairs, in pair-walk order.
+    // Slot c: the codes of class c's pairs, in pair-walk order.
     std::vector<std::vector<std::uint16_t>> cells;
     // Row c * (n + 1) + a: how many of class c's pairs hold species a.
     std::vector<int> rowCounts;

@@ -97,6 +97,7 @@ void evaluateMoments(Evaluation& evaluation, AnalysisTables& tables, const Real 
     }
     const int i = simulationIndex(evaluation, simulation);
     ++evaluation.fast.productsFormed;
+    evaluation.fast.productsSimulation = i;
     computeMomentsDirect(tables, i, static_cast<int>(evaluation.species));
 }
 

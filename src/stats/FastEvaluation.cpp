@@ -10,6 +10,7 @@
 #include "stats/ClassWeights.h"
 #include "stats/DeviationsInBlocks.h"
 #include "stats/Moments.h"
+#include "stats/PairCode.h"
 
 namespace vardelm {
 
@@ -29,6 +30,12 @@ namespace vardelm {
 //    never become -0: a sum rounded to nearest is -0 only when both terms
 //    are -0, and a sum that cancels exactly is +0. So G is the running sum,
 //    in pair-walk order, of P over the pairs of the class alone.
+//    P(a, b) is the Real product z[a] z[b] of the deviations of the
+//    simulation whose moments were formed last: computeMoments stores the
+//    product formed exactly and rounded once, and the direct moments store
+//    it too, or, where one is not finite, fail (and a failure ends the run).
+//    So the sums form each product from those deviations, which stay in the
+//    nearest cache, and do not read P.
 // 3. Row sums. A row sum adds N weights of 0 or 1, starting at +0: every
 //    partial sum is a whole number below N <= 127, held exactly, and adding
 //    +0 to +0 gives +0. So a row sum is the count of the class's pairs that
@@ -77,6 +84,12 @@ std::size_t at(const RealTable& table, const int row, const int column) {
            static_cast<std::size_t>(column);
 }
 
+// The deviations, from species 0, of the simulation whose moments were
+// formed last, whose products P holds.
+const Real* deviationsOf(const FastEvaluation& evaluation, const AnalysisTables& tables) {
+    return &tables.deviations.cells[at(tables.deviations, evaluation.productsSimulation, 0)];
+}
+
 // A whole number for each Real, in the order of the Reals: a < b exactly
 // when orderOf(a) < orderOf(b), and -0 and +0, which are equal, alike.
 std::uint32_t orderOf(const Real value) {
@@ -87,8 +100,13 @@ std::uint32_t orderOf(const Real value) {
 
 Extended rowSquare(FastEvaluation& evaluation, const int count) {
     std::vector<Extended>& squares = evaluation.rowSquares;
-    while (squares.size() <= static_cast<std::size_t>(count))
-        squares.push_back(power(static_cast<Real>(squares.size()), 2.0f));
+    while (squares.size() <= static_cast<std::size_t>(count)) {
+        const Real k = static_cast<Real>(squares.size());
+        const Extended square = power(k, 2.0f);
+        const Extended exact = Extended{k} * k;
+        squares.push_back(square);
+        evaluation.rowSquaresNearWhole.push_back(std::fabs(square - exact) <= exact * 0x1p-32L);
+    }
     return squares[static_cast<std::size_t>(count)];
 }
 
@@ -101,23 +119,55 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
     // is +0, it leaves both (+0 or positive) as they are, and S2, 4 R2, too.
     const Extended zeroSquare = rowSquare(evaluation, 0);
     const bool skipEmptyRows = zeroSquare == 0 && !std::signbit(zeroSquare);
+    // power(k, 2) of a count k lies within k k 2^-32 of k k. Adding it to a
+    // whole number M, with k k + M at most 2^24, gives a value within
+    // (k k + M) 2^-31 of that whole number after the rounding to Extended,
+    // far nearer than the Reals beside it, so the stored sum is k k + M. So
+    // while the whole sums are at most 2^24, every partial sum of R2, and of
+    // S0 (whole numbers added), is the whole number, held exactly, and S2 is
+    // 4 R2. The margin is checked for each count (0 within it too).
+    bool whole = skipEmptyRows;
+    std::int64_t squares = 0;
+    std::int64_t counts = 0;
+    rowSquare(evaluation, n);  // the margin of every count there can be
+    const std::vector<bool>& nearWhole = evaluation.rowSquaresNearWhole;
+    for (int a = 1; a <= n; ++a) {
+        const int count = rowCount[a];
+        whole = whole && nearWhole[static_cast<std::size_t>(count)];
+        squares += std::int64_t{count} * count;
+        counts += count;
+    }
+    constexpr std::int64_t kExactWhole = std::int64_t{1} << 24;
     Real r2 = 0.0f;
     Real s2 = 0.0f;
     Real s0 = 0.0f;
-    for (int a = 1; a <= n; ++a) {
-        const int count = rowCount[a];
-        if (count == 0 && skipEmptyRows) continue;
-        addRowSum(static_cast<Real>(count), rowSquare(evaluation, count), r2, s2, s0);
+    if (whole && squares <= kExactWhole && counts <= kExactWhole) {
+        r2 = static_cast<Real>(squares);
+        s2 = store(Extended{r2} * 4.0f);
+        s0 = static_cast<Real>(counts);
+    } else {
+        for (int a = 1; a <= n; ++a) {
+            const int count = rowCount[a];
+            if (count == 0 && skipEmptyRows) continue;
+            addRowSum(static_cast<Real>(count), rowSquare(evaluation, count), r2, s2, s0);
+        }
     }
 
-    // In Real (see above), and again through `store` should it overflow.
+    // H adds `one` once for each weight of 1. When it is a whole number up to
+    // 2^10, every partial sum is a whole number up to 2^24 (N is at most
+    // 127), held exactly; otherwise the sum is added in Real (see above), and
+    // again through `store` should it overflow.
     const Real one = doubledWeightSquare(1.0f);
     const std::size_t weights = 2 * pairs.cells.size();
     Real h = 0.0f;
-    for (std::size_t k = 0; k < weights; ++k) h = h + one;
-    if (!std::isfinite(h)) {
-        h = 0.0f;
-        for (std::size_t k = 0; k < weights; ++k) h = store(Extended{h} + one);
+    if (one >= 0 && one <= 1024 && std::floor(one) == one) {
+        h = static_cast<Real>(static_cast<double>(one) * static_cast<double>(weights));
+    } else {
+        for (std::size_t k = 0; k < weights; ++k) h = h + one;
+        if (!std::isfinite(h)) {
+            h = 0.0f;
+            for (std::size_t k = 0; k < weights; ++k) h = store(Extended{h} + one);
+        }
     }
 
     pairs.lower = lower;
@@ -162,14 +212,13 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
     const auto below = [distance](const std::uint16_t offset, const Real limit) { return distance[offset] < limit; };
     const auto first = std::lower_bound(sorted.begin(), sorted.end(), lower, below);
     const auto end = std::lower_bound(sorted.begin(), sorted.end(), upper, below);
-    if (first < end) {
-        pairs.cells.assign(first, end);
-        std::sort(pairs.cells.begin(), pairs.cells.end());
-    }
+    for (auto offset = first; offset < end; ++offset)
+        pairs.cells.push_back(pairCode(*offset / stride, *offset % stride));
+    std::sort(pairs.cells.begin(), pairs.cells.end());
     std::vector<int> rowCount(static_cast<std::size_t>(stride), 0);
-    for (const std::uint16_t offset : pairs.cells) {
-        ++rowCount[static_cast<std::size_t>(offset / stride)];
-        ++rowCount[static_cast<std::size_t>(offset % stride)];
+    for (const std::uint16_t code : pairs.cells) {
+        ++rowCount[static_cast<std::size_t>(firstOf(code))];
+        ++rowCount[static_cast<std::size_t>(secondOf(code))];
     }
     finishPairs(evaluation, pairs, rowCount.data(), lower, upper);
 }
@@ -219,30 +268,30 @@ void multiplyRow(Real* const row, const Real* const z, const Real za, const int 
     for (; b <= last; ++b) row[b] = za * z[b];
 }
 
-// sum + product[cells[0]] + product[cells[1]] + ..., added in that order in
+// sum + productOf(z, cells[0]) + productOf(z, cells[1]) + ..., added in that order in
 // Real (see above): first the few beyond a multiple of eight, then eight in
 // each step of the loop.
-Real addInOrder(Real sum, const Real* const product, const std::vector<std::uint16_t>& cells) {
+Real addInOrder(Real sum, const Real* const z, const std::vector<std::uint16_t>& cells) {
     const std::uint16_t* k = cells.data();
     switch (cells.size() % 8) {
-        case 7: sum = sum + product[*k++]; [[fallthrough]];
-        case 6: sum = sum + product[*k++]; [[fallthrough]];
-        case 5: sum = sum + product[*k++]; [[fallthrough]];
-        case 4: sum = sum + product[*k++]; [[fallthrough]];
-        case 3: sum = sum + product[*k++]; [[fallthrough]];
-        case 2: sum = sum + product[*k++]; [[fallthrough]];
-        case 1: sum = sum + product[*k++]; [[fallthrough]];
+        case 7: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 6: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 5: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 4: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 3: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 2: sum = sum + productOf(z, *k++); [[fallthrough]];
+        case 1: sum = sum + productOf(z, *k++); [[fallthrough]];
         default: break;
     }
     for (std::size_t steps = cells.size() / 8; steps != 0; --steps, k += 8) {
-        sum = sum + product[k[0]];
-        sum = sum + product[k[1]];
-        sum = sum + product[k[2]];
-        sum = sum + product[k[3]];
-        sum = sum + product[k[4]];
-        sum = sum + product[k[5]];
-        sum = sum + product[k[6]];
-        sum = sum + product[k[7]];
+        sum = sum + productOf(z, k[0]);
+        sum = sum + productOf(z, k[1]);
+        sum = sum + productOf(z, k[2]);
+        sum = sum + productOf(z, k[3]);
+        sum = sum + productOf(z, k[4]);
+        sum = sum + productOf(z, k[5]);
+        sum = sum + productOf(z, k[6]);
+        sum = sum + productOf(z, k[7]);
     }
     return sum;
 }
@@ -251,8 +300,7 @@ Real addInOrder(Real sum, const Real* const product, const std::vector<std::uint
 // additions in the same order as addInOrder, from sums[m] and
 // cells[m][0] on; the classes' additions alternate, so that none waits for
 // the one before. A class may stand in more than one lane.
-void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const (&cells)[4],
-                        const Real* const product) {
+void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const (&cells)[4], const Real* const z) {
     std::size_t common = cells[0]->size();
     for (const std::vector<std::uint16_t>* lane : cells) common = std::min(common, lane->size());
     const std::uint16_t* const k0 = cells[0]->data();
@@ -265,20 +313,20 @@ void addInOrderTogether(Real (&sums)[4], const std::vector<std::uint16_t>* const
     Real s3 = sums[3];
     std::size_t j = 0;
     for (; j + 2 <= common; j += 2) {
-        s0 = s0 + product[k0[j]];
-        s1 = s1 + product[k1[j]];
-        s2 = s2 + product[k2[j]];
-        s3 = s3 + product[k3[j]];
-        s0 = s0 + product[k0[j + 1]];
-        s1 = s1 + product[k1[j + 1]];
-        s2 = s2 + product[k2[j + 1]];
-        s3 = s3 + product[k3[j + 1]];
+        s0 = s0 + productOf(z, k0[j]);
+        s1 = s1 + productOf(z, k1[j]);
+        s2 = s2 + productOf(z, k2[j]);
+        s3 = s3 + productOf(z, k3[j]);
+        s0 = s0 + productOf(z, k0[j + 1]);
+        s1 = s1 + productOf(z, k1[j + 1]);
+        s2 = s2 + productOf(z, k2[j + 1]);
+        s3 = s3 + productOf(z, k3[j + 1]);
     }
     const Real partial[4] = {s0, s1, s2, s3};
     for (int m = 0; m < 4; ++m) {
         Real sum = partial[m];
         const std::vector<std::uint16_t>& lane = *cells[m];
-        for (std::size_t rest = j; rest < lane.size(); ++rest) sum = sum + product[lane[rest]];
+        for (std::size_t rest = j; rest < lane.size(); ++rest) sum = sum + productOf(z, lane[rest]);
         sums[m] = sum;
     }
 }
@@ -303,17 +351,29 @@ ClassPairs& pairsOf(FastEvaluation& evaluation, const AnalysisTables& tables, co
 // Whether the sums G of classes c to `lastClass` can be formed in one pass
 // (see SumSchedule.h): their pairs are built, the schedule is of those
 // pairs (planned anew when not), it adds few products beyond theirs, and
-// its padding cell, P(0, 0), which nothing writes, holds +0.
+// the deviation of species 0 in the simulation of the products, which
+// nothing writes, is a zero.
 bool scheduleReady(FastEvaluation& evaluation, const AnalysisTables& tables, const int c, const int lastClass) {
-    if (bits(tables.crossProducts.cells[0]) != 0) return false;
+    if (deviationsOf(evaluation, tables)[0] != 0) return false;
     const auto slots = static_cast<std::size_t>(lastClass) + 1;
     // A class left out of the schedule has building 0 there, which no
     // class's pairs have.
-    bool current = evaluation.scheduled && evaluation.scheduledBuilds.size() == slots;
+    bool current = evaluation.scheduled && evaluation.scheduledBuilds.size() == slots &&
+                   evaluation.scheduledBuilds[static_cast<std::size_t>(c)] != 0;
+    // Each class of the schedule was found built for the limits the table
+    // held when the schedule was last checked; with the same limits (bit for
+    // bit), no building since and the matrix kept, each still is.
+    const Real* const limits = &tables.classLimits.cells[1];
+    const std::size_t limitBytes = slots * sizeof(Real);
+    if (current && evaluation.scheduledLimits.size() == slots && evaluation.checkedBuilds == evaluation.pairsBuilt &&
+        std::memcmp(evaluation.scheduledLimits.data(), limits, limitBytes) == 0)
+        return evaluation.scheduleWorthwhile;
     for (int k = c; k <= lastClass; ++k) {
         const ClassPairs& pairs = pairsOf(evaluation, tables, k, lastClass);
         current = current && evaluation.scheduledBuilds[static_cast<std::size_t>(k)] == pairs.build;
     }
+    evaluation.scheduledLimits.assign(limits, limits + slots);
+    evaluation.checkedBuilds = evaluation.pairsBuilt;
     if (current) return evaluation.scheduleWorthwhile;
     std::vector<const std::vector<std::uint16_t>*> cells(slots, nullptr);
     evaluation.scheduledBuilds.assign(slots, 0);
@@ -322,7 +382,7 @@ bool scheduleReady(FastEvaluation& evaluation, const AnalysisTables& tables, con
         cells[static_cast<std::size_t>(k)] = &pairs.cells;
         evaluation.scheduledBuilds[static_cast<std::size_t>(k)] = pairs.build;
     }
-    evaluation.schedule = scheduleSums(cells, 0);
+    evaluation.schedule = scheduleSums(cells);
     const std::size_t additions = evaluation.schedule.additions;
     // A padded addition costs about two thirds of one in four lanes.
     evaluation.scheduleWorthwhile =
@@ -336,10 +396,10 @@ bool scheduleReady(FastEvaluation& evaluation, const AnalysisTables& tables, con
 // classes up to `lastClass`, three at most, kept for their turn.
 Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const int i, const int c, const int lastClass,
               const Real g) {
-    const Real* const product = tables.crossProducts.cells.data();
+    const Real* const z = deviationsOf(evaluation, tables);
     const ClassPairs& own = evaluation.classes[static_cast<std::size_t>(c)];
     const int more = std::min(3, lastClass - c);
-    if (more <= 0) return addInOrder(g, product, own.cells);
+    if (more <= 0) return addInOrder(g, z, own.cells);
     // Lanes beyond the classes there are repeat the last one.
     const std::vector<std::uint16_t>* cells[4] = {&own.cells, nullptr, nullptr, nullptr};
     std::uint64_t builds[4] = {own.build, 0, 0, 0};
@@ -349,7 +409,7 @@ Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const in
         builds[m] = next.build;
     }
     Real sums[4] = {g, 0.0f, 0.0f, 0.0f};
-    addInOrderTogether(sums, cells, product);
+    addInOrderTogether(sums, cells, z);
     for (int m = 1; m <= more; ++m)
         evaluation.ahead[static_cast<std::size_t>(c + m)] =
             SumAhead{true, i, evaluation.productsFormed, builds[m], sums[m]};
@@ -360,8 +420,7 @@ Real formSums(FastEvaluation& evaluation, const AnalysisTables& tables, const in
 // class to `lastClass`, kept for their turn, from the schedule.
 Real formScheduledSums(FastEvaluation& evaluation, const AnalysisTables& tables, const int i, const int c,
                        const int lastClass) {
-    const Real* const product = tables.crossProducts.cells.data();
-    addScheduled(evaluation.schedule, product, evaluation.scheduledSums.data());
+    addScheduled(evaluation.schedule, deviationsOf(evaluation, tables), evaluation.scheduledSums.data());
     for (int k = c + 1; k <= lastClass; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         evaluation.ahead[slot] = SumAhead{true, i, evaluation.productsFormed, evaluation.classes[slot].build,
@@ -451,9 +510,9 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
         sum = formSums(evaluation, tables, i, c, lastClass, g);
     ahead.kept = false;
     if (!std::isfinite(sum)) {
-        const Real* const product = tables.crossProducts.cells.data();
+        const Real* const z = deviationsOf(evaluation, tables);
         sum = g;
-        for (const std::uint16_t offset : pairs.cells) sum = store(Extended{sum} + product[offset]);
+        for (const std::uint16_t code : pairs.cells) sum = store(Extended{sum} + productOf(z, code));
     }
     g = sum;
     tables.s0.cells[ic] = pairs.s0;

@@ -32,8 +32,8 @@ struct ClassPairs {
     bool built = false;
     Real lower = 0;  // L(C) and L(C+1) the pairs were sorted by
     Real upper = 0;
-    // Cell offsets, in the N by N tables, of the pairs a < b in the class,
-    // in pair-walk order.
+    // The codes (PairCode.h) of the pairs a < b in the class, in pair-walk
+    // order.
     std::vector<std::uint16_t> cells;
     Real s0 = 0;
     Real r2 = 0;
@@ -78,6 +78,7 @@ struct FastEvaluation {
     SimulationFactor scale;         // of the N and Q2 of the statistics formed last
 
     std::uint64_t productsFormed = 0;  // the formings of the moments so far
+    int productsSimulation = 0;        // the simulation of the last of them
     std::uint64_t pairsBuilt = 0;      // the buildings of a class's pairs so far
     std::vector<SumAhead> ahead;       // slot C
 
@@ -86,11 +87,17 @@ struct FastEvaluation {
     bool scheduled = false;
     bool scheduleWorthwhile = false;  // few enough padding additions
     std::vector<std::uint64_t> scheduledBuilds;
+    // L(1) to L(NDC + 1) and the buildings so far when the schedule's
+    // classes were last found built for their limits.
+    std::vector<Real> scheduledLimits;
+    std::uint64_t checkedBuilds = 0;
     SumSchedule schedule;
     std::vector<Real> scheduledSums;  // slot C
 
     // power(r, 2) of a row sum r, formed once for each r.
     std::vector<Extended> rowSquares;
+    // Whether power(r, 2) lies within r r 2^-32 of r r, for each r.
+    std::vector<bool> rowSquaresNearWhole;
 };
 
 // Deviations, their powers and sums, the kurtosis and the cross products of

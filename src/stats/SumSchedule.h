@@ -3,10 +3,11 @@
 // from +0, and only the classes' additions alternate. The classes of a group
 // stand in its eight lanes, largest first, so that lanes of a group have
 // nearly the same length; a lane shorter than the group's longest adds the
-// padding cell, which holds +0, to the end. Adding +0 leaves a sum that
-// starts at +0 unchanged: such a sum is never -0 (a sum rounded to nearest is
-// -0 only when both terms are -0, and one that cancels exactly is +0), and
-// any other value plus +0 is itself (a sum that is not finite stays so).
+// product of the padding code 0, z[0] z[0], which is +0 when z[0] is a zero,
+// to the end. Adding +0 leaves a sum that starts at +0 unchanged: such a sum
+// is never -0 (a sum rounded to nearest is -0 only when both terms are -0,
+// and one that cancels exactly is +0), and any other value plus +0 is
+// itself (a sum that is not finite stays so).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/Arithmetic.h"
+#include "stats/PairCode.h"
 
 namespace vardelm {
 
@@ -26,13 +28,13 @@ struct SumSchedule {
     std::size_t additions = 0;         // the products of the classes themselves
 };
 
-// The schedule of the classes whose pairs `classCells[c]` gives (nullptr
-// for a class left out), padded with `padding`.
-SumSchedule scheduleSums(const std::vector<const std::vector<std::uint16_t>*>& classCells, std::uint16_t padding);
+// The schedule of the classes whose pair codes `classCells[c]` gives
+// (nullptr for a class left out).
+SumSchedule scheduleSums(const std::vector<const std::vector<std::uint16_t>*>& classCells);
 
-// sums[c] = +0 + product[cells[0]] + product[cells[1]] + ..., added in that
-// order in Real, for every class c of the schedule; product[padding] must
-// be +0.
-void addScheduled(const SumSchedule& schedule, const Real* product, Real* sums);
+// sums[c] = +0 + productOf(z, cells[0]) + productOf(z, cells[1]) + ...,
+// added in that order in Real, for every class c of the schedule; z[0] must
+// be a zero.
+void addScheduled(const SumSchedule& schedule, const Real* z, Real* sums);
 
 }  // namespace vardelm

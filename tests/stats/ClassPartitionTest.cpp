@@ -100,7 +100,7 @@ TEST(ClassPartition, FindsThePairsOfEachClassInPairWalkOrder) {
                     for (int b = a + 1; b <= n; ++b) {
                         const Real d = distance[static_cast<std::size_t>(a * stride + b)];
                         if (limits[static_cast<std::size_t>(c - 1)] <= d && d < limits[static_cast<std::size_t>(c)]) {
-                            expected.push_back(static_cast<std::uint16_t>(a * stride + b));
+                            expected.push_back(pairCode(a, b));
                             ++rows[static_cast<std::size_t>(a)];
                             ++rows[static_cast<std::size_t>(b)];
                         }

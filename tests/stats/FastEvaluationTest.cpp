@@ -423,9 +423,9 @@ TEST(FastEvaluation, AgreesOnManyClassesSummedTogether) {
     }
 }
 
-// The sums formed together pad short classes with the product table's
-// corner P(0, 0), which nothing writes; should it hold something else, the
-// sums must not take it.
+// The sums formed together pad short classes with the product of species
+// 0's deviation Z(i, 0), which nothing writes; should it hold something
+// other than a zero, the sums must not take it.
 TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
     RandomRuns random(8);
     const int n = 40;
@@ -434,7 +434,7 @@ TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
         for (Real& x : row) x = random.uniform(0, 4);
     const std::vector<std::vector<Real>> values = {random.values(n), random.values(n)};
     const std::vector<Real> limits = {0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4};
-    for (const Real corner : {0.0f, 1.0f, -0.0f}) {
+    for (const Real corner : {0.0f, -0.0f, 1.0f, 1e-30f}) {
         StatsRun literal = makeStatsRun(values, d, limits);
         StatsRun fast = literal;
         for (StatsRun* run : {&literal, &fast}) {
@@ -442,12 +442,12 @@ TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
             Evaluation evaluation = startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
             for (Real i = 1; i <= run->simulations; i = i + 1) {
                 evaluateMoments(evaluation, run->tables, i);
-                cell(run->tables.crossProducts, 0, 0) = corner;
+                cell(run->tables.deviations, i, 0) = corner;
                 useDistanceMatrix(evaluation, run->tables);
                 for (Real k = 1; k <= run->classes; k = k + 1) evaluateClassSums(evaluation, run->tables, i, k);
             }
-            // With +0 there, the sums of these classes are formed together.
-            if (mode == EvaluationMode::Fast && !std::signbit(corner) && corner == 0) {
+            // With a zero there, the sums of these classes are formed together.
+            if (mode == EvaluationMode::Fast && corner == 0) {
                 EXPECT_TRUE(evaluation.fast.scheduled && evaluation.fast.scheduleWorthwhile);
             }
         }
