@@ -21,7 +21,19 @@ void writeCorrelogramLine(AppendFile& file, const AnalysisTables& tables, const 
     if (const Real* const mi = wholeRow(tables.moranI, simulation, last); mi != nullptr) {
         // Every class the Real counter meets is a whole column inside the row.
         const std::size_t count = last >= 1 ? static_cast<std::size_t>(last) : 0;
-        for (std::size_t c = 1; c <= count; ++c) addField(lines, field, mi[c]);
+        if (count >= 1) addField(lines, field, mi[1]);  // handed over on its own
+        const FieldWordTable words = tableOf(field.words);
+        const std::size_t room = formattedRoom(field);
+        std::size_t length = lines.length;
+        for (std::size_t c = 2; c <= count; ++c) {
+            if (length + room > sizeof lines.text) {
+                lines.length = length;
+                handOver(lines);
+                length = 0;
+            }
+            length = putField(lines.text, length, field, words, mi[c]);
+        }
+        lines.length = length;
     } else {
         for (Real c = 1; c <= last; c = store(Extended{c} + 1))
             addField(lines, field, cellValue(tables.moranI, simulation, c));

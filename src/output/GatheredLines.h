@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "core/Arithmetic.h"
 #include "host/AppendFile.h"
@@ -31,6 +33,20 @@ inline void addField(GatheredLines& lines, const FixedField& field, const Real v
         lines.started = true;
         handOver(lines);
     }
+}
+
+// The text of one field written at text + length, through the word table
+// (tableOf(field.words)) when it gives the text; the length after it. The
+// text has room for formattedRoom(field) characters from there on.
+inline std::size_t putField(char* const text, const std::size_t length, const FixedField& field,
+                            const FieldWordTable& words, const Real value) {
+    if (words.entries != nullptr) {
+        if (const std::uint64_t word = fieldWord(words, value); word != 0) {
+            std::memcpy(text + length, &word, sizeof word);
+            return length + words.length;
+        }
+    }
+    return length + formatValueByDigits(field, value, text + length);
 }
 
 inline void addLineEnd(GatheredLines& lines) {

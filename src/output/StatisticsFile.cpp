@@ -28,12 +28,24 @@ void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const 
     if (mi != nullptr && sd != nullptr && zs != nullptr) {
         // The counter then takes the whole values 1 to floor(last), all exact.
         const std::size_t count = last >= 1 ? static_cast<std::size_t>(last) : 0;
+        if (count == 0) return;
+        addField(lines, field, mi[1]);  // handed over on its own
+        const FieldWordTable words = tableOf(field.words);
+        const std::size_t lineRoom = 3 * formattedRoom(field) + 2;
+        std::size_t length = lines.length;
         for (std::size_t c = 1; c <= count; ++c) {
-            addField(lines, field, mi[c]);
-            addField(lines, field, sd[c]);
-            addField(lines, field, zs[c]);
-            addLineEnd(lines);
+            if (length + lineRoom > sizeof lines.text) {
+                lines.length = length;
+                handOver(lines);
+                length = 0;
+            }
+            if (c > 1) length = putField(lines.text, length, field, words, mi[c]);
+            length = putField(lines.text, length, field, words, sd[c]);
+            length = putField(lines.text, length, field, words, zs[c]);
+            lines.text[length++] = '\r';
+            lines.text[length++] = '\n';
         }
+        lines.length = length;
     } else {
         for (Real c = 1; c <= last; c = store(Extended{c} + 1)) {
             addField(lines, field, cellValue(tables.moranI, simulation, c));

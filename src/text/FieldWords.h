@@ -32,6 +32,21 @@ struct FieldWords {
 // none (an empty table) for any other.
 FieldWords fieldWordsFor(std::string_view before, int digitsBefore, int digitsAfter, std::string_view after);
 
+// The tables as a loop takes them: a plain copy that writes into a text
+// cannot change, so that nothing is looked up again after every field.
+struct FieldWordTable {
+    const std::uint64_t* entries = nullptr;
+    std::uint32_t wholeCount = 0;
+    std::uint32_t scale = 0;
+    std::uint32_t limit = 0;
+    std::uint64_t reciprocal = 0;
+    std::size_t length = 0;
+};
+
+inline FieldWordTable tableOf(const FieldWords& words) {
+    return {words.table.data(), words.wholeCount, words.scale, words.limit, words.reciprocal, words.length};
+}
+
 // The text of `value` through the word tables as one word, its first
 // character in the lowest byte; 0 when the tables do not give it.
 //
@@ -44,7 +59,7 @@ FieldWords fieldWordsFor(std::string_view before, int digitsBefore, int digitsAf
 // then need n below 10^(P+F), the whole part n / 10^F and the places
 // n - whole x 10^F. Zeros, subnormals, values from 2^23 on (none fits) and
 // values that are not finite are left to the digits.
-inline std::uint64_t fieldWord(const FieldWords& words, const Real value) {
+inline std::uint64_t fieldWord(const FieldWordTable& words, const Real value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t exponentBits = (bits >> 23) & 0xFF;
     if (exponentBits - 1 >= 149) return 0;  // below 2^-126, from 2^23 on, or not finite
@@ -55,9 +70,11 @@ inline std::uint64_t fieldWord(const FieldWords& words, const Real value) {
     if (n >= words.limit) return 0;
     const std::uint64_t whole = (n * words.reciprocal) >> 44;
     const std::uint64_t places = n - whole * words.scale;
-    const std::uint64_t front = words.table[whole + (bits >> 31) * words.wholeCount];
+    const std::uint64_t front = words.entries[whole + (bits >> 31) * words.wholeCount];
     if (front == 0) return 0;  // negative, with no room for the sign
-    return front | words.table[2 * std::size_t{words.wholeCount} + places];
+    return front | words.entries[2 * std::size_t{words.wholeCount} + places];
 }
+
+inline std::uint64_t fieldWord(const FieldWords& words, const Real value) { return fieldWord(tableOf(words), value); }
 
 }  // namespace vardelm
