@@ -152,14 +152,14 @@ inline std::size_t shortItemEnd(const ItemStream& stream, std::size_t position, 
     return position;
 }
 
-// Where the digits, the points and the signs are among the 64 bytes of the
-// block from `base` on: bit k for byte base + k. Items are taken from these
-// masks where they can be (takeItemsByChunks, below).
-struct NumberBytes {
+// Where the digits are among the 64 bytes of the block from `base` on: bit
+// k for byte base + k. Items are taken with the help of this mask where they
+// can be (takeItemsByChunks, below): the runs of digits give where the whole
+// part, the point and the places of each end, with no branch on the bytes,
+// and the next item's start follows from them.
+struct DigitBytes {
     std::size_t base = 0;
     std::uint64_t digits = 0;
-    std::uint64_t points = 0;
-    std::uint64_t signs = 0;
 };
 
 }  // namespace
@@ -197,22 +197,14 @@ void readItem(ItemStream& stream, ItemText& item) {
 namespace {
 
 #if defined(__SSE2__)
-NumberBytes numberBytesAt(const unsigned char* const block, const std::size_t base) {
-    NumberBytes bytes;
+DigitBytes digitBytesAt(const unsigned char* const block, const std::size_t base) {
+    DigitBytes bytes;
     bytes.base = base;
     for (int k = 0; k < 4; ++k) {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + base + 16 * k));
         const __m128i offsets = _mm_sub_epi8(text, _mm_set1_epi8('0'));
         const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
-        const __m128i point = _mm_cmpeq_epi8(text, _mm_set1_epi8('.'));
-        const __m128i sign =
-            _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('-')), _mm_cmpeq_epi8(text, _mm_set1_epi8('+')));
-        const auto bitsOf = [&](const __m128i mask) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << (16 * k);
-        };
-        bytes.digits |= bitsOf(digit);
-        bytes.points |= bitsOf(point);
-        bytes.signs |= bitsOf(sign);
+        bytes.digits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(digit))} << (16 * k);
     }
     return bytes;
 }
@@ -235,56 +227,63 @@ inline std::uint64_t valueOfDigitsBefore(const unsigned char* const end, const u
 }
 
 // Short items taken from the block 64 bytes at a time, from `position` on:
-// each a run of digits with at most one point and a sign only in front, of
-// at most 8 digits before the point and 8 after it, followed by a blank, a
-// comma, an LF, a CR or a CR LF, and then by the next such run at once. For
-// these readItem consumes just the item and that separator, and the value is
-// the one scanShortForm gives: the digits as a whole number below 10^15,
-// divided by the power of ten of the places (a sign in front of no digit
-// other than zeros gives 0). Anything else is left, untouched, to the item
-// rules. Stores the values, moves `position` past the items; their count.
+// each an optional sign, at most 8 digits, an optional point and at most 8
+// digits (15 digits at most), ended by a blank or a lone CR with an ordinary
+// byte behind it, or by a comma, an LF or a CR LF. For these readItem
+// consumes just the item and that separator, and looks at no byte beyond
+// them but the one behind a blank or a lone CR; the value is the one
+// scanShortForm gives: the digits as a whole number below 10^15, divided by
+// the power of ten of the places (no digit, or zeros alone, give 0). The
+// first other item is left, untouched, to the item rules (a blank before an
+// item, a tab, a NUL, the end mark, a second point or sign, a mark, longer
+// runs of digits). Stores the values, moves `position` past the items; their
+// count.
 std::size_t takeItemsByChunks(const ItemStream& stream, std::size_t& position, Real* const values,
                               const std::size_t count) {
     static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     const unsigned char* const block = stream.block;
-    NumberBytes bytes;
+    DigitBytes bytes;
     bool looked = false;
     std::size_t at = position;
     std::size_t taken = 0;
     for (; taken < count; ++taken) {
         // A new look where the item and what ends it may not be inside the
-        // 64 bytes looked at: 15 characters, a CR LF and the next byte. The
-        // 8 bytes before an item are looked at too.
-        if (!looked || at + 18 > bytes.base + 64) {
+        // 64 bytes looked at: 18 characters, a CR LF and the byte behind.
+        // The 8 bytes before an item are read too.
+        if (!looked || at + 21 > bytes.base + 64) {
             if (at < 8 || at + 64 > stream.blockCount) break;
-            bytes = numberBytesAt(block, at);
+            bytes = digitBytesAt(block, at);
             looked = true;
         }
-        const auto offset = static_cast<unsigned>(at - bytes.base);
-        const std::uint64_t number = bytes.digits | bytes.points | bytes.signs;
-        if (((number >> offset) & 1) == 0) break;
-        const auto end = static_cast<unsigned>(std::countr_zero(~number >> offset)) + offset;
-        if (end - offset > 15) break;
-        const std::uint64_t run = ((std::uint64_t{1} << (end - offset)) - 1) << offset;
-        const std::uint64_t points = bytes.points & run;
-        const std::uint64_t signs = bytes.signs & run;
-        if ((points & (points - 1)) != 0 || (signs & ~(std::uint64_t{1} << offset)) != 0) break;
-        const unsigned pointAt = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : end;
-        const unsigned wholeDigits = pointAt - offset - (signs != 0 ? 1 : 0);
-        const unsigned places = points != 0 ? end - pointAt - 1 : 0;
-        if (wholeDigits > 8 || places > 8) break;
         const unsigned char* const text = block + bytes.base;
+        const auto offset = static_cast<unsigned>(at - bytes.base);
+        const unsigned char first = text[offset];
+        if (first == ' ') break;  // the item rules skip blanks first
+        const unsigned start = offset + ((first == '-') | (first == '+') ? 1 : 0);
+        // Each run of digits is measured before anything behind it is read:
+        // all the bytes read are then inside the 64.
+        const std::uint64_t others = ~bytes.digits;
+        const auto pointAt = static_cast<unsigned>(std::countr_zero(others >> start)) + start;
+        const unsigned wholeDigits = pointAt - start;
+        if (wholeDigits > 8) break;
+        const unsigned placesAt = pointAt + (text[pointAt] == '.' ? 1 : 0);
+        const auto end =
+            placesAt != pointAt ? static_cast<unsigned>(std::countr_zero(others >> placesAt)) + placesAt : pointAt;
+        const unsigned places = end - placesAt;
+        if (places > 8 || wholeDigits + places > 15) break;
         unsigned next = end + 1;
-        if (text[end] == '\r') {
-            if (text[next] == '\n') ++next;
-        } else if (text[end] != ' ' && text[end] != ',' && text[end] != '\n') {
+        const unsigned char separator = text[end];
+        if (separator == '\r' && text[next] == '\n') {
+            ++next;
+        } else if (separator == ' ' || separator == '\r') {
+            if (kKinds[text[next]] != Kind::Ordinary) break;
+        } else if (separator != ',' && separator != '\n') {
             break;
         }
-        if (((number >> next) & 1) == 0) break;
         const std::uint64_t mantissa = valueOfDigitsBefore(text + pointAt, wholeDigits) * kPowers[places] +
                                        valueOfDigitsBefore(text + end, places);
         const double magnitude = static_cast<double>(mantissa) / detail::kExactPowers[places];
-        const double value = text[offset] == '-' && mantissa != 0 ? -magnitude : magnitude;
+        const double value = first == '-' && mantissa != 0 ? -magnitude : magnitude;
         // As toReal rounds it, far inside the Real range.
         values[taken] = static_cast<Real>(value);
         at = bytes.base + next;
