@@ -22,10 +22,12 @@ namespace vardelm {
 // Real is finite cannot fail: a magnitude rounds beyond the largest Real
 // exactly when `store` refuses it. A zero is refused, so that no sign of a
 // zero need be argued, and so is a NaN.
+// `nearest` is the Real of `close` itself, which lies between the two ends:
+// so the value is ready before the bound is, for whatever is formed from it.
 inline bool roundsSurely(const double close, const double error, Real& nearest) {
+    nearest = static_cast<Real>(close);
     const auto low = static_cast<Real>(close - error);
     const auto high = static_cast<Real>(close + error);
-    nearest = low;
     return std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high) && std::fabs(low) <= FLT_MAX &&
            low != 0;
 }

@@ -1,5 +1,6 @@
 #include "stats/Evaluation.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -30,15 +31,26 @@ bool holdsEverywhere(const RealTable& table, const int rows, const int columns, 
     return true;
 }
 
-int simulationIndex(const Evaluation& evaluation, const Real simulation) {
+// The same Real (bit for bit) against the same last index gives the same
+// index: only indices that passed are kept.
+int simulationIndex(Evaluation& evaluation, const Real simulation) {
+    const auto pattern = std::bit_cast<std::uint32_t>(simulation);
+    if (pattern == evaluation.checkedSimulationBits && evaluation.checkedSimulation != 0)
+        return evaluation.checkedSimulation;
     const int i = checkedIndex(simulation, evaluation.lastSimulation);
     require(i >= 1, "simulations count from 1");
+    evaluation.checkedSimulationBits = pattern;
+    evaluation.checkedSimulation = i;
     return i;
 }
 
-int classIndex(const Evaluation& evaluation, const Real classNumber) {
+int classIndex(Evaluation& evaluation, const Real classNumber) {
+    const auto pattern = std::bit_cast<std::uint32_t>(classNumber);
+    if (pattern == evaluation.checkedClassBits && evaluation.checkedClass != 0) return evaluation.checkedClass;
     const int c = checkedIndex(classNumber, evaluation.lastClass);
     require(c >= 1, "classes count from 1");
+    evaluation.checkedClassBits = pattern;
+    evaluation.checkedClass = c;
     return c;
 }
 

@@ -6,6 +6,8 @@
 // index checked. Both store the same Reals and fail with the same failures.
 #pragma once
 
+#include <cstdint>
+
 #include "core/Tables.h"
 #include "stats/FastEvaluation.h"
 
@@ -19,6 +21,14 @@ struct Evaluation {
     int lastSimulation = 0;  // the last row of the simulation tables
     int lastClass = 0;       // the last column of the class tables
     FastEvaluation fast;     // what the fast evaluation keeps
+
+    // The last simulation and class index checked (0 for none yet), with
+    // the bits of the Real given for it: each is asked for several times in
+    // a row.
+    std::uint32_t checkedSimulationBits = 0;
+    int checkedSimulation = 0;
+    std::uint32_t checkedClassBits = 0;
+    int checkedClass = 0;
 };
 
 // The evaluation of a run whose tables were just created for NSIM, N and
