@@ -569,10 +569,22 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
         s1 = kept.s1;
     } else {
         kept.built = false;
-        const Real expected = expectedMoranI(species);
+        SpeciesTerms& same = evaluation.speciesTerms;
+        if (same.speciesBits != bits(species)) same = SpeciesTerms{bits(species)};
+        // A value formed before for this N is what forming it again gives,
+        // and that did not fail.
+        if (!same.expectedKnown) {
+            same.expected = expectedMoranI(species);
+            same.expectedKnown = true;
+        }
+        const Real expected = same.expected;
         s1 = s1Of(h);
         const VarianceTerms terms = varianceTerms(species, s0, s2, s1);
-        const Real t6 = varianceOffset(species);
+        if (!same.offsetKnown) {
+            same.t6 = varianceOffset(species);
+            same.offsetKnown = true;
+        }
+        const Real t6 = same.t6;
         kept = ClassTerms{true,     species, s0,    s2, h,
                           expected, s1,      terms, t6, classFactors(species, s0, terms, t6, expected)};
     }

@@ -68,6 +68,16 @@ struct ClassTerms {
     ClassFactors factors;  // from the values above
 };
 
+// E(I) and T6, which depend on N alone, as formed for the N whose bits
+// these are (each known once formed without failing).
+struct SpeciesTerms {
+    std::uint32_t speciesBits = 0;
+    bool expectedKnown = false;
+    bool offsetKnown = false;
+    Real expected = 0;
+    Real t6 = 0;
+};
+
 struct FastEvaluation {
     int species = -1;                 // N the matrix below was noted for
     std::vector<Real> distances;      // the DistanceMatrix cells as last noted
@@ -76,6 +86,7 @@ struct FastEvaluation {
     std::vector<std::uint16_t> pairsByDistance;
     std::vector<ClassTerms> terms;  // slot C
     SimulationFactor scale;         // of the N and Q2 of the statistics formed last
+    SpeciesTerms speciesTerms;      // E(I) and T6 of the N formed last
 
     std::uint64_t productsFormed = 0;  // the formings of the moments so far
     int productsSimulation = 0;        // the simulation of the last of them
