@@ -8,13 +8,15 @@ Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Exten
 
 VarianceTerms varianceTerms(const Real species, const Real s0, const Real s2, const Real s1) {
     const Extended n = species;
-    const PowerBase base = powerBase(n);
-    const PowerBase sum = powerBase(s0);
-    const Real t1 = store(((power(base, 2.0f) - 3.0f * n) + 3.0f) * s1);
-    const Real t2 = store((t1 - s2 * n) + power(sum, 2.0f) * 3.0f);
-    const Real t3 = store((power(base, 2.0f) - n) * s1);
-    const Real t4 = store((t3 - (Extended{s2} * 2.0f) * n) + power(sum, 2.0f) * 6.0f);
-    const Real t5 = store((((n + -1.0f) * (n + -2.0f)) * (n + -3.0f)) * power(sum, 2.0f));
+    // Each power is formed once: the same base to the same exponent is the
+    // same value each time, and a square of a Real cannot fail.
+    const Extended nSquared = power(powerBase(n), 2.0f);
+    const Extended s0Squared = power(powerBase(s0), 2.0f);
+    const Real t1 = store(((nSquared - 3.0f * n) + 3.0f) * s1);
+    const Real t2 = store((t1 - s2 * n) + s0Squared * 3.0f);
+    const Real t3 = store((nSquared - n) * s1);
+    const Real t4 = store((t3 - (Extended{s2} * 2.0f) * n) + s0Squared * 6.0f);
+    const Real t5 = store((((n + -1.0f) * (n + -2.0f)) * (n + -3.0f)) * s0Squared);
     return {t2, t4, t5};
 }
 
