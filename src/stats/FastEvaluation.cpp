@@ -32,10 +32,12 @@ namespace vardelm {
 //    in pair-walk order, of P over the pairs of the class alone.
 //    P(a, b) is the Real product z[a] z[b] of the deviations of the
 //    simulation whose moments were formed last: computeMoments stores the
-//    product formed exactly and rounded once, and the direct moments store
-//    it too, or, where one is not finite, fail (and a failure ends the run).
+//    product formed exactly and rounded once, and no product can fail there,
+//    since every deviation's fourth power was stored before (so every
+//    deviation is below 2^32 in magnitude, and every product below 2^64).
 //    So the sums form each product from those deviations, which stay in the
-//    nearest cache, and do not read P.
+//    nearest cache, and the direct moments do not write P, which nothing
+//    else reads.
 // 3. Row sums. A row sum adds N weights of 0 or 1, starting at +0: every
 //    partial sum is a whole number below N <= 127, held exactly, and adding
 //    +0 to +0 gives +0. So a row sum is the count of the class's pairs that
@@ -242,32 +244,6 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
     }
 }
 
-// row[b] = za z[b] for b from `first` to `last`, in Real (see above), four
-// in each vector operation: each lane is the same correctly rounded product.
-void multiplyRow(Real* const row, const Real* const z, const Real za, const int first, const int last) {
-    using Lanes = Real __attribute__((vector_size(16)));
-    const Lanes scale = {za, za, za, za};
-    int b = first;
-    for (; b + 7 <= last; b += 8) {
-        Lanes low;
-        Lanes high;
-        std::memcpy(&low, z + b, sizeof low);
-        std::memcpy(&high, z + b + 4, sizeof high);
-        low *= scale;
-        high *= scale;
-        std::memcpy(row + b, &low, sizeof low);
-        std::memcpy(row + b + 4, &high, sizeof high);
-    }
-    if (b + 3 <= last) {
-        Lanes lanes;
-        std::memcpy(&lanes, z + b, sizeof lanes);
-        lanes *= scale;
-        std::memcpy(row + b, &lanes, sizeof lanes);
-        b += 4;
-    }
-    for (; b <= last; ++b) row[b] = za * z[b];
-}
-
 // sum + productOf(z, cells[0]) + productOf(z, cells[1]) + ..., added in that order in
 // Real (see above): first the few beyond a multiple of eight, then eight in
 // each step of the loop.
@@ -449,27 +425,7 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
     }
 
     tables.kurtosis.cells[at(tables.kurtosis, i, 0)] = kurtosisOf(q4, q2, static_cast<Real>(n));
-
-    RealTable& p = tables.crossProducts;
-    Real* const product = p.cells.data();
-    // No product exceeds the square of the largest deviation; while that is
-    // below the largest Real, no product can overflow.
-    Real largest = 0;
-    for (int a = 1; a <= n; ++a) largest = std::max(largest, std::fabs(z[a]));
-    if (static_cast<double>(largest) * static_cast<double>(largest) < static_cast<double>(FLT_MAX)) {
-        for (int a = 1; a < n; ++a) multiplyRow(product + at(p, a, 0), z, z[a], a + 1, n);
-        return;
-    }
-    bool finite = true;
-    for (int a = 1; a < n; ++a)
-        for (int b = a + 1; b <= n; ++b) {
-            const Real cross = z[a] * z[b];
-            finite = finite && std::isfinite(cross);
-            product[at(p, a, b)] = cross;
-        }
-    if (finite) return;
-    for (int a = 1; a < n; ++a)
-        for (int b = a + 1; b <= n; ++b) product[at(p, a, b)] = crossProduct(z[a], z[b]);
+    // The cross products are formed where the class sums need them (2).
 }
 
 void noteDistanceMatrix(FastEvaluation& evaluation, const AnalysisTables& tables, const int species) {

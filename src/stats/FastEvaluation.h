@@ -13,8 +13,8 @@
 // once for a matrix and kept, and a simulation only adds up its cross
 // products over the pairs of each class (G, four classes at a time) and
 // evaluates the statistics.
-// The tables Wc, Pw and D, which nothing reads once a class is built, are
-// not written.
+// The tables P, Wc, Pw and D, which nothing reads once a class is built,
+// are not written: the sums form each product from the deviations.
 #pragma once
 
 #include <cstdint>
@@ -111,9 +111,9 @@ struct FastEvaluation {
     std::vector<bool> rowSquaresNearWhole;
 };
 
-// Deviations, their powers and sums, the kurtosis and the cross products of
-// simulation i, as computeMoments leaves them. The tables hold row i and
-// species 1 to n.
+// Deviations, their powers and sums and the kurtosis of simulation i, as
+// computeMoments leaves them (the cross products P are not written). The
+// tables hold row i and species 1 to n.
 void computeMomentsDirect(AnalysisTables& tables, int simulation, int species);
 
 // After the distance file was read for a simulation: keeps the classes found

@@ -130,12 +130,11 @@ Outcome runFast(StatsRun& run, const RunInput& input, FastEvaluation& evaluation
     return runFast(run, input, evaluation, reading);
 }
 
-// Every table except the scratch ones of a class (Wc, Pw, D), which nothing
-// reads once the class is built.
+// Every table except the scratch ones of a class (P, Wc, Pw, D), which
+// nothing reads once the class is built.
 std::vector<std::pair<const char*, const RealTable*>> resultTables(const AnalysisTables& t) {
     return {{"X", &t.values},
             {"Z", &t.deviations},
-            {"P", &t.crossProducts},
             {"W", &t.distances},
             {"M", &t.mean},
             {"B2", &t.kurtosis},
