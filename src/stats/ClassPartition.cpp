@@ -17,13 +17,30 @@ constexpr std::size_t kSearches = 8;
 // limitsAtOrBelow of eight distances at once: the searches take the same
 // steps, and the comparisons of a step do not wait on one another.
 void searchTogether(const Real* const limits, const int count, const Real* const distance, int* const found) {
-    int first[kSearches] = {};
+    int f0 = 0;
+    int f1 = 0;
+    int f2 = 0;
+    int f3 = 0;
+    int f4 = 0;
+    int f5 = 0;
+    int f6 = 0;
+    int f7 = 0;
+    const auto step = [limits](int& first, const int half, const Real d) {
+        first += half & -static_cast<int>(limits[first + half - 1] <= d);
+    };
     for (int length = count; length > 1;) {
         const int half = length / 2;
-        for (std::size_t m = 0; m < kSearches; ++m)
-            first[m] += half & -static_cast<int>(limits[first[m] + half - 1] <= distance[m]);
+        step(f0, half, distance[0]);
+        step(f1, half, distance[1]);
+        step(f2, half, distance[2]);
+        step(f3, half, distance[3]);
+        step(f4, half, distance[4]);
+        step(f5, half, distance[5]);
+        step(f6, half, distance[6]);
+        step(f7, half, distance[7]);
         length -= half;
     }
+    const int first[kSearches] = {f0, f1, f2, f3, f4, f5, f6, f7};
     for (std::size_t m = 0; m < kSearches; ++m) found[m] = first[m] + static_cast<int>(limits[first[m]] <= distance[m]);
 }
 
