@@ -425,7 +425,7 @@ TEST(FastEvaluation, AgreesOnManyClassesSummedTogether) {
 // The sums formed together pad short classes with the product of species
 // 0's deviation Z(i, 0), which nothing writes; should it hold something
 // other than a zero, the sums must not take it.
-TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
+TEST(FastEvaluation, TakesNothingFromTheDeviationOfSpeciesZero) {
     RandomRuns random(8);
     const int n = 40;
     Matrix d(n, std::vector<Real>(n));
@@ -433,7 +433,7 @@ TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
         for (Real& x : row) x = random.uniform(0, 4);
     const std::vector<std::vector<Real>> values = {random.values(n), random.values(n)};
     const std::vector<Real> limits = {0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4};
-    for (const Real corner : {0.0f, -0.0f, 1.0f, 1e-30f}) {
+    for (const Real speciesZero : {0.0f, -0.0f, 1.0f, 1e-30f}) {
         StatsRun literal = makeStatsRun(values, d, limits);
         StatsRun fast = literal;
         for (StatsRun* run : {&literal, &fast}) {
@@ -441,16 +441,16 @@ TEST(FastEvaluation, TakesNothingFromTheCornerOfTheProducts) {
             Evaluation evaluation = startEvaluation(mode, run->tables, run->simulations, run->species, run->classes);
             for (Real i = 1; i <= run->simulations; i = i + 1) {
                 evaluateMoments(evaluation, run->tables, i);
-                cell(run->tables.deviations, i, 0) = corner;
+                cell(run->tables.deviations, i, 0) = speciesZero;
                 useDistanceMatrix(evaluation, run->tables);
                 for (Real k = 1; k <= run->classes; k = k + 1) evaluateClassSums(evaluation, run->tables, i, k);
             }
             // With a zero there, the sums of these classes are formed together.
-            if (mode == EvaluationMode::Fast && corner == 0) {
+            if (mode == EvaluationMode::Fast && speciesZero == 0) {
                 EXPECT_TRUE(evaluation.fast.scheduled && evaluation.fast.scheduleWorthwhile);
             }
         }
-        EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << corner;
+        EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << speciesZero;
     }
 }
 
