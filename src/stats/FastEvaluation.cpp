@@ -535,7 +535,11 @@ void computeStatisticsDirect(FastEvaluation& evaluation, AnalysisTables& tables,
         }
         const Real expected = same.expected;
         s1 = s1Of(h);
-        const VarianceTerms terms = varianceTerms(species, s0, s2, s1);
+        if (!same.squareKnown) {
+            same.speciesSquared = speciesSquared(species);
+            same.squareKnown = true;
+        }
+        const VarianceTerms terms = varianceTerms(species, same.speciesSquared, s0, s2, s1);
         if (!same.offsetKnown) {
             same.t6 = varianceOffset(species);
             same.offsetKnown = true;

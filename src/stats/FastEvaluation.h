@@ -68,14 +68,16 @@ struct ClassTerms {
     ClassFactors factors;  // from the values above
 };
 
-// E(I) and T6, which depend on N alone, as formed for the N whose bits
-// these are (each known once formed without failing).
+// E(I), T6 and N squared, which depend on N alone, as formed for the N
+// whose bits these are (each known once formed without failing).
 struct SpeciesTerms {
     std::uint32_t speciesBits = 0;
     bool expectedKnown = false;
     bool offsetKnown = false;
+    bool squareKnown = false;
     Real expected = 0;
     Real t6 = 0;
+    Extended speciesSquared = 0;  // power(N, 2)
 };
 
 struct FastEvaluation {

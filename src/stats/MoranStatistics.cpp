@@ -6,11 +6,16 @@ Real expectedMoranI(const Real species) { return store(-power(Extended{species} 
 
 Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
 
+// Each power is formed once: the same base to the same exponent is the same
+// value each time, and a square of a Real cannot fail.
+Extended speciesSquared(const Real species) { return power(powerBase(species), 2.0f); }
+
 VarianceTerms varianceTerms(const Real species, const Real s0, const Real s2, const Real s1) {
+    return varianceTerms(species, speciesSquared(species), s0, s2, s1);
+}
+
+VarianceTerms varianceTerms(const Real species, const Extended nSquared, const Real s0, const Real s2, const Real s1) {
     const Extended n = species;
-    // Each power is formed once: the same base to the same exponent is the
-    // same value each time, and a square of a Real cannot fail.
-    const Extended nSquared = power(powerBase(n), 2.0f);
     const Extended s0Squared = power(powerBase(s0), 2.0f);
     const Real t1 = store(((nSquared - 3.0f * n) + 3.0f) * s1);
     const Real t2 = store((t1 - s2 * n) + s0Squared * 3.0f);

@@ -27,6 +27,11 @@ struct VarianceTerms {
 };
 VarianceTerms varianceTerms(Real species, Real s0, Real s2, Real s1);
 
+// The same, with N to the power 2 as speciesSquared gives it, formed once
+// for several classes.
+Extended speciesSquared(Real species);
+VarianceTerms varianceTerms(Real species, Extended speciesSquared, Real s0, Real s2, Real s1);
+
 // V = (N T2 - B2 T4) / T5 + T6.
 inline Real randomisationVariance(const Real species, const Real kurtosis, const VarianceTerms& terms, const Real t6) {
     const Extended n = species;
