@@ -10,18 +10,19 @@ namespace vardelm {
 
 namespace {
 
+// The address sanitizer must see every table as a block of its own.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRegionUsed = false;
+#define VARDELM_TABLE_REGION 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kRegionUsed = false;
-#else
-constexpr bool kRegionUsed = true;
+#define VARDELM_TABLE_REGION 0
 #endif
-#else
-constexpr bool kRegionUsed = true;
+#endif
+#ifndef VARDELM_TABLE_REGION
+#define VARDELM_TABLE_REGION 1
 #endif
 
+#if VARDELM_TABLE_REGION
 constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
 constexpr std::size_t kBlockAlignment = 64;
 
@@ -63,10 +64,13 @@ bool inRegion(const Region& shared, const void* memory) {
     return shared.start != nullptr && byte >= shared.start && byte < shared.start + kRegionBytes;
 }
 
+#endif
+
 }  // namespace
 
 void* takeTableMemory(const std::size_t bytes) noexcept {
-    if constexpr (kRegionUsed) {
+#if VARDELM_TABLE_REGION
+    {
         Region& shared = region();
         const std::lock_guard<std::mutex> lock(shared.guard);
         if (!shared.tried) {
@@ -81,12 +85,14 @@ void* takeTableMemory(const std::size_t bytes) noexcept {
             return block;
         }
     }
+#endif
     return std::calloc(bytes > 0 ? bytes : 1, 1);
 }
 
 void giveBackTableMemory(void* const memory, std::size_t) noexcept {
     if (memory == nullptr) return;
-    if constexpr (kRegionUsed) {
+#if VARDELM_TABLE_REGION
+    {
         Region& shared = region();
         const std::lock_guard<std::mutex> lock(shared.guard);
         if (inRegion(shared, memory)) {
@@ -97,6 +103,7 @@ void giveBackTableMemory(void* const memory, std::size_t) noexcept {
             return;
         }
     }
+#endif
     std::free(memory);
 }
 
