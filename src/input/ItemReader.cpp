@@ -2,12 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/RunError.h"
 #include "text/NumberSyntax.h"
@@ -152,6 +146,7 @@ inline std::size_t shortItemEnd(const ItemStream& stream, std::size_t position, 
     return position;
 }
 
+#if defined(__SSE2__)
 // Where the digits are among the 64 bytes of the block from `base` on: bit
 // k for byte base + k. Items are taken with the help of this mask where they
 // can be (takeItemsByChunks, below): the runs of digits give where the whole
@@ -161,6 +156,11 @@ struct DigitBytes {
     std::size_t base = 0;
     std::uint64_t digits = 0;
 };
+
+// The powers of ten for the places of such items, as integers and as doubles.
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+#endif
 
 }  // namespace
 
@@ -240,7 +240,6 @@ inline std::uint64_t valueOfDigitsBefore(const unsigned char* const end, const u
 // count.
 std::size_t takeItemsByChunks(const ItemStream& stream, std::size_t& position, Real* const values,
                               const std::size_t count) {
-    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     const unsigned char* const block = stream.block;
     DigitBytes bytes;
     bool looked = false;
@@ -259,7 +258,7 @@ std::size_t takeItemsByChunks(const ItemStream& stream, std::size_t& position, R
         const auto offset = static_cast<unsigned>(at - bytes.base);
         const unsigned char first = text[offset];
         if (first == ' ') break;  // the item rules skip blanks first
-        const unsigned start = offset + ((first == '-') | (first == '+') ? 1 : 0);
+        const unsigned start = offset + static_cast<unsigned>((first == '-') | (first == '+'));
         // Each run of digits is measured before anything behind it is read:
         // all the bytes read are then inside the 64.
         const std::uint64_t others = ~bytes.digits;
@@ -280,9 +279,9 @@ std::size_t takeItemsByChunks(const ItemStream& stream, std::size_t& position, R
         } else if (separator != ',' && separator != '\n') {
             break;
         }
-        const std::uint64_t mantissa = valueOfDigitsBefore(text + pointAt, wholeDigits) * kPowers[places] +
+        const std::uint64_t mantissa = valueOfDigitsBefore(text + pointAt, wholeDigits) * kPowersOfTen[places] +
                                        valueOfDigitsBefore(text + end, places);
-        const double magnitude = static_cast<double>(mantissa) / detail::kExactPowers[places];
+        const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[places];
         const double value = first == '-' && mantissa != 0 ? -magnitude : magnitude;
         // As toReal rounds it, far inside the Real range.
         values[taken] = static_cast<Real>(value);

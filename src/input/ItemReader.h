@@ -16,6 +16,9 @@
 
 #include <cstddef>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>  // for the compares of 16 bytes at once in ItemReader.cpp
+#endif
 
 #include "core/Arithmetic.h"
 #include "input/AlignedBytes.h"

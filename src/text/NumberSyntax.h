@@ -48,21 +48,15 @@ inline Real toReal(double value);
 
 namespace detail {
 
-// 10^0 to 10^22, each an exact double.
-inline constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The value of eight decimal digits, one a byte (0 to 9), the first in the
-// lowest byte: pairs, then fours, then all eight.
+// The value of eight digits, one a byte (0 to 9), the first lowest; zeros below fewer digits lead.
 inline std::uint64_t valueOfEightDigits(std::uint64_t x) {
-    x = x * 10 + (x >> 8);
+    x = x * 10 + (x >> 8);  // pairs, then fours, then all eight
     return (((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
             (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
            32;
 }
 
-// Adds the decimal digits from `text` on to `mantissa` (which wraps beyond
-// 19 of them); returns where they stop.
+// Adds the digits from `text` on to `mantissa` (which wraps beyond 19 of them); returns where they stop.
 inline const char* addDigitsOneByOne(const char* text, const char* const end, std::uint64_t& mantissa) {
     for (; text != end && static_cast<unsigned char>(*text - '0') <= 9; ++text)
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*text - '0');
@@ -85,7 +79,6 @@ inline const char* addDigits(const char* text, const char* const end, std::uint6
             if (others != 0) {
                 const int count = std::countr_zero(others) / 8;
                 if (count == 0) return text;
-                // The digits moved up to the top bytes, zeros below them.
                 mantissa = mantissa * kPowers[count] + valueOfEightDigits(digits << (64 - 8 * count));
                 return text + count;
             }
@@ -97,6 +90,8 @@ inline const char* addDigits(const char* text, const char* const end, std::uint6
 }  // namespace detail
 
 [[gnu::always_inline]] inline const char* scanShortForm(const char* text, const char* const end, double& value) {
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // One IEEE division rounds correctly only where doubles are evaluated as doubles.
     if constexpr (FLT_EVAL_METHOD != 0) return nullptr;
     bool negative = false;
@@ -127,7 +122,7 @@ inline const char* addDigits(const char* text, const char* const end, std::uint6
         value = 0.0;
         return text;
     }
-    const double magnitude = static_cast<double>(mantissa) / detail::kExactPowers[afterPoint];
+    const double magnitude = static_cast<double>(mantissa) / kExactPowers[afterPoint];
     value = negative ? -magnitude : magnitude;
     return text;
 }
