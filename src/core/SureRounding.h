@@ -5,8 +5,6 @@
 #pragma once
 
 #include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 #include "core/Arithmetic.h"
@@ -28,8 +26,11 @@ inline bool roundsSurely(const double close, const double error, Real& nearest) 
     nearest = static_cast<Real>(close);
     const auto low = static_cast<Real>(close - error);
     const auto high = static_cast<Real>(close + error);
-    return std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high) && std::fabs(low) <= FLT_MAX &&
-           low != 0;
+    const auto pattern = std::bit_cast<std::uint32_t>(low);
+    // The magnitude's bits of a finite Real other than zero: 1 to those of
+    // the largest Real.
+    constexpr std::uint32_t kLargest = 0x7F7FFFFFu;
+    return pattern == std::bit_cast<std::uint32_t>(high) && (pattern & 0x7FFFFFFFu) - 1u < kLargest;
 }
 
 // 2^-50: 8 units of rounding to a double (2^-53 relative, at most). The
