@@ -9,6 +9,7 @@
 #include "stats/ClassPartition.h"
 #include "stats/ClassWeights.h"
 #include "stats/DeviationsInBlocks.h"
+#include "stats/KurtosisInDoubles.h"
 #include "stats/Moments.h"
 #include "stats/PairCode.h"
 
@@ -48,7 +49,8 @@ namespace vardelm {
 //    adds that Real once for each of the 2 * count non-zero weights.
 // 5. Failures. The moments are the same operations in the same order, or
 //    blocks of them that are sure to store the same Reals and not to fail
-//    (DeviationsInBlocks.h), and a block that is not sure is redone. Of
+//    (DeviationsInBlocks.h), and a block that is not sure is redone; the
+//    kurtosis likewise (KurtosisInDoubles.h). Of
 //    the class sums only the additions of G could fail, and they are the
 //    same additions in the same order (the skipped ones add a zero to a
 //    finite sum and cannot fail). The statistics are the same expressions
@@ -424,7 +426,9 @@ void computeMomentsDirect(AnalysisTables& tables, const int simulation, const in
             for (int b = a; b < a + count; ++b) addDeviation(x[b], mean, z[b], z4[b], z2[b], q4, q2, storedPowerDirect);
     }
 
-    tables.kurtosis.cells[at(tables.kurtosis, i, 0)] = kurtosisOf(q4, q2, static_cast<Real>(n));
+    Real kurtosis = 0;
+    if (!kurtosisInDoubles(q4, q2, static_cast<Real>(n), kurtosis)) kurtosis = kurtosisOf(q4, q2, static_cast<Real>(n));
+    tables.kurtosis.cells[at(tables.kurtosis, i, 0)] = kurtosis;
     // The cross products are formed where the class sums need them (2).
 }
 
