@@ -18,7 +18,7 @@ namespace vardelm {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(20);
-constexpr std::size_t kStreamFlushSize = 1 << 16;
+constexpr std::size_t kStreamFlushSize = 1 << 18;
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
@@ -57,18 +57,17 @@ void flushStream(ConsoleDialog& console) {
 
 // The transcript of a batch run is mostly short items and line ends, many
 // thousands of them: they are copied into the block, which goes out whenever
-// it is full.
-void streamBytes(ConsoleDialog& console, const std::string_view text) {
-    if (text.empty()) return;
-    if (text.size() > console.stream.size() - console.streamLength) {
-        flushStream(console);
-        if (text.size() > console.stream.size()) {
-            writeBytes(STDOUT_FILENO, text);
-            return;
-        }
+// it is full, whole, so that a file written from its start is written in
+// whole pages (the host takes a write that begins or ends inside a page
+// markedly more slowly).
+void streamBytes(ConsoleDialog& console, std::string_view text) {
+    while (!text.empty()) {
+        if (console.streamLength == console.stream.size()) flushStream(console);
+        const std::size_t taken = std::min(text.size(), console.stream.size() - console.streamLength);
+        std::memcpy(console.stream.data() + console.streamLength, text.data(), taken);
+        console.streamLength += taken;
+        text.remove_prefix(taken);
     }
-    std::memcpy(console.stream.data() + console.streamLength, text.data(), text.size());
-    console.streamLength += text.size();
 }
 
 void streamLineEnd(ConsoleDialog& console) {

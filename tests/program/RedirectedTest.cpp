@@ -249,9 +249,9 @@ TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
 TEST(Redirected, ProcessingRowsOfManySimulationsFollowTheSimulation) {
     ScratchFolder folder;
     RedirectedResult result;
-    EXPECT_TRUE(runsSimulations(folder, 400, result));
+    EXPECT_TRUE(runsSimulations(folder, 3000, result));
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_GT(result.output.size(), std::size_t{1} << 16);
+    EXPECT_GT(result.output.size(), std::size_t{2} << 18);  // several output blocks
 }
 
 struct ExhaustedCase {
