@@ -118,11 +118,10 @@ TEST(StatisticsInDoubles, GiveTheRealsOfTheExtendedFormulas) {
     EXPECT_GT(tally.refused, 50000);
 }
 
-// I = G * 1.5 exactly (N 9, Q2 4, S0 3), halfway between two Reals for
-// every odd G from 2^23 to 4/3 2^23. Both formats round 1/3 or G/12 on the
+// I = G * 1.5 exactly (N 9, Q2 2, S0 6), halfway between two Reals for
+// every odd G from 2^23 to 4/3 2^23. Both formats round 1/6 or G/12 on the
 // way, to either side of that point: only the margin refuses the doubles
-// there. Around it, G's neighbours one unit below 2^-24 away give values
-// the doubles settle.
+// there. The even G between them give Reals, which the doubles settle.
 TEST(StatisticsInDoubles, RefuseAnIHalfwayBetweenTwoReals) {
     Tally tally;
     for (std::uint32_t k = 1; k < 0x200000u; k += 97) {
