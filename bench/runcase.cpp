@@ -20,6 +20,15 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
+    // The standard input and output are opened before the clock starts:
+    // emptying the output of the run before (a transcript of over a megabyte
+    // for the largest case) is the harness's work, not the program's.
+    const int input = open(argv[2], O_RDONLY);
+    const int output = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0) {
+        std::perror(input < 0 ? argv[2] : argv[3]);
+        return 2;
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) {
@@ -27,14 +36,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child == 0) {
-        const int input = open(argv[2], O_RDONLY);
-        const int output = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0) _exit(127);
+        if (dup2(input, 0) < 0 || dup2(output, 1) < 0) _exit(127);
         close(input);
         close(output);
         execv(argv[4], argv + 4);
         _exit(127);
     }
+    close(input);
+    close(output);
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) < 0) {
