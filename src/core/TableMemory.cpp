@@ -27,14 +27,17 @@ constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
 constexpr std::size_t kBlockAlignment = 64;
 
 // The region, taken at the first table. Blocks are handed out one after the
-// other; when every block is back, the used part is cleared again (given
-// back to the host, which hands it over as +0) and handed out anew.
+// other; once every block is back, the used part is cleared again (given back
+// to the host, which hands it over as +0) when the next block is asked for,
+// and handed out anew. A run gives its tables back only as it ends, when
+// there is nothing to clear for.
 struct Region {
     std::mutex guard;
     bool tried = false;
     char* start = nullptr;
     std::size_t used = 0;
     std::size_t blocksOut = 0;
+    bool allBack = false;  // every block handed out is back
 };
 
 Region& region() {
@@ -78,6 +81,11 @@ void* takeTableMemory(const std::size_t bytes) noexcept {
             shared.start = mapRegion();
         }
         const std::size_t rounded = (bytes + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+        if (shared.allBack) {
+            ::madvise(shared.start, shared.used, MADV_DONTNEED);
+            shared.used = 0;
+            shared.allBack = false;
+        }
         if (shared.start != nullptr && rounded > 0 && rounded <= kRegionBytes - shared.used) {
             char* const block = shared.start + shared.used;
             shared.used += rounded;
@@ -96,10 +104,7 @@ void giveBackTableMemory(void* const memory, std::size_t) noexcept {
         Region& shared = region();
         const std::lock_guard<std::mutex> lock(shared.guard);
         if (inRegion(shared, memory)) {
-            if (--shared.blocksOut == 0) {
-                ::madvise(shared.start, shared.used, MADV_DONTNEED);
-                shared.used = 0;
-            }
+            if (--shared.blocksOut == 0) shared.allBack = true;
             return;
         }
     }
