@@ -26,11 +26,7 @@ void writeCorrelogramLine(AppendFile& file, const AnalysisTables& tables, const 
         const std::size_t room = formattedRoom(field);
         std::size_t length = lines.length;
         for (std::size_t c = 2; c <= count; ++c) {
-            if (length + room > sizeof lines.text) {
-                lines.length = length;
-                handOver(lines);
-                length = 0;
-            }
+            length = roomFor(lines, length, room);
             length = putField(lines.text, length, field, words, mi[c]);
         }
         lines.length = length;

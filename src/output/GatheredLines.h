@@ -35,6 +35,16 @@ inline void addField(GatheredLines& lines, const FixedField& field, const Real v
     }
 }
 
+// Room for `room` more characters after the first `length` of the block:
+// what is gathered up to there is handed over first when they would not fit.
+// The length to go on from.
+inline std::size_t roomFor(GatheredLines& lines, const std::size_t length, const std::size_t room) {
+    if (length + room <= sizeof lines.text) return length;
+    lines.length = length;
+    handOver(lines);
+    return 0;
+}
+
 // The text of one field written at text + length, through the word table
 // (tableOf(field.words)) when it gives the text; the length after it. The
 // text has room for formattedRoom(field) characters from there on.

@@ -34,11 +34,7 @@ void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const 
         const std::size_t lineRoom = 3 * formattedRoom(field) + 2;
         std::size_t length = lines.length;
         for (std::size_t c = 1; c <= count; ++c) {
-            if (length + lineRoom > sizeof lines.text) {
-                lines.length = length;
-                handOver(lines);
-                length = 0;
-            }
+            length = roomFor(lines, length, lineRoom);
             if (c > 1) length = putField(lines.text, length, field, words, mi[c]);
             length = putField(lines.text, length, field, words, sd[c]);
             length = putField(lines.text, length, field, words, zs[c]);
