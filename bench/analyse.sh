@@ -13,7 +13,7 @@ build=${BUILD:-build}
 repeat=${REPEAT:-3}
 species=2000 simulations=1000 classes=20
 
-cmake --build "$build" -j2 --target vardelm_companion >/dev/null
+cmake --build "$build" -j2 --target vardelm >/dev/null
 vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

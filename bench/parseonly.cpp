@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "input/NumberReader.h"
+#include "classic/input/NumberReader.h"
 
 using namespace vardelm;
 

@@ -17,7 +17,7 @@ repeat=${REPEAT:-3}
 sample=${SAMPLE:-5}
 species=200 simulations=1000 classes=10 permutations=999
 
-cmake --build "$build" -j2 --target vardelm_companion >/dev/null
+cmake --build "$build" -j2 --target vardelm >/dev/null
 vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -32,7 +32,7 @@ peer=${PEER:-1}
 
 log=$(mktemp)
 if ! { [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >"$log" 2>&1 ||
-   ! cmake --build "$build" -j2 --target vardelm runcase floor parseonly >>"$log" 2>&1; then
+   ! cmake --build "$build" -j2 --target VARDELM2 runcase floor parseonly >>"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   exit 1

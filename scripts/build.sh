@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target vardelm
+cmake --build build -j"$(nproc)" --target VARDELM2
 ln -sfn ../build/VARDELM2.EXE examples/VARDELM2.EXE

@@ -10,9 +10,9 @@ cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_TESTS=OFF -
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
-  # The tree reader's NCL headers do not compile with clang 14: src/tree is
+  # The tree reader's NCL headers do not compile with clang 14: src/companion/tree is
   # left to the compiler's own warnings.
-  mapfile -t files < <(find src -name '*.cpp' -not -path 'src/tree/*' | sort)
+  mapfile -t files < <(find src -name '*.cpp' -not -path 'src/companion/tree/*' | sort)
 fi
 # clang 14 lacks the builtin behind <source_location>: the fuzz build's stand-in.
 shim="$PWD/tests/fuzz/SourceLocationShim.h"

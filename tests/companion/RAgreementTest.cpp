@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "CompanionRun.h"
-#include "study/StudyCsv.h"
+#include "companion/study/StudyCsv.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/KeyDecoder.h"
+#include "classic/console/KeyDecoder.h"
 
 #include <gtest/gtest.h>
 

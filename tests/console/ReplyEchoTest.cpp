@@ -1,4 +1,4 @@
-#include "console/ReplyEcho.h"
+#include "classic/console/ReplyEcho.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/ReplyEditor.h"
+#include "classic/console/ReplyEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/ReplyParsing.h"
+#include "classic/console/ReplyParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/ScreenModel.h"
+#include "classic/console/ScreenModel.h"
 
 using namespace vardelm;
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "console/ScreenModel.h"
-#include "console/ScreenRenderer.h"
+#include "classic/console/ScreenModel.h"
+#include "classic/console/ScreenRenderer.h"
 #include "text/CodePage437.h"
 
 using namespace vardelm;

@@ -1,4 +1,4 @@
-#include "console/Terminal.h"
+#include "classic/console/Terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "ReferenceFormats.h"
-#include "console/ReplyParsing.h"
+#include "classic/console/ReplyParsing.h"
 #include "core/RunError.h"
 #include "text/FreeLayout.h"
 

@@ -16,7 +16,7 @@
 
 #include "FuzzSupport.h"
 #include "core/RunError.h"
-#include "input/ItemReader.h"
+#include "classic/input/ItemReader.h"
 #include "text/NumberSyntax.h"
 
 using namespace vardelm;

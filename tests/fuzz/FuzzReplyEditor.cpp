@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "console/KeyDecoder.h"
-#include "console/ReplyEcho.h"
-#include "console/ReplyEditor.h"
+#include "classic/console/KeyDecoder.h"
+#include "classic/console/ReplyEcho.h"
+#include "classic/console/ReplyEditor.h"
 
 using namespace vardelm;
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "console/ReplyParsing.h"
+#include "classic/console/ReplyParsing.h"
 #include "core/RunError.h"
 
 using namespace vardelm;

@@ -1,4 +1,4 @@
-#include "input/DataFile.h"
+#include "classic/input/DataFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/DistanceFile.h"
+#include "classic/input/DistanceFile.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "input/DataFile.h"
-#include "input/DistanceFile.h"
+#include "classic/input/DataFile.h"
+#include "classic/input/DistanceFile.h"
 #include "input/InputFixtures.h"
-#include "input/NumberReader.h"
+#include "classic/input/NumberReader.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

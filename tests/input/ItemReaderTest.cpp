@@ -1,4 +1,4 @@
-#include "input/ItemReader.h"
+#include "classic/input/ItemReader.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "input/DistanceFile.h"
+#include "classic/input/DistanceFile.h"
 #include "input/InputFixtures.h"
-#include "input/ItemReader.h"
-#include "input/KeptDistanceReading.h"
+#include "classic/input/ItemReader.h"
+#include "classic/input/KeptDistanceReading.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

@@ -1,4 +1,4 @@
-#include "input/NumberReader.h"
+#include "classic/input/NumberReader.h"
 
 #include <gtest/gtest.h>
 

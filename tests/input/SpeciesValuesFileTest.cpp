@@ -2,7 +2,7 @@
 // reach their species by name, and a file that cannot be used says where.
 #include <gtest/gtest.h>
 
-#include "input/SpeciesValuesFile.h"
+#include "companion/files/SpeciesValuesFile.h"
 
 using namespace vardelm;
 

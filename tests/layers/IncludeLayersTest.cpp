@@ -17,22 +17,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What each folder may include besides itself; "" is src/ itself (the
-// entry point of VARDELM2.EXE). The companion's folders sit beside run and
-// never use the console.
+// What each folder may include besides itself. The shared layers (core,
+// text, host) sit below both programs; src/classic holds what VARDELM2.EXE
+// alone uses ("classic" itself is its entry point); src/companion holds
+// vardelm, whose classic mode writes the classic files with the classic
+// program's own code and never uses its console.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"core", {}},
     {"text", {"core"}},
-    {"stats", {"core"}},
     {"host", {"core", "text"}},
-    {"console", {"core", "text"}},
-    {"input", {"core", "text", "host", "stats"}},
-    {"output", {"core", "text", "host"}},
-    {"tree", {"core", "text", "host"}},
-    {"study", {"core", "text", "stats", "host", "input", "output", "tree"}},
-    {"run", {"core", "text", "stats", "host", "console", "input", "output"}},
-    {"companion", {"core", "text", "stats", "host", "input", "output", "tree", "study"}},
-    {"", {"run"}},
+    {"classic/stats", {"core"}},
+    {"classic/console", {"core", "text"}},
+    {"classic/input", {"core", "text", "host", "classic/stats"}},
+    {"classic/output", {"core", "text", "host"}},
+    {"classic/run", {"core", "text", "host", "classic/stats", "classic/console", "classic/input", "classic/output"}},
+    {"classic", {"classic/run"}},
+    {"companion/study", {"core", "text", "classic/stats"}},
+    {"companion/tree", {"core", "text"}},
+    {"companion/files",
+     {"core", "text", "host", "classic/stats", "classic/input", "classic/output", "companion/study", "companion/tree"}},
+    {"companion/cli",
+     {"core", "text", "host", "classic/output", "companion/study", "companion/tree", "companion/files"}},
 };
 
 struct Include {
@@ -63,9 +68,15 @@ std::vector<Include> includesUnder(const fs::path& root) {
     return found;
 }
 
+// The layer of a path under src/: its first folder, or its first two where
+// the first is a program's (classic/, companion/).
 std::string folderOf(const std::string& path) {
     const auto slash = path.find('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
+    if (slash == std::string::npos) return "";
+    const std::string first = path.substr(0, slash);
+    if (first != "classic" && first != "companion") return first;
+    const auto second = path.find('/', slash + 1);
+    return second == std::string::npos ? first : path.substr(0, second);
 }
 
 // The breaches of the table among `includes`, one line each.
@@ -93,21 +104,27 @@ TEST(IncludeLayers, EveryIncludeUnderSrcRunsDownwards) {
 // The check itself, on includes made up for it.
 TEST(IncludeLayers, CatchesUpwardIncludesAndUnknownFolders) {
     const std::vector<Include> includes = {
-        {"stats/Moments.h", 1, "core/Tables.h"},      // down
-        {"stats/Moments.cpp", 1, "stats/Moments.h"},  // its own folder
-        {"stats/Moments.cpp", 2, "Moments.h"},        // its own folder, unnamed
-        {"main.cpp", 1, "run/AnalysisRun.h"},         // the entry point
-        {"core/Tables.h", 3, "stats/Moments.h"},      // up
-        {"companion/main.cpp", 4, "console/Keys.h"},  // beside, never the console
-        {"input/DataFile.cpp", 5, "input2/Other.h"},  // a folder it may not use
-        {"newfolder/Thing.cpp", 6, "core/Tables.h"},  // no place in the table
+        {"classic/stats/Moments.h", 1, "core/Tables.h"},                      // down
+        {"classic/stats/Moments.cpp", 1, "classic/stats/Moments.h"},          // its own folder
+        {"classic/stats/Moments.cpp", 2, "Moments.h"},                        // its own folder, unnamed
+        {"classic/main.cpp", 1, "classic/run/AnalysisRun.h"},                 // the entry point
+        {"companion/cli/Analyse.cpp", 1, "companion/study/Classes.h"},        // down, inside the companion
+        {"core/Tables.h", 3, "classic/stats/Moments.h"},                      // up
+        {"companion/cli/main.cpp", 4, "classic/console/Keys.h"},              // beside, never the console
+        {"classic/input/DataFile.cpp", 5, "classic/input2/Other.h"},          // a folder it may not use
+        {"companion/study/Classes.cpp", 6, "companion/files/OutputFile.h"},   // up, inside the companion
+        {"newfolder/Thing.cpp", 7, "core/Tables.h"},                          // no place in the table
     };
     const std::vector<std::string> breaches = upwardIncludes(includes);
     const std::vector<std::string> expected = {
-        "core/Tables.h:3 includes stats/Moments.h: src/core may not include src/stats",
-        "companion/main.cpp:4 includes console/Keys.h: src/companion may not include src/console",
-        "input/DataFile.cpp:5 includes input2/Other.h: src/input may not include src/input2",
-        "newfolder/Thing.cpp:6 includes core/Tables.h: src/newfolder has no layer in the table",
+        "core/Tables.h:3 includes classic/stats/Moments.h: src/core may not include src/classic/stats",
+        "companion/cli/main.cpp:4 includes classic/console/Keys.h: src/companion/cli may not include "
+        "src/classic/console",
+        "classic/input/DataFile.cpp:5 includes classic/input2/Other.h: src/classic/input may not include "
+        "src/classic/input2",
+        "companion/study/Classes.cpp:6 includes companion/files/OutputFile.h: src/companion/study may not "
+        "include src/companion/files",
+        "newfolder/Thing.cpp:7 includes core/Tables.h: src/newfolder has no layer in the table",
     };
     EXPECT_EQ(breaches, expected);
 }

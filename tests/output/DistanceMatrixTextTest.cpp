@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "output/DistanceMatrixText.h"
+#include "classic/output/DistanceMatrixText.h"
 #include "text/NumberSyntax.h"
 
 using namespace vardelm;

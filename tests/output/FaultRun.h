@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/AnalysisRun.h"
+#include "classic/run/AnalysisRun.h"
 #include "support/RedirectedRun.h"
 
 using namespace vardelm;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/Tables.h"
-#include "output/CorrelogramFile.h"
+#include "classic/output/CorrelogramFile.h"
 #include "output/OutputFolder.h"
-#include "output/StatisticsFile.h"
+#include "classic/output/StatisticsFile.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "core/RunError.h"
-#include "run/Termination.h"
+#include "classic/run/Termination.h"
 
 using namespace vardelm;
 

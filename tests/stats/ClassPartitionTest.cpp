@@ -1,6 +1,6 @@
 // The classes found in one walk of the pairs, against the class test itself
 // (L(c) <= d < L(c + 1)) applied to every pair and class.
-#include "stats/ClassPartition.h"
+#include "classic/stats/ClassPartition.h"
 
 #include <gtest/gtest.h>
 

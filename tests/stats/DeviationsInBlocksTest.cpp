@@ -4,7 +4,7 @@
 // it wrote nothing. Values of every magnitude, zero deviations, deviations,
 // powers and sums that overflow, and squares next to a boundary between two
 // Reals.
-#include "stats/DeviationsInBlocks.h"
+#include "classic/stats/DeviationsInBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "stats/Moments.h"
+#include "classic/stats/Moments.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "StatsFixture.h"
-#include "input/DistanceFile.h"
+#include "classic/input/DistanceFile.h"
 #include "input/InputFixtures.h"
-#include "input/KeptDistanceReading.h"
-#include "stats/Evaluation.h"
+#include "classic/input/KeptDistanceReading.h"
+#include "classic/stats/Evaluation.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

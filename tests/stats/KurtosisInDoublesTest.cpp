@@ -3,7 +3,7 @@
 // magnitude, zeros, quotients beyond the largest Real, and kurtoses exactly
 // halfway between two Reals, which only the margin tells from their
 // neighbours.
-#include "stats/KurtosisInDoubles.h"
+#include "classic/stats/KurtosisInDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <random>
 
-#include "stats/Moments.h"
+#include "classic/stats/Moments.h"
 #include "support/Failures.h"
 
 using namespace vardelm;

@@ -3,7 +3,7 @@
 // formulas store, and those formulas must not fail. Random classes of every
 // scale, and classes whose I lies exactly halfway between two Reals or whose
 // variance nearly cancels, where only the margin keeps the two apart.
-#include "stats/StatisticsInDoubles.h"
+#include "classic/stats/StatisticsInDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/Tables.h"
-#include "stats/ClassLimits.h"
-#include "stats/ClassWeights.h"
-#include "stats/Moments.h"
-#include "stats/MoranStatistics.h"
+#include "classic/stats/ClassLimits.h"
+#include "classic/stats/ClassWeights.h"
+#include "classic/stats/Moments.h"
+#include "classic/stats/MoranStatistics.h"
 
 using namespace vardelm;
 

@@ -1,6 +1,6 @@
 // The sums of many classes formed side by side, against each class's
 // products z[a] z[b] added one after another from +0.
-#include "stats/SumSchedule.h"
+#include "classic/stats/SumSchedule.h"
 
 #include <gtest/gtest.h>
 

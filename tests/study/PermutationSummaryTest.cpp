@@ -2,9 +2,9 @@
 // fixture whose decisions differ between the two and are worked out by hand.
 #include <gtest/gtest.h>
 
-#include "study/StudyCsv.h"
-#include "study/StudySummary.h"
-#include "study/SummaryReport.h"
+#include "companion/study/StudyCsv.h"
+#include "companion/study/StudySummary.h"
+#include "companion/study/SummaryReport.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "study/PermutationTest.h"
-#include "study/RandomStream.h"
-#include "tree/PatristicDistances.h"
-#include "tree/TreeFile.h"
+#include "companion/study/PermutationTest.h"
+#include "companion/study/RandomStream.h"
+#include "companion/tree/PatristicDistances.h"
+#include "companion/tree/TreeFile.h"
 
 using namespace vardelm;
 

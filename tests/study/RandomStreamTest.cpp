@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "study/RandomStream.h"
+#include "companion/study/RandomStream.h"
 
 using namespace vardelm;
 

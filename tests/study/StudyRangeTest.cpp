@@ -2,7 +2,7 @@
 // study's numbers and values.
 #include <gtest/gtest.h>
 
-#include "study/StudyRange.h"
+#include "companion/study/StudyRange.h"
 
 using namespace vardelm;
 

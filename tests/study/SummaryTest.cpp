@@ -2,8 +2,8 @@
 // (quantiles by R's type 7), and the multiple-test rules on their edges.
 #include <gtest/gtest.h>
 
-#include "study/MultipleTests.h"
-#include "study/StudySummary.h"
+#include "companion/study/MultipleTests.h"
+#include "companion/study/StudySummary.h"
 
 namespace {
 

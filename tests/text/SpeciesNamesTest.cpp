@@ -3,7 +3,7 @@
 // refused with the species named.
 #include <gtest/gtest.h>
 
-#include "text/SpeciesNames.h"
+#include "companion/files/SpeciesNames.h"
 
 using namespace vardelm;
 

@@ -13,9 +13,9 @@
 
 #include "input/InputFixtures.h"
 #include "support/RedirectedRun.h"
-#include "text/SpeciesNames.h"
-#include "tree/PatristicDistances.h"
-#include "tree/TreeFile.h"
+#include "companion/files/SpeciesNames.h"
+#include "companion/tree/PatristicDistances.h"
+#include "companion/tree/TreeFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "input/InputFixtures.h"
-#include "tree/PatristicDistances.h"
-#include "tree/TreeFile.h"
+#include "companion/tree/PatristicDistances.h"
+#include "companion/tree/TreeFile.h"
 
 namespace {
 

@@ -1,0 +1,171 @@
+// `vardelm analyse`: Moran's I of every simulation and class of a study, in
+// double precision, written as the long CSV table.
+#include <memory>
+
+#include "companion/cli/ClassOptions.h"
+#include "companion/files/ClassicFiles.h"
+#include "companion/files/CommandError.h"
+#include "companion/cli/Interrupt.h"
+#include "companion/files/OutputFile.h"
+#include "companion/cli/ParallelRun.h"
+#include "companion/cli/Progress.h"
+#include "companion/files/StudyFiles.h"
+#include "companion/cli/StudySelection.h"
+#include "companion/cli/Subcommands.h"
+#include "core/RunError.h"
+#include "companion/study/DistanceClasses.h"
+#include "companion/study/StudyCsv.h"
+#include "companion/study/StudyPermutations.h"
+
+namespace vardelm {
+
+namespace {
+
+struct AnalyseOptions {
+    StudyFiles files;
+    ClassChoice classes;
+    std::string csv;
+    std::string statistics;
+    std::string correlograms;
+    bool keepGoing = false;
+    unsigned threads = 0;
+    PermutationSettings permutations;
+    std::string range;
+};
+
+std::string classicFailure(const RunError& error) {
+    return std::string(failureMessage(error.number)) + " (failure " + std::to_string(error.number) + ")";
+}
+
+// Simulations are computed in blocks and written in order after each block,
+// so the CSV grows by whole simulations.
+constexpr std::size_t kBlockPerThread = 16;
+
+int runAnalyse(const AnalyseOptions& options) {
+    checkStudySources(options.files);
+    const std::optional<SimulationRange> range = parsedRange(options.range);
+    watchForInterrupt();
+    StudyInput input = readStudy(options.files);
+    if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
+    if (range && !options.statistics.empty())
+        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
+    if (range) restrictToStudyRange(input, *range);
+    const std::vector<Real> distances = realDistances(input.distances);
+    const std::vector<Real> typed = typedLimits(options.classes, distances, input.species);
+    const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, adjustedLimits(typed));
+    std::vector<PartnerLists> partnerLists;
+    if (options.permutations.permutations > 0) partnerLists = partnerListsOf(input.species, classes);
+
+    const bool withClassic = !options.statistics.empty();
+    bool classicActive = withClassic;
+    ClassicFiles classic;
+    classic.statistics = options.statistics;
+    classic.correlograms = options.correlograms;
+    // Stops the classic files where the classic run stops: the command with
+    // them, or (with --keep-going) only the classic files.
+    const auto classicStopped = [&](const RunError& error, const std::string& where) {
+        const std::string message =
+            "classic files: " + where + classicFailure(error) + "; they hold what the classic run would have written";
+        if (!options.keepGoing)
+            throw CommandError{message + " (--keep-going carries on without them)", static_cast<int>(error.number)};
+        std::fprintf(stderr, "vardelm analyse: %s; the CSV goes on\n", message.c_str());
+        classicActive = false;
+    };
+    if (withClassic) {
+        try {
+            startClassicFiles(classic, input, typed);
+        } catch (const RunError& error) {
+            classicStopped(error, "");
+        }
+    }
+
+    OutputFile csv;
+    openOutput(csv, options.csv);
+    writeOutput(csv, csvHeader(options.permutations.permutations > 0));
+
+    const unsigned threads = threadCount(options.threads);
+    const std::size_t block = std::max<std::size_t>(kBlockPerThread * threads, 64);
+    std::vector<std::string> texts(block);
+    Progress progress = startProgress(input.simulations);
+    std::size_t done = 0;
+    while (done < input.simulations && !interruptRequested()) {
+        const std::size_t count = std::min(block, input.simulations - done);
+        runInParallel(count, threads, [&](const std::size_t k) {
+            std::string text;
+            std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k);
+            addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
+                                options.permutations);
+            for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
+            texts[k] = std::move(text);
+        });
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (classicActive) {
+                try {
+                    appendClassicSimulation(classic, done + k);
+                } catch (const RunError& error) {
+                    // The results of the simulations before stay, as the
+                    // classic files keep theirs.
+                    if (!options.keepGoing) {
+                        writeOutput(csv, text);
+                        if (done + k > 0) commitOutput(csv);
+                    }
+                    classicStopped(error, "simulation " + std::to_string(done + k + 1) + ": ");
+                }
+            }
+            text += texts[k];
+        }
+        writeOutput(csv, text);
+        done += count;
+        showProgress(progress, done);
+    }
+    finishProgress(progress);
+    // Interrupted before any simulation was done, the run leaves nothing.
+    if (done == 0 && input.simulations > 0) return kStatusInterrupted;
+    commitOutput(csv);
+    if (done < input.simulations) {
+        std::fprintf(stderr, "vardelm analyse: interrupted after simulation %zu of %zu; the results hold those\n",
+                     input.firstSimulation + done - 1, input.simulations);
+        return kStatusInterrupted;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CommandAction defineAnalyse(CLI::App& command) {
+    auto options = std::make_shared<AnalyseOptions>();
+    command.add_option("--data", options->files.data, "Simulation data file (NSIM x N values), - for standard input")
+        ->required();
+    command.add_option("--dist", options->files.distances, "Distance matrix file (N x N values)");
+    command.add_option("--tree", options->files.tree,
+                       "Tree file (Newick or NEXUS) whose patristic distances replace --dist; --data then needs a "
+                       "header row of species names");
+    command.add_option("--names", options->files.names,
+                       "Species of the --dist matrix, one name a line (or the species order for --tree); --data "
+                       "then needs a header row of species names");
+    command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
+    command.add_option("--simulations", options->files.simulations,
+                       "Number of simulations NSIM (known from a --data file with species names)");
+    addClassOptions(command, options->classes, false);
+    command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
+    auto* statistics = command.add_option("--stats", options->statistics,
+                                          "Also append the classic statistics file (I, SD, z per class)");
+    auto* correlograms =
+        command.add_option("--corr", options->correlograms, "Also append the classic correlogram file");
+    statistics->needs(correlograms);
+    correlograms->needs(statistics);
+    command.add_flag("--keep-going", options->keepGoing,
+                     "Where the classic run would stop, stop only the classic files and finish the CSV");
+    command.add_option("--threads", options->threads, "Threads to use (default: every core)");
+    command.add_option("--permutations", options->permutations.permutations,
+                       "Permutations K for a two-sided permutation p-value of I in every row (default: none)");
+    command.add_option("--seed", options->permutations.seed,
+                       "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
+                       "number alone (default: 1)");
+    command.add_option("--range", options->range,
+                       "Analyse simulations A to B of the study only, numbered as in the whole study (A-B)");
+    return [options] { return runAnalyse(*options); };
+}
+
+}  // namespace vardelm

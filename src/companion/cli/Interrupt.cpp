@@ -1,0 +1,27 @@
+#include "companion/cli/Interrupt.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace vardelm {
+
+namespace {
+
+std::atomic<bool> requested{false};
+
+extern "C" void noteInterrupt(int) { requested.store(true); }
+
+}  // namespace
+
+void watchForInterrupt() {
+    struct sigaction action = {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool interruptRequested() { return requested.load(); }
+
+}  // namespace vardelm

@@ -1,0 +1,97 @@
+// `vardelm summary`: a study summarised from the CSV tables of `analyse`
+// (several, such as shards, merged by simulation number) or from the two
+// classic result files; as text, a CSV table, a text plot or an SVG picture.
+#include <memory>
+
+#include "companion/files/CommandError.h"
+#include "companion/files/OutputFile.h"
+#include "companion/cli/Subcommands.h"
+#include "companion/files/TextFile.h"
+#include "companion/study/ClassicResults.h"
+#include "companion/study/CorrelogramPicture.h"
+#include "companion/study/StudyCsv.h"
+#include "companion/study/SummaryReport.h"
+
+namespace vardelm {
+
+namespace {
+
+struct SummaryOptions {
+    std::vector<std::string> tables;
+    std::string statistics;
+    std::string correlograms;
+    std::size_t classes = 0;
+    std::size_t species = 0;
+    double alpha = 0.05;
+    std::string out;
+    std::string svg;
+    bool plot = false;
+};
+
+std::vector<StudyRow> readRows(const SummaryOptions& options) {
+    if (!options.tables.empty()) {
+        std::vector<StudyRow> rows;
+        for (const std::string& path : options.tables) {
+            CsvReading reading = readStudyCsv(readWholeFile(path));
+            if (reading.problem) {
+                const std::string where =
+                    reading.problem->line ? ", line " + std::to_string(reading.problem->line) : "";
+                throw CommandError{path + where + ": " + reading.problem->message};
+            }
+            for (StudyRow& row : reading.rows) rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    if (options.statistics.empty() || options.correlograms.empty() || options.classes == 0)
+        throw CommandError{"give CSV tables of analyse, or --stats, --corr and --classes", kStatusUsage};
+    try {
+        return readClassicResults(readWholeFile(options.statistics), readWholeFile(options.correlograms),
+                                  options.classes,
+                                  options.species ? std::optional<std::size_t>(options.species) : std::nullopt);
+    } catch (const std::string& problem) {
+        throw CommandError{problem};
+    }
+}
+
+int runSummary(const SummaryOptions& options) {
+    if (!(options.alpha > 0 && options.alpha < 1)) throw CommandError{"--alpha must lie between 0 and 1", kStatusUsage};
+    std::vector<Correlogram> correlograms;
+    try {
+        correlograms = correlogramsOf(readRows(options));
+    } catch (const std::string& problem) {
+        throw CommandError{problem};
+    }
+    if (correlograms.empty()) throw CommandError{"the results hold no simulation"};
+    StudySummary summary = summariseStudy(correlograms, options.alpha);
+    if (options.species >= 2)
+        for (ClassSummary& c : summary.classes) c.expected = -1.0 / (static_cast<double>(options.species) - 1.0);
+    if (!options.svg.empty()) writeWholeFile(options.svg, correlogramSvg(summary));
+    if (!options.out.empty()) writeWholeFile(options.out, summaryCsv(summary));
+    std::string text;
+    if (options.out != "-" && options.svg != "-") text = summaryText(summary);
+    if (options.plot) text += "\n" + correlogramText(summary);
+    if (!text.empty()) writeWholeFile("-", text);
+    return 0;
+}
+
+}  // namespace
+
+CommandAction defineSummary(CLI::App& command) {
+    auto options = std::make_shared<SummaryOptions>();
+    command.add_option("tables", options->tables, "CSV tables written by vardelm analyse (- for standard input)");
+    auto* statistics =
+        command.add_option("--stats", options->statistics, "Classic statistics file (I, SD, z per class)");
+    auto* correlograms = command.add_option("--corr", options->correlograms, "Classic correlogram file");
+    auto* classes = command.add_option("--classes", options->classes, "Number of classes of the classic files")
+                        ->check(CLI::PositiveNumber);
+    statistics->needs(correlograms)->needs(classes)->excludes("tables");
+    correlograms->needs(statistics);
+    command.add_option("--alpha", options->alpha, "Significance level (default 0.05)");
+    command.add_option("--species", options->species, "Number of species N, for E(I) of the classic files");
+    command.add_option("--out", options->out, "Write the per-class table as CSV (- for standard output)");
+    command.add_option("--svg", options->svg, "Draw the correlogram as an SVG picture (- for standard output)");
+    command.add_flag("--plot", options->plot, "Draw the correlogram as text in the terminal");
+    return [options] { return runSummary(*options); };
+}
+
+}  // namespace vardelm

@@ -1,0 +1,69 @@
+#include "companion/files/NamedStudy.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "companion/files/CommandError.h"
+#include "companion/files/SpeciesFiles.h"
+#include "companion/files/SpeciesValuesFile.h"
+
+namespace vardelm {
+
+namespace {
+
+std::string readWholeInput(const std::string& path) {
+    if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw CommandError{path + ": cannot be opened"};
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool namesSpecies(const StudyFiles& files) { return !files.tree.empty() || !files.names.empty(); }
+
+StudyInput readNamedStudy(const StudyFiles& files) {
+    const std::string speciesWhat = files.tree.empty() ? "the names list" : "the tree";
+    NamedDistances matrix;
+    if (files.tree.empty()) {
+        matrix.names = readNamesFile(files.names);
+        const std::size_t n = matrix.names.size();
+        if (files.species != 0 && files.species != n)
+            throw CommandError{"--species " + std::to_string(files.species) + ", but " + files.names + " names " +
+                               std::to_string(n) + " species"};
+        matrix.distances = DistanceMatrix{n, readDistances(files.distances, n)};
+    } else {
+        matrix = readTreeDistances(files.tree);
+        if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
+    }
+    const std::size_t n = matrix.names.size();
+    if (files.species != 0 && files.species != n)
+        throw CommandError{"--species " + std::to_string(files.species) + ", but " + speciesWhat + " has " +
+                           std::to_string(n) + " species"};
+
+    const std::string text = readWholeInput(files.data);
+    const std::string source = files.data == "-" ? "standard input" : files.data;
+    StudyInput input;
+    try {
+        const SpeciesValues data = parseSpeciesValues(text, source);
+        if (files.simulations != 0 && files.simulations != data.simulations)
+            throw CommandError{"--simulations " + std::to_string(files.simulations) + ", but " + source + " holds " +
+                               std::to_string(data.simulations)};
+        input.values = valuesInSpeciesOrder(data, matrix.names, speciesWhat, source);
+        input.simulations = data.simulations;
+    } catch (const SpeciesValuesError& error) {
+        // Species may be named by numbers, so a first line of numbers is only
+        // suspected of being values once its names fail to match.
+        if (startsWithSpeciesHeader(text)) throw CommandError{error.what()};
+        throw CommandError{source + ": has no header row of species names; with " +
+                           (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
+                           " the values are matched to the species by name"};
+    }
+    input.species = n;
+    input.names = matrix.names;
+    input.distances = std::move(matrix.distances.values);
+    return input;
+}
+
+}  // namespace vardelm

@@ -1,0 +1,63 @@
+#include "companion/files/SpeciesFiles.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "companion/files/CommandError.h"
+#include "companion/files/SpeciesNames.h"
+#include "companion/tree/TreeFile.h"
+
+namespace vardelm {
+
+NamedDistances readTreeDistances(const std::string& path) {
+    try {
+        const Tree tree = readTreeFile(path);
+        return {tree.tipNames, patristicDistances(tree)};
+    } catch (const TreeFileError& error) {
+        throw CommandError{error.what()};
+    }
+}
+
+std::vector<std::string> readNamesFile(const std::string& path) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) throw CommandError{path + ": cannot be opened"};
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) names.push_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+        start = end + 1;
+    }
+    if (names.empty()) throw CommandError{path + ": names no species"};
+    return names;
+}
+
+NamedDistances inNamedOrder(const NamedDistances& tree, const std::vector<std::string>& order,
+                            const std::string& orderWhat) {
+    try {
+        const std::vector<std::size_t> position = matchSpecies(order, tree.names, orderWhat, "the tree");
+        NamedDistances result{{}, reorderedDistances(tree.distances, position)};
+        for (const std::size_t p : position) result.names.push_back(tree.names[p]);
+        return result;
+    } catch (const SpeciesNameError& error) {
+        throw CommandError{error.what()};
+    }
+}
+
+std::string namesText(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+}
+
+}  // namespace vardelm

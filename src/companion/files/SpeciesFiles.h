@@ -1,0 +1,31 @@
+// The files that name a study's species: a tree, a list of names one a line,
+// and the CSV of values with a header row of names; their problems become
+// command errors naming the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "companion/tree/PatristicDistances.h"
+
+namespace vardelm {
+
+// The species of a tree file (standard input for "-") in its tip order, with their distances.
+struct NamedDistances {
+    std::vector<std::string> names;
+    DistanceMatrix distances;
+};
+
+NamedDistances readTreeDistances(const std::string& path);
+
+// The names of a list file, one a line; blanks around a name and empty lines are ignored.
+std::vector<std::string> readNamesFile(const std::string& path);
+
+// The distances with the species in the order of `order`, each found by name in `tree`.
+NamedDistances inNamedOrder(const NamedDistances& tree, const std::vector<std::string>& order,
+                            const std::string& orderWhat);
+
+// The species names one a line.
+std::string namesText(const std::vector<std::string>& names);
+
+}  // namespace vardelm

@@ -1,0 +1,74 @@
+#include "companion/files/SpeciesNames.h"
+
+#include <unordered_map>
+
+namespace vardelm {
+
+namespace {
+
+// At most this many names are listed in one message; the rest are counted.
+constexpr std::size_t kNamesShown = 5;
+
+std::string listNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+        if (i > 0) text += ", ";
+        text += "\"" + names[i] + "\"";
+    }
+    if (names.size() > kNamesShown) text += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    return text;
+}
+
+std::unordered_map<std::string, std::size_t> indexNames(const std::vector<std::string>& names,
+                                                        const std::string& what) {
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto [place, added] = index.emplace(speciesKey(names[i]), i);
+        if (!added)
+            throw SpeciesNameError(what + " names species \"" + names[i] + "\" twice (at " +
+                                   std::to_string(place->second + 1) + " and " + std::to_string(i + 1) + ")");
+    }
+    return index;
+}
+
+}  // namespace
+
+std::string speciesKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c == '_') c = ' ';
+    return key;
+}
+
+void requireDistinctNames(const std::vector<std::string>& names, const std::string& what) { indexNames(names, what); }
+
+std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                                      const std::string& speciesWhat, const std::string& givenWhat) {
+    const auto index = indexNames(given, givenWhat);
+    requireDistinctNames(species, speciesWhat);
+    std::vector<std::size_t> position;
+    std::vector<std::string> missing;
+    std::vector<bool> used(given.size(), false);
+    for (const std::string& name : species) {
+        const auto found = index.find(speciesKey(name));
+        if (found == index.end()) {
+            missing.push_back(name);
+            continue;
+        }
+        position.push_back(found->second);
+        used[found->second] = true;
+    }
+    std::vector<std::string> extra;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (!used[i]) extra.push_back(given[i]);
+    std::string problem;
+    if (!missing.empty()) problem = givenWhat + " lacks " + speciesWhat + "'s species " + listNames(missing);
+    if (!extra.empty()) {
+        if (!problem.empty()) problem += "; ";
+        problem += givenWhat + " names " + listNames(extra) + ", not in " + speciesWhat;
+    }
+    if (!problem.empty()) throw SpeciesNameError(problem);
+    return position;
+}
+
+}  // namespace vardelm

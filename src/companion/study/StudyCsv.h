@@ -1,0 +1,53 @@
+// The long-format results table as CSV: a header row, then one row per
+// simulation and class. Numbers are written in the shortest form that reads
+// back to the same double (the limits to the same Real); a missing value is
+// an empty cell, and the reason column says why. The table is described by a
+// list of columns, so a column can be added in one place; a reader takes the
+// columns by their names from the header and ignores columns it does not
+// know, so tables with optional columns read alike.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "companion/study/StudyRow.h"
+
+namespace vardelm {
+
+struct CsvColumn {
+    const char* name;
+    std::string (*write)(const StudyRow& row);
+    // Fills the row's field from the cell; false when the cell is malformed.
+    bool (*read)(StudyRow& row, std::string_view cell);
+    bool required;  // a table without it cannot be read
+};
+
+const std::vector<CsvColumn>& studyColumns();
+
+// The permutation p-value column, written only for a study run with permutations.
+inline constexpr const char* kPermutationColumn = "p_permutation";
+
+std::string csvHeader(bool permutations = false);
+std::string csvLine(const StudyRow& row, bool permutations = false);  // ends with "\n"
+
+// Shortest text that reads back as the same double (Real for `realText`).
+std::string doubleText(double value);
+std::string realText(Real value);
+
+// A parsing problem: where and what.
+struct CsvProblem {
+    std::size_t line = 0;  // from 1; 0 for the file as a whole
+    std::string message;
+};
+
+struct CsvReading {
+    std::vector<StudyRow> rows;
+    std::optional<CsvProblem> problem;
+};
+
+// Reads a whole table; stops at the first problem.
+CsvReading readStudyCsv(std::string_view text);
+
+}  // namespace vardelm

@@ -1,0 +1,17 @@
+#include "companion/study/StudyPermutations.h"
+
+#include "companion/study/PermutationTest.h"
+
+namespace vardelm {
+
+void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
+                         const std::size_t species, const PermutationSettings& settings) {
+    if (settings.permutations == 0 || rows.empty()) return;
+    const std::vector<PermutationResult> results =
+        randomPermutationTest(classes, std::span<const double>(values, species), settings.permutations, settings.seed,
+                              rows.front().simulation);
+    for (std::size_t c = 0; c < rows.size() && c < results.size(); ++c)
+        if (results[c].tested) rows[c].permutationP = results[c].p;
+}
+
+}  // namespace vardelm

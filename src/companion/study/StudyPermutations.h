@@ -1,0 +1,25 @@
+// The permutation p-value column of a study's rows: each simulation tested
+// with its own permutations, drawn from the study's seed and the
+// simulation's number, the same permutations for all of its classes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "companion/study/PartnerLists.h"
+#include "companion/study/StudyRow.h"
+
+namespace vardelm {
+
+struct PermutationSettings {
+    std::uint64_t permutations = 0;  // K; none when 0
+    std::uint64_t seed = 1;
+};
+
+// Sets the permutation p of every row of one simulation (rows in class order,
+// `values` its N values); left empty where I does not exist.
+void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
+                         std::size_t species, const PermutationSettings& settings);
+
+}  // namespace vardelm

@@ -1,0 +1,21 @@
+#include "companion/study/StudyRow.h"
+
+namespace vardelm {
+
+std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
+                                        const std::size_t index) {
+    const Deviations deviations = deviationsOf(simulationValues(input, index), input.species);
+    std::vector<StudyRow> rows(classes.size());
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        StudyRow& row = rows[c];
+        row.simulation = input.firstSimulation + index;
+        row.classNumber = c + 1;
+        row.lower = classes[c].lower;
+        row.upper = classes[c].upper;
+        row.pairs = classes[c].pairs;
+        row.moran = moranTest(classes[c], deviations);
+    }
+    return rows;
+}
+
+}  // namespace vardelm

@@ -1,0 +1,29 @@
+// One result of a study: one simulation and one distance class, as a row of
+// the long-format results table.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "companion/study/DistanceClasses.h"
+#include "companion/study/MoranTest.h"
+#include "companion/study/StudyInput.h"
+
+namespace vardelm {
+
+struct StudyRow {
+    std::size_t simulation = 0;   // numbered as in the whole study, from 1
+    std::size_t classNumber = 0;  // from 1
+    Real lower = 0;
+    Real upper = 0;
+    std::size_t pairs = 0;
+    MoranResult moran;
+    std::optional<double> permutationP;  // two-sided permutation p-value, when permutations were run
+};
+
+// The rows of the simulation at `index` of `input`, one per class in order.
+std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
+                                        std::size_t index);
+
+}  // namespace vardelm

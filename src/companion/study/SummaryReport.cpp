@@ -1,0 +1,132 @@
+#include "companion/study/SummaryReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "companion/study/StudyCsv.h"
+
+namespace vardelm {
+
+namespace {
+
+std::string fixed(const double value, const int decimals = 4) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+double share(const std::size_t part, const std::size_t whole) {
+    return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+std::string limitCell(const Real value) { return std::isnan(value) ? std::string() : realText(value); }
+
+std::string pad(std::string text, const std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+std::string spreadCells(const Spread& s) {
+    if (s.count == 0) return std::string(std::size_t{5} * 10, ' ');
+    return pad(fixed(s.mean), 10) + pad(fixed(s.sd), 10) + pad(fixed(s.q025), 10) + pad(fixed(s.q50), 10) +
+           pad(fixed(s.q975), 10);
+}
+
+std::string rejectionCells(const Rejections& r) {
+    if (r.tested == 0) return pad("-", 9) + pad("-", 9) + pad("-", 9);
+    return pad(fixed(share(r.total(), r.tested)), 9) + pad(fixed(share(r.positive, r.tested)), 9) +
+           pad(fixed(share(r.negative, r.tested)), 9);
+}
+
+// The share of simulations significant per class and of whole correlograms, by one kind of p-value.
+std::string significanceText(const Significance& significance, const std::string& kind, const double alpha) {
+    std::string text = "\nShare of simulations significant at alpha " + doubleText(alpha) + " (" + kind +
+                       "; + for I above E(I), - below)\n";
+    text += "class  tested   uncorrected      +        -       Holm        +        -\n";
+    for (std::size_t c = 0; c < significance.uncorrected.size(); ++c)
+        text += pad(std::to_string(c + 1), 5) + pad(std::to_string(significance.uncorrected[c].tested), 8) + "   " +
+                rejectionCells(significance.uncorrected[c]) + "  " + rejectionCells(significance.holm[c]) + "\n";
+    text += "\nWhole correlograms significant (any class with p < alpha / k, Bonferroni; Holm decides the same): " +
+            std::to_string(significance.correlogramsSignificant) + " of " +
+            std::to_string(significance.correlogramsTested) + " = " +
+            fixed(share(significance.correlogramsSignificant, significance.correlogramsTested)) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string summaryText(const StudySummary& s) {
+    std::string text;
+    text += "Study of " + std::to_string(s.correlograms) + " simulations, " + std::to_string(s.classes.size()) +
+            " distance classes, alpha " + doubleText(s.alpha) + "\n\n";
+    text += "Moran's I per class (mean, SD and the 2.5, 50 and 97.5 % quantiles over the simulations)\n";
+    text += "class          lower          upper     pairs    E(I)      mean        SD      2.5%       50%     97.5%\n";
+    for (const ClassSummary& c : s.classes) {
+        text += pad(std::to_string(c.classNumber), 5) + pad(limitCell(c.lower), 15) + pad(limitCell(c.upper), 15) +
+                pad(c.pairs ? std::to_string(c.pairs) : std::string("-"), 10) +
+                pad(c.expected ? fixed(*c.expected) : std::string("-"), 8) + spreadCells(c.i) + "\n";
+    }
+    text += "\nz score per class\n";
+    text += "class  values        mean        SD      2.5%       50%     97.5%\n";
+    for (const ClassSummary& c : s.classes)
+        text += pad(std::to_string(c.classNumber), 5) + pad(std::to_string(c.z.count), 8) + spreadCells(c.z) + "\n";
+    text += significanceText(s.normal, "two-sided normal p", s.alpha);
+    if (s.permutation) text += significanceText(*s.permutation, "two-sided permutation p", s.alpha);
+    text += "\nCommonest sign patterns of I - E(I) over the classes\n";
+    const std::size_t shown = std::min<std::size_t>(s.patterns.size(), 10);
+    for (std::size_t k = 0; k < shown; ++k)
+        text += "  " + s.patterns[k].pattern + "  " + pad(std::to_string(s.patterns[k].count), 8) + "  " +
+                fixed(share(s.patterns[k].count, s.correlograms)) + "\n";
+    if (s.patterns.size() > shown) text += "  (" + std::to_string(s.patterns.size() - shown) + " other patterns)\n";
+    return text;
+}
+
+std::string summaryCsv(const StudySummary& s) {
+    std::string text =
+        "class,lower,upper,pairs,simulations,expected_I,I_values,I_mean,I_sd,I_q2.5,I_q50,I_q97.5,z_values,z_mean,"
+        "z_sd,z_q2.5,z_q50,z_q97.5,tested,share_significant,share_positive,share_negative,share_holm,"
+        "share_holm_positive,share_holm_negative";
+    // The same shares from the permutation p-values, when the study has them.
+    if (s.permutation)
+        text +=
+            ",permutation_tested,permutation_share_significant,permutation_share_positive,"
+            "permutation_share_negative,permutation_share_holm,permutation_share_holm_positive,"
+            "permutation_share_holm_negative";
+    text += "\n";
+    const auto spread = [](const Spread& sp) {
+        if (sp.count == 0) return std::string("0,,,,,");
+        return std::to_string(sp.count) + "," + doubleText(sp.mean) + "," + doubleText(sp.sd) + "," +
+               doubleText(sp.q025) + "," + doubleText(sp.q50) + "," + doubleText(sp.q975);
+    };
+    const auto shares = [](const Rejections& r) {
+        if (r.tested == 0) return std::string(",,");
+        return doubleText(share(r.total(), r.tested)) + "," + doubleText(share(r.positive, r.tested)) + "," +
+               doubleText(share(r.negative, r.tested));
+    };
+    for (std::size_t c = 0; c < s.classes.size(); ++c) {
+        const ClassSummary& cls = s.classes[c];
+        text += std::to_string(cls.classNumber) + "," + limitCell(cls.lower) + "," + limitCell(cls.upper) + "," +
+                (cls.pairs ? std::to_string(cls.pairs) : std::string()) + "," + std::to_string(cls.simulations) + "," +
+                (cls.expected ? doubleText(*cls.expected) : std::string()) + "," + spread(cls.i) + "," + spread(cls.z) +
+                "," + std::to_string(s.normal.uncorrected[c].tested) + "," + shares(s.normal.uncorrected[c]) + "," +
+                shares(s.normal.holm[c]);
+        if (s.permutation)
+            text += "," + std::to_string(s.permutation->uncorrected[c].tested) + "," +
+                    shares(s.permutation->uncorrected[c]) + "," + shares(s.permutation->holm[c]);
+        text += "\n";
+    }
+    // Whole correlograms: significant by Bonferroni's rule (and Holm's).
+    const std::size_t tested = s.normal.correlogramsTested;
+    const std::string whole = doubleText(share(s.normal.correlogramsSignificant, tested));
+    text += "all,,,," + std::to_string(s.correlograms) + ",,,,,,,,,,,,,," + std::to_string(tested) + "," + whole +
+            ",,," + whole + ",,";
+    if (s.permutation) {
+        const std::size_t permutedTested = s.permutation->correlogramsTested;
+        const std::string permutedWhole = doubleText(share(s.permutation->correlogramsSignificant, permutedTested));
+        text += "," + std::to_string(permutedTested) + "," + permutedWhole + ",,," + permutedWhole + ",,";
+    }
+    text += "\n";
+    return text;
+}
+
+}  // namespace vardelm
