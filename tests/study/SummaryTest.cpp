@@ -2,7 +2,7 @@
 // (quantiles by R's type 7), and the multiple-test rules on their edges.
 #include <gtest/gtest.h>
 
-#include "companion/study/MultipleTests.h"
+#include "companion/study/MultipleTestCorrections.h"
 #include "companion/study/StudySummary.h"
 
 namespace {

@@ -48,7 +48,7 @@ void appendClassicSimulation(ClassicFiles& files, const std::size_t index) {
     evaluateMoments(files.state->evaluation, tables, simulation);
     // The classic run reads the same matrix anew here.
     useDistanceMatrix(files.state->evaluation, tables);
-    for (Real c = 1; c <= files.classes; c = store(Extended{c} + 1.0f)) {
+    for (Real c = 1; c <= files.classes; c = roundToReal(Extended{c} + 1.0f)) {
         evaluateClassSums(files.state->evaluation, tables, simulation, c);
         evaluateClassStatistics(files.state->evaluation, tables, simulation, c);
     }

@@ -1,6 +1,6 @@
 #include "companion/study/StudyPermutations.h"
 
-#include "companion/study/PermutationTest.h"
+#include "companion/study/PermutationP.h"
 
 namespace vardelm {
 
@@ -8,7 +8,7 @@ void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerL
                          const std::size_t species, const PermutationSettings& settings) {
     if (settings.permutations == 0 || rows.empty()) return;
     const std::vector<PermutationResult> results =
-        randomPermutationTest(classes, std::span<const double>(values, species), settings.permutations, settings.seed,
+        randomPermutationPValues(classes, std::span<const double>(values, species), settings.permutations, settings.seed,
                               rows.front().simulation);
     for (std::size_t c = 0; c < rows.size() && c < results.size(); ++c)
         if (results[c].tested) rows[c].permutationP = results[c].p;

@@ -13,7 +13,7 @@ std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vect
         row.lower = classes[c].lower;
         row.upper = classes[c].upper;
         row.pairs = classes[c].pairs;
-        row.moran = moranTest(classes[c], deviations);
+        row.moran = moranOfClass(classes[c], deviations);
     }
     return rows;
 }

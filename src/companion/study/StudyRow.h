@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "companion/study/DistanceClasses.h"
-#include "companion/study/MoranTest.h"
+#include "companion/study/ClassMoran.h"
 #include "companion/study/StudyInput.h"
 
 namespace vardelm {

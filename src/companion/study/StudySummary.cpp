@@ -5,7 +5,7 @@
 #include <map>
 
 #include "companion/study/CompensatedSum.h"
-#include "companion/study/MultipleTests.h"
+#include "companion/study/MultipleTestCorrections.h"
 #include "companion/study/Quantile.h"
 
 namespace vardelm {

@@ -1,4 +1,4 @@
-#include "companion/study/PermutationTest.h"
+#include "companion/study/PermutationP.h"
 
 #include <array>
 #include <cmath>
@@ -35,7 +35,7 @@ void crossProductSums(const PartnerLists& pairs, const std::vector<Lanes>& permu
 
 }  // namespace
 
-std::vector<PermutationResult> permutationTest(const std::vector<PartnerLists>& classes, std::span<const double> values,
+std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes, std::span<const double> values,
                                                const std::uint64_t permutations, const PermutationSource& source) {
     const std::size_t n = values.size();
     std::vector<PermutationResult> results(classes.size());
@@ -97,11 +97,11 @@ std::vector<PermutationResult> permutationTest(const std::vector<PartnerLists>& 
     return results;
 }
 
-std::vector<PermutationResult> randomPermutationTest(const std::vector<PartnerLists>& classes,
+std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                      std::span<const double> values, const std::uint64_t permutations,
                                                      const std::uint64_t seed, const std::uint64_t simulation) {
     RandomStream stream = randomStreamFor(seed, simulation);
-    return permutationTest(classes, values, permutations,
+    return permutationPValues(classes, values, permutations,
                            [&stream](std::span<std::uint32_t> order) { drawPermutation(stream, order); });
 }
 

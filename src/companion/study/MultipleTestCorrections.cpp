@@ -1,4 +1,4 @@
-#include "companion/study/MultipleTests.h"
+#include "companion/study/MultipleTestCorrections.h"
 
 #include <algorithm>
 #include <numeric>

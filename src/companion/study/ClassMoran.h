@@ -43,7 +43,7 @@ double crossProductSum(const DistanceClass& cls, const Deviations& deviations);
 // I and the rest from the cross-product sum over the class's pairs.
 MoranResult moranFromSums(const DistanceClass& cls, const Deviations& deviations, double crossProducts);
 
-MoranResult moranTest(const DistanceClass& cls, const Deviations& deviations);
+MoranResult moranOfClass(const DistanceClass& cls, const Deviations& deviations);
 
 // 2 Phi(-|z|).
 double twoSidedNormalP(double z);

@@ -34,11 +34,11 @@ using PermutationSource = std::function<void(std::span<std::uint32_t> order)>;
 
 // Tests every class of `classes` on `values` (one per species) with
 // `permutations` permutations taken from `source`.
-std::vector<PermutationResult> permutationTest(const std::vector<PartnerLists>& classes, std::span<const double> values,
+std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes, std::span<const double> values,
                                                std::uint64_t permutations, const PermutationSource& source);
 
 // The same with random permutations drawn from the stream of (seed, simulation).
-std::vector<PermutationResult> randomPermutationTest(const std::vector<PartnerLists>& classes,
+std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                      std::span<const double> values, std::uint64_t permutations,
                                                      std::uint64_t seed, std::uint64_t simulation);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "companion/study/PermutationTest.h"
+#include "companion/study/PermutationP.h"
 #include "companion/study/RandomStream.h"
 #include "companion/tree/PatristicDistances.h"
 #include "companion/tree/TreeFile.h"
@@ -36,7 +36,7 @@ PermutationSource everyPermutation() {
     };
 }
 
-TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
+TEST(PermutationP, AllPermutationsOfFiveSpeciesByHand) {
     // Values -2, -1, 0, 1, 2 (mean 0, sum of squares 10), N = 5, E = -1/4.
     // Class 0 is the pair (0,1): I = 5 G / (1 * 10) = G / 2, observed G = 2, I = 1,
     //   |I - E| = 1.25; as extreme: G >= 2 or G <= -3, i.e. the value pairs
@@ -52,7 +52,7 @@ TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
     const std::vector<SpeciesPair> one = {{0, 1}}, two = {{1, 4}, {2, 3}}, none;
     const std::vector<PartnerLists> classes = {partnerListsOf(5, one), partnerListsOf(5, two), partnerListsOf(5, none)};
     const std::vector<double> values = {-2, -1, 0, 1, 2};
-    const auto results = permutationTest(classes, values, 120, everyPermutation());
+    const auto results = permutationPValues(classes, values, 120, everyPermutation());
     ASSERT_EQ(results.size(), 3u);
     EXPECT_DOUBLE_EQ(results[0].observedI, 1.0);
     EXPECT_EQ(results[0].asExtreme, 36u);
@@ -63,21 +63,21 @@ TEST(PermutationTest, AllPermutationsOfFiveSpeciesByHand) {
     EXPECT_FALSE(results[2].tested);
 }
 
-TEST(PermutationTest, TiesWithinRoundingCountAsExtreme) {
+TEST(PermutationP, TiesWithinRoundingCountAsExtreme) {
     // With every pair in one class, G = ((sum z)^2 - sum z^2) / 2 is the same for
     // every permutation and I = E: all 120 tie, whatever the rounding of 1.1 .. 5.5
     // (compared exactly, only 40 of them would reach the observed distance from E).
     const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
     const auto results =
-        permutationTest(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
+        permutationPValues(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
     EXPECT_NEAR(results[0].observedI, -0.25, 1e-15);
     EXPECT_EQ(results[0].asExtreme, 120u);
     EXPECT_EQ(results[0].p, 1.0);
 }
 
-TEST(PermutationTest, ValuesWithoutVarianceAreNotTested) {
+TEST(PermutationP, ValuesWithoutVarianceAreNotTested) {
     const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
-    EXPECT_FALSE(randomPermutationTest(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
+    EXPECT_FALSE(randomPermutationPValues(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
 }
 
 // Standard normal values by Box-Muller from the project's own stream.
@@ -114,12 +114,12 @@ std::vector<PartnerLists> coalescentClasses() {
     return classes;
 }
 
-TEST(PermutationTest, SameSeedAndSimulationSameResult) {
+TEST(PermutationP, SameSeedAndSimulationSameResult) {
     const std::vector<PartnerLists> classes = coalescentClasses();
     const std::vector<double> values = normalValues(3, 9, 100);
-    const auto first = randomPermutationTest(classes, values, 99, 42, 9);
-    const auto again = randomPermutationTest(classes, values, 99, 42, 9);
-    const auto otherSimulation = randomPermutationTest(classes, values, 99, 42, 10);
+    const auto first = randomPermutationPValues(classes, values, 99, 42, 9);
+    const auto again = randomPermutationPValues(classes, values, 99, 42, 9);
+    const auto otherSimulation = randomPermutationPValues(classes, values, 99, 42, 10);
     bool anyDifferent = false;
     for (std::size_t c = 0; c < classes.size(); ++c) {
         EXPECT_EQ(first[c].asExtreme, again[c].asExtreme);
@@ -129,13 +129,13 @@ TEST(PermutationTest, SameSeedAndSimulationSameResult) {
     EXPECT_TRUE(anyDifferent);
 }
 
-TEST(PermutationTest, NullStudyRejectsAtAlpha) {
+TEST(PermutationP, NullStudyRejectsAtAlpha) {
     // 2,000 simulations of independent normal values: the share with p <= 0.05 in
     // each class lies within the binomial 99 % bounds of 5 %, 76 to 126 of 2,000.
     const std::vector<PartnerLists> classes = coalescentClasses();
     std::vector<int> rejected(classes.size(), 0);
     for (std::uint64_t s = 1; s <= 2000; ++s) {
-        const auto results = randomPermutationTest(classes, normalValues(11, s, 100), 199, 5, s);
+        const auto results = randomPermutationPValues(classes, normalValues(11, s, 100), 199, 5, s);
         for (std::size_t c = 0; c < classes.size(); ++c) rejected[c] += results[c].p <= 0.05;
     }
     for (std::size_t c = 0; c < classes.size(); ++c) {

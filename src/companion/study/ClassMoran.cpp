@@ -1,4 +1,4 @@
-#include "companion/study/MoranTest.h"
+#include "companion/study/ClassMoran.h"
 
 #include <cmath>
 
@@ -72,7 +72,7 @@ MoranResult moranFromSums(const DistanceClass& cls, const Deviations& deviations
     return r;
 }
 
-MoranResult moranTest(const DistanceClass& cls, const Deviations& deviations) {
+MoranResult moranOfClass(const DistanceClass& cls, const Deviations& deviations) {
     return moranFromSums(cls, deviations, crossProductSum(cls, deviations));
 }
 
