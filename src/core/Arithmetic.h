@@ -1,6 +1,6 @@
 // The arithmetic every stored number follows. `Real` is IEEE binary32; the
 // intermediate results of one expression are `Extended` (the x87 80-bit format,
-// 64-bit significand) and are rounded once, by `store`, when the expression's
+// 64-bit significand) and are rounded once, by `roundToReal`, when the expression's
 // value is kept. Plain +, -, * on `Extended` operands are the add, subtract and
 // multiply operations (they cannot overflow or be invalid on values that come
 // from `Real`); division and the functions below go through these operations
@@ -39,7 +39,7 @@ inline constexpr Extended kStoreOverflow = 0x1.ffffffp127L;
 
 // Rounds to nearest even; failure 6 when the rounded magnitude is beyond the
 // largest finite Real.
-inline Real store(const Extended value) {
+inline Real roundToReal(const Extended value) {
     // A NaN fails too: no comparison with it holds.
     if (!(std::fabs(value) < kStoreOverflow)) failStoreOverflow();
     return static_cast<Real>(value);

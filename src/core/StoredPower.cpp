@@ -2,6 +2,6 @@
 
 namespace vardelm {
 
-Real storedPower(const Real base, const Real exponent) { return store(power(base, exponent)); }
+Real storedPower(const Real base, const Real exponent) { return roundToReal(power(base, exponent)); }
 
 }  // namespace vardelm

@@ -1,4 +1,4 @@
-// The Real that a power of a Real becomes when it is stored, store(power(x,
+// The Real that a power of a Real becomes when it is stored, roundToReal(power(x,
 // y)), as the moments (y = 4 and 2) and the standard deviation (y = 1/2) form
 // it: literally, or without the logarithm and the power of two where that
 // is sure to give the same Real.
@@ -11,7 +11,7 @@
 
 namespace vardelm {
 
-// store(power(base, exponent)).
+// roundToReal(power(base, exponent)).
 Real storedPower(Real base, Real exponent);
 
 // The Real nearest `close`, a double within 2^-53 (relative) of an exact

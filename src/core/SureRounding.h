@@ -1,7 +1,7 @@
 // The Real that an expression stores, found from a double close to it: when
 // every value within a known bound of the double rounds to one Real, the
 // expression's extended value, which lies within that bound, rounds to it
-// too, and so does `store`.
+// too, and so does `roundToReal`.
 #pragma once
 
 #include <bit>
@@ -18,7 +18,7 @@ namespace vardelm {
 // most 2^-53 of their magnitude, so `error` must exceed the true bound by
 // that much (the callers allow a factor of 2). A store of a value whose
 // Real is finite cannot fail: a magnitude rounds beyond the largest Real
-// exactly when `store` refuses it. A zero is refused, so that no sign of a
+// exactly when `roundToReal` refuses it. A zero is refused, so that no sign of a
 // zero need be argued, and so is a NaN.
 // `nearest` is the Real of `close` itself, which lies between the two ends:
 // so the value is ready before the bound is, for whatever is formed from it.

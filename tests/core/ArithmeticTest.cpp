@@ -24,7 +24,7 @@ TEST(Arithmetic, PowerEdgeValuesStoredExactly) {
         {4.0f, -1.0f, 0.25f},  {0.25f, 0.5f, 0.5f},  {1.0f, 1e30f, 1.0f},
     };
     for (const PowerCase& c : cases) {
-        const Real result = store(power(c.base, c.exponent));
+        const Real result = roundToReal(power(c.base, c.exponent));
         EXPECT_EQ(result, c.expected) << c.base << " ^ " << c.exponent;
         EXPECT_EQ(std::signbit(result), std::signbit(c.expected)) << c.base << " ^ " << c.exponent;
     }
@@ -41,27 +41,27 @@ TEST(Arithmetic, PowerFailuresOutsideTheDomainAndOnOverflow) {
         {-2.0f, 0x1p64f, 5}, {-2.0f, -0.5f, 5},       {twoTo32, 4.0f, 6}, {-twoTo32, 4.0f, 6}, {2.0f, 20000.0f, 6},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf([&] { (void)store(power(c.base, c.exponent)); }), c.failure)
+        EXPECT_EQ(failureOf([&] { (void)roundToReal(power(c.base, c.exponent)); }), c.failure)
             << c.base << " ^ " << c.exponent;
     // Just below the limit the fourth power still fits.
-    EXPECT_EQ(failureOf([&] { (void)store(power(0x1.fffffcp31f, 4.0f)); }), 0);
+    EXPECT_EQ(failureOf([&] { (void)roundToReal(power(0x1.fffffcp31f, 4.0f)); }), 0);
 }
 
 TEST(Arithmetic, PowerHugeNegativeExponentGivesZeroWithoutFailure) {
-    EXPECT_EQ(store(power(2.0f, -40000.0f)), 0.0f);
-    EXPECT_EQ(store(power(0.5f, 40000.0f)), 0.0f);
+    EXPECT_EQ(roundToReal(power(2.0f, -40000.0f)), 0.0f);
+    EXPECT_EQ(roundToReal(power(0.5f, 40000.0f)), 0.0f);
 }
 
 TEST(Arithmetic, PowerHalfPowerAndSquareRootAgreeOnStore) {
     for (const Real x : {2.0f, 3.0f, 0.1f, 1e-30f, 12345.678f})
-        EXPECT_EQ(store(power(x, 0.5f)), store(squareRoot(x))) << x;
+        EXPECT_EQ(roundToReal(power(x, 0.5f)), roundToReal(squareRoot(x))) << x;
 }
 
 TEST(Arithmetic, SquareRootZerosKeepTheirSignAndNegativesFail) {
-    const Real negativeZero = store(-Extended{0.0f});
-    EXPECT_TRUE(std::signbit(store(squareRoot(negativeZero))));
-    EXPECT_FALSE(std::signbit(store(squareRoot(0.0f))));
-    EXPECT_EQ(store(squareRoot(16.0f)), 4.0f);
+    const Real negativeZero = roundToReal(-Extended{0.0f});
+    EXPECT_TRUE(std::signbit(roundToReal(squareRoot(negativeZero))));
+    EXPECT_FALSE(std::signbit(roundToReal(squareRoot(0.0f))));
+    EXPECT_EQ(roundToReal(squareRoot(16.0f)), 4.0f);
     EXPECT_EQ(failureOf([] { (void)squareRoot(-1.0f); }), 5);
     EXPECT_EQ(failureOf([] { (void)squareRoot(-0x1p-149f); }), 5);
 }
@@ -74,19 +74,19 @@ TEST(Arithmetic, DivideZeroDivisorFailures) {
     EXPECT_EQ(failureOf([] { (void)divide(-1.0f, -0.0f); }), 11);
     // A product with a zero factor is a zero divisor.
     EXPECT_EQ(failureOf([] { (void)divide(1.0f, Extended{3.0f} * 0.0f); }), 11);
-    EXPECT_EQ(store(divide(1.0f, 4.0f)), 0.25f);
+    EXPECT_EQ(roundToReal(divide(1.0f, 4.0f)), 0.25f);
 }
 
 TEST(Arithmetic, StoreRoundsOnceToNearestEven) {
-    EXPECT_EQ(store(1.0L + 0x1p-24L), 1.0f);                        // tie, down to even
-    EXPECT_EQ(store(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);             // tie, up to even
-    EXPECT_EQ(store(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);  // just above the tie
-    EXPECT_EQ(store(0x1.fffffefp127L), FLT_MAX);
+    EXPECT_EQ(roundToReal(1.0L + 0x1p-24L), 1.0f);                        // tie, down to even
+    EXPECT_EQ(roundToReal(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);             // tie, up to even
+    EXPECT_EQ(roundToReal(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);  // just above the tie
+    EXPECT_EQ(roundToReal(0x1.fffffefp127L), FLT_MAX);
 }
 
 TEST(Arithmetic, StoreOverflowFailsAndUnderflowIsSilent) {
-    EXPECT_EQ(failureOf([] { (void)store(0x1.ffffffp127L); }), 6);  // rounds up past FLT_MAX
-    EXPECT_EQ(failureOf([] { (void)store(-0x1p128L); }), 6);
+    EXPECT_EQ(failureOf([] { (void)roundToReal(0x1.ffffffp127L); }), 6);  // rounds up past FLT_MAX
+    EXPECT_EQ(failureOf([] { (void)roundToReal(-0x1p128L); }), 6);
     const struct {
         Extended value;
         Real expected;
@@ -97,14 +97,14 @@ TEST(Arithmetic, StoreOverflowFailsAndUnderflowIsSilent) {
     };
     for (const auto& c : cases) {
         Real result = 1.0f;
-        EXPECT_EQ(failureOf([&] { result = store(c.value); }), 0);
+        EXPECT_EQ(failureOf([&] { result = roundToReal(c.value); }), 0);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(std::signbit(result), std::signbit(c.expected));
     }
 }
 
 TEST(Arithmetic, StoreNegatedZeroKeepsItsSignAndEqualsZero) {
-    const Real negativeZero = store(-Extended{store(0.0f)});
+    const Real negativeZero = roundToReal(-Extended{roundToReal(0.0f)});
     EXPECT_TRUE(std::signbit(negativeZero));
     EXPECT_TRUE(negativeZero == 0.0f);
     EXPECT_FALSE(negativeZero < 0.0f);

@@ -137,7 +137,7 @@ TEST(HostileInput, ANamedPipeWithAWriterIsReadLikeAFile) {
     EXPECT_EQ(cellValue(tables.values, 1, 3), 3.0f);
     EXPECT_EQ(cellValue(tables.values, 2, 1), 4.25f);
     EXPECT_EQ(cellValue(tables.values, 2, 3), 60.0f);
-    EXPECT_EQ(cellValue(tables.mean, 2), store(divide(59.25f, 3)));
+    EXPECT_EQ(cellValue(tables.mean, 2), roundToReal(divide(59.25f, 3)));
 
     // A writer that stops early: the reader meets the end of the data.
     std::thread shortWriter(writeSlowly, folder / "PIPE", std::string("1 2"));

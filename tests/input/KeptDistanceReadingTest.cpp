@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "classic/input/DistanceFile.h"
-#include "input/InputFixtures.h"
 #include "classic/input/ItemReader.h"
 #include "classic/input/KeptDistanceReading.h"
+#include "input/InputFixtures.h"
 #include "support/Failures.h"
 
 using namespace vardelm;
@@ -46,15 +46,16 @@ Outcome outcomeOf(const Real species, Reading reading) {
 }
 
 // The file's versions in turn, read with one kept reading throughout. With
-// `sameTables`, the kept reading fills one table throughout, as in the run,
+// `cellsHoldLastReading`, the kept reading fills one table throughout, as in the run,
 // which after a reading that succeeded must hold what the plain reading gives.
-void expectSameReadings(const int count, const std::vector<std::string>& versions, const bool sameTables = false) {
+void expectSameReadings(const int count, const std::vector<std::string>& versions,
+                        const bool cellsHoldLastReading = false) {
     ScratchFolder folder;
     HostCallsRestorer restorer;
     hostCalls().read = recordingRead;
     const auto species = static_cast<Real>(count);
     KeptDistanceReading kept;
-    kept.sameTables = sameTables;
+    kept.cellsHoldLastReading = cellsHoldLastReading;
     AnalysisTables runTables = createAnalysisTables(1, species, 1);
     for (Real& value : runTables.distances.cells) value = -7;
     Outcome previous;
@@ -68,7 +69,7 @@ void expectSameReadings(const int count, const std::vector<std::string>& version
         const Outcome plain = outcomeOf(species, [&](AnalysisTables& t) { readDistanceFile(name, t, species); });
         bool unchanged = false;
         Outcome reused;
-        if (sameTables) {
+        if (cellsHoldLastReading) {
             gReads.clear();
             reused.failure = failureOf([&] { unchanged = readDistanceFileKept(kept, name, runTables, species); });
             reused.cells = runTables.distances.cells;
@@ -79,7 +80,7 @@ void expectSameReadings(const int count, const std::vector<std::string>& version
         }
         const std::string shown = versions[k].size() > 40 ? versions[k].substr(versions[k].size() - 40) : versions[k];
         EXPECT_EQ(reused.failure, plain.failure) << "version " << k << ": " << shown;
-        if (!sameTables || plain.failure == 0) {
+        if (!cellsHoldLastReading || plain.failure == 0) {
             EXPECT_EQ(reused.cells, plain.cells) << "version " << k << ": " << shown;
         }
         EXPECT_EQ(reused.reads, plain.reads) << "version " << k << ": " << shown;

@@ -45,8 +45,8 @@ TEST(MoranStatistics, ZeroCrossProductSumGivesZeroI) {
     EXPECT_EQ(cellValue(t.s1, 1, 1), 12.0f);
     const Real v = cellValue(t.variance, 1, 1);
     ASSERT_GT(v, 0.0f);
-    EXPECT_EQ(cellValue(t.standardDeviation, 1, 1), store(power(v, 0.5f)));
-    EXPECT_EQ(cellValue(t.zScore, 1, 1), store(0.25L / std::sqrt(Extended{v})));
+    EXPECT_EQ(cellValue(t.standardDeviation, 1, 1), roundToReal(power(v, 0.5f)));
+    EXPECT_EQ(cellValue(t.zScore, 1, 1), roundToReal(0.25L / std::sqrt(Extended{v})));
 }
 
 TEST(MoranStatistics, FailuresOfDegenerateClasses) {

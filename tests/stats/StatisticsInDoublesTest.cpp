@@ -170,7 +170,7 @@ TEST(StatisticsInDoubles, RoundSurelyOnlyWhenTheWholeIntervalRoundsAlike) {
     const double boundary = 1.0 + 0x1p-24;  // between 1 and 1 + 2^-23
     const double unit = 0x1p-52;
     Real nearest = 0;
-    EXPECT_TRUE(roundsSurely(boundary, 0, nearest));  // an exact value rounds as `store` rounds it
+    EXPECT_TRUE(roundsSurely(boundary, 0, nearest));  // an exact value rounds as `roundToReal` rounds it
     EXPECT_EQ(nearest, 1.0f);
     EXPECT_FALSE(roundsSurely(boundary + 4 * unit, 8 * unit, nearest));
     EXPECT_TRUE(roundsSurely(boundary + 9 * unit, 8 * unit, nearest));

@@ -39,7 +39,7 @@ inline StatsRun makeStatsRun(const std::vector<std::vector<Real>>& values,
         const Real simulation = static_cast<Real>(i + 1);
         for (std::size_t a = 0; a < values[i].size(); ++a) {
             cell(t.values, simulation, static_cast<Real>(a + 1)) = values[i][a];
-            cell(t.sum, simulation) = store(Extended{cellValue(t.sum, simulation)} + values[i][a]);
+            cell(t.sum, simulation) = roundToReal(Extended{cellValue(t.sum, simulation)} + values[i][a]);
         }
         cell(t.mean, simulation) = simulationMean(cellValue(t.sum, simulation), run.species);
     }

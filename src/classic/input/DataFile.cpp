@@ -38,18 +38,18 @@ void readDataFile(std::string_view typedName, AnalysisTables& tables, const Real
                 // Each value is added as soon as it is stored, so that a
                 // failure leaves the sum of the values before it.
                 const std::size_t end = a + readShortItems(reader.stream, row + a, last + 1 - a);
-                for (; a < end; ++a) sum = store(Extended{sum} + Extended{row[a]});
+                for (; a < end; ++a) sum = roundToReal(Extended{sum} + Extended{row[a]});
                 if (a <= last) {
                     row[a] = readNextValue(reader);
-                    sum = store(Extended{sum} + Extended{row[a]});
+                    sum = roundToReal(Extended{sum} + Extended{row[a]});
                     ++a;
                 }
             }
             formSimulationMean(tables, static_cast<Real>(i), species);
         }
     } else {
-        for (Real i = 1; i <= simulations; i = store(Extended{i} + 1)) {
-            for (Real a = 1; a <= species; a = store(Extended{a} + 1))
+        for (Real i = 1; i <= simulations; i = roundToReal(Extended{i} + 1)) {
+            for (Real a = 1; a <= species; a = roundToReal(Extended{a} + 1))
                 storeDataValue(tables, i, a, readNextValue(reader));
             formSimulationMean(tables, i, species);
         }
@@ -60,7 +60,7 @@ void readDataFile(std::string_view typedName, AnalysisTables& tables, const Real
 void storeDataValue(AnalysisTables& tables, const Real simulation, const Real speciesNumber, const Real value) {
     cell(tables.values, simulation, speciesNumber) = value;
     Real& sum = cell(tables.sum, simulation);
-    sum = store(Extended{sum} + Extended{value});
+    sum = roundToReal(Extended{sum} + Extended{value});
 }
 
 void formSimulationMean(AnalysisTables& tables, const Real simulation, const Real species) {

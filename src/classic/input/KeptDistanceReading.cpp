@@ -87,7 +87,7 @@ bool readDistanceFileKept(KeptDistanceReading& kept, const std::string_view type
         // Nothing is kept after a reading that failed, so a kept reading
         // wrote every cell of the matrix when it was parsed, and (with the
         // same tables) nothing wrote them since.
-        if (!kept.sameTables)
+        if (!kept.cellsHoldLastReading)
             for (std::size_t a = 1; a <= count; ++a)
                 std::copy_n(kept.values.data() + (a - 1) * count, count, w.cells.data() + a * stride + 1);
         closeReader(reader);

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Tables.h"
 #include "classic/input/AlignedBytes.h"
+#include "core/Tables.h"
 
 namespace vardelm {
 
@@ -24,7 +24,7 @@ struct KeptDistanceReading {
     // their distance cells nowhere else (the run): a reuse then finds the
     // cells as the last reading, which succeeded, left them, and leaves them
     // so rather than writing the kept values in again.
-    bool sameTables = false;
+    bool cellsHoldLastReading = false;
 
     bool kept = false;
     int species = 0;                  // N the values were read for

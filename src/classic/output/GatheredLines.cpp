@@ -4,7 +4,7 @@
 
 namespace vardelm {
 
-void handOver(GatheredLines& lines) {
+void writeGathered(GatheredLines& lines) {
     if (lines.length == 0) return;
     write(lines.file, std::string_view(lines.text, lines.length));
     lines.length = 0;

@@ -24,32 +24,32 @@ struct GatheredLines {
 };
 
 // Hands what is gathered to the file; nothing when nothing is.
-void handOver(GatheredLines& lines);
+void writeGathered(GatheredLines& lines);
 
-inline void addField(GatheredLines& lines, const FixedField& field, const Real value) {
-    if (lines.length + formattedRoom(field) > sizeof lines.text) handOver(lines);
+inline void gatherField(GatheredLines& lines, const FixedField& field, const Real value) {
+    if (lines.length + formattedRoom(field) > sizeof lines.text) writeGathered(lines);
     lines.length += formatValueInto(field, value, lines.text + lines.length);
     if (!lines.started) {
         lines.started = true;
-        handOver(lines);
+        writeGathered(lines);
     }
 }
 
 // Room for `room` more characters after the first `length` of the block:
 // what is gathered up to there is handed over first when they would not fit.
 // The length to go on from.
-inline std::size_t roomFor(GatheredLines& lines, const std::size_t length, const std::size_t room) {
+inline std::size_t makeRoomFor(GatheredLines& lines, const std::size_t length, const std::size_t room) {
     if (length + room <= sizeof lines.text) return length;
     lines.length = length;
-    handOver(lines);
+    writeGathered(lines);
     return 0;
 }
 
 // The text of one field written at text + length, through the word table
 // (tableOf(field.words)) when it gives the text; the length after it. The
 // text has room for formattedRoom(field) characters from there on.
-inline std::size_t putField(char* const text, const std::size_t length, const FixedField& field,
-                            const FieldWordTable& words, const Real value) {
+inline std::size_t writeFieldAt(char* const text, const std::size_t length, const FixedField& field,
+                                const FieldWordTable& words, const Real value) {
     if (words.entries != nullptr) {
         if (const std::uint64_t word = fieldWord(words, value); word != 0) {
             std::memcpy(text + length, &word, sizeof word);
@@ -60,7 +60,7 @@ inline std::size_t putField(char* const text, const std::size_t length, const Fi
 }
 
 inline void addLineEnd(GatheredLines& lines) {
-    if (lines.length + 2 > sizeof lines.text) handOver(lines);
+    if (lines.length + 2 > sizeof lines.text) writeGathered(lines);
     lines.text[lines.length++] = '\r';
     lines.text[lines.length++] = '\n';
 }

@@ -1,7 +1,7 @@
 #include "classic/output/StatisticsFile.h"
 
-#include "host/AppendFile.h"
 #include "classic/output/GatheredLines.h"
+#include "host/AppendFile.h"
 #include "text/FixedField.h"
 
 namespace vardelm {
@@ -29,28 +29,28 @@ void writeStatisticsLines(AppendFile& file, const AnalysisTables& tables, const 
         // The counter then takes the whole values 1 to floor(last), all exact.
         const std::size_t count = last >= 1 ? static_cast<std::size_t>(last) : 0;
         if (count == 0) return;
-        addField(lines, field, mi[1]);  // handed over on its own
+        gatherField(lines, field, mi[1]);  // handed over on its own
         const FieldWordTable words = tableOf(field.words);
         const std::size_t lineRoom = 3 * formattedRoom(field) + 2;
         std::size_t length = lines.length;
         for (std::size_t c = 1; c <= count; ++c) {
-            length = roomFor(lines, length, lineRoom);
-            if (c > 1) length = putField(lines.text, length, field, words, mi[c]);
-            length = putField(lines.text, length, field, words, sd[c]);
-            length = putField(lines.text, length, field, words, zs[c]);
+            length = makeRoomFor(lines, length, lineRoom);
+            if (c > 1) length = writeFieldAt(lines.text, length, field, words, mi[c]);
+            length = writeFieldAt(lines.text, length, field, words, sd[c]);
+            length = writeFieldAt(lines.text, length, field, words, zs[c]);
             lines.text[length++] = '\r';
             lines.text[length++] = '\n';
         }
         lines.length = length;
     } else {
-        for (Real c = 1; c <= last; c = store(Extended{c} + 1)) {
-            addField(lines, field, cellValue(tables.moranI, simulation, c));
-            addField(lines, field, cellValue(tables.standardDeviation, simulation, c));
-            addField(lines, field, cellValue(tables.zScore, simulation, c));
+        for (Real c = 1; c <= last; c = roundToReal(Extended{c} + 1)) {
+            gatherField(lines, field, cellValue(tables.moranI, simulation, c));
+            gatherField(lines, field, cellValue(tables.standardDeviation, simulation, c));
+            gatherField(lines, field, cellValue(tables.zScore, simulation, c));
             addLineEnd(lines);
         }
     }
-    handOver(lines);
+    writeGathered(lines);
 }
 
 }  // namespace vardelm

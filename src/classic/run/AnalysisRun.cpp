@@ -59,8 +59,8 @@ void askClassLimits(ConsoleDialog& console, AnalysisTables& tables, const Real c
     writeLine(console, "");
     writeLine(console, "");
     writeLine(console, "Define the limits of distance classes (the first is zero)");
-    const Real last = store(Extended{classes} + 1.0f);
-    for (Real c = 1; c <= last; c = store(Extended{c} + 1.0f)) {
+    const Real last = roundToReal(Extended{classes} + 1.0f);
+    for (Real c = 1; c <= last; c = roundToReal(Extended{c} + 1.0f)) {
         cell(tables.classLimits, c) = askNumber(console, "");
         addToFirstLimit(tables);
     }
@@ -81,7 +81,7 @@ void analyseSimulation(ConsoleDialog& console, const AnalysisSettings& settings,
     useDistanceMatrix(evaluation, tables, unchanged);
     clearScreen(console);
     const Real classes = settings.classes;
-    for (Real c = 1; c <= classes; c = store(Extended{c} + 1.0f)) {
+    for (Real c = 1; c <= classes; c = roundToReal(Extended{c} + 1.0f)) {
         writeProcessingRows(console, " Processing simulation number", simulation, kBlankRow);
         evaluateClassSums(evaluation, tables, simulation, c);
         clearScreen(console);
@@ -109,9 +109,9 @@ void analysisRun(ConsoleDialog& console, char** arguments, const EvaluationMode 
 
     readDataFile(settings.dataFileName, tables, settings.simulations, settings.species);
     KeptDistanceReading reading;
-    reading.sameTables = true;  // only the readings write the distances of the run's tables
+    reading.cellsHoldLastReading = true;  // only the readings write the distances of the run's tables
     const Real simulations = settings.simulations;
-    for (Real i = 1; i <= simulations; i = store(Extended{i} + 1.0f))
+    for (Real i = 1; i <= simulations; i = roundToReal(Extended{i} + 1.0f))
         analyseSimulation(console, settings, tables, evaluation, reading, i);
 
     clearScreen(console);

@@ -4,7 +4,7 @@
 
 namespace vardelm {
 
-Real raisedFirstLimit(const Real first) { return store(Extended{first} + 0.001f); }
+Real raisedFirstLimit(const Real first) { return roundToReal(Extended{first} + 0.001f); }
 
 void addToFirstLimit(AnalysisTables& tables) {
     Real& first = cell(tables.classLimits, 1.0f);
@@ -14,8 +14,8 @@ void addToFirstLimit(AnalysisTables& tables) {
 void setClassExponents(AnalysisTables& tables, const Real simulations, const Real classes) {
     // The negation of a stored zero is -0, and any distance raised to -0
     // weighs 1.
-    const Real zero = store(0.0f);
-    const Real exponent = store(-Extended{zero});
+    const Real zero = roundToReal(0.0f);
+    const Real exponent = roundToReal(-Extended{zero});
     // The loops reach 1 to the whole part of each count. When that is inside
     // the table every cell they reach is set directly; otherwise they run
     // cell by cell and fail at the first cell outside.
@@ -29,8 +29,8 @@ void setClassExponents(AnalysisTables& tables, const Real simulations, const Rea
         }
         return;
     }
-    for (Real i = 1.0f; !(i > simulations); i = store(Extended{i} + 1.0f))
-        for (Real c = 1.0f; !(c > classes); c = store(Extended{c} + 1.0f)) cell(e, i, c) = exponent;
+    for (Real i = 1.0f; !(i > simulations); i = roundToReal(Extended{i} + 1.0f))
+        for (Real c = 1.0f; !(c > classes); c = roundToReal(Extended{c} + 1.0f)) cell(e, i, c) = exponent;
 }
 
 }  // namespace vardelm

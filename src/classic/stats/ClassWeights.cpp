@@ -4,11 +4,11 @@
 
 namespace vardelm {
 
-Real doubledWeightSquare(const Real weight) { return store(power(Extended{weight} * 2.0f, 2.0f)); }
+Real doubledWeightSquare(const Real weight) { return roundToReal(power(Extended{weight} * 2.0f, 2.0f)); }
 
 void clearClassWeights(AnalysisTables& tables, const Real species) {
-    for (Real a = 1.0f; !(a > species); a = store(Extended{a} + 1.0f))
-        for (Real b = 1.0f; !(b > species); b = store(Extended{b} + 1.0f)) cell(tables.classWeights, a, b) = 0.0f;
+    for (Real a = 1.0f; !(a > species); a = roundToReal(Extended{a} + 1.0f))
+        for (Real b = 1.0f; !(b > species); b = roundToReal(Extended{b} + 1.0f)) cell(tables.classWeights, a, b) = 0.0f;
 }
 
 void buildClass(AnalysisTables& tables, const Real simulation, const Real classNumber, const Real species) {
@@ -22,16 +22,16 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
         const Real distance = cellValue(tables.distances, a, b);
         if (cellValue(tables.classLimits, c) <= distance &&
             distance < cellValue(tables.classLimits, Extended{c} + 1.0f))
-            cell(w, a, b) = store(power(distance, cellValue(tables.classExponent, i, c)));
+            cell(w, a, b) = roundToReal(power(distance, cellValue(tables.classExponent, i, c)));
         cell(w, b, a) = cellValue(w, a, b);
     });
 
     // Weighted cross products and their sum G.
     Real& g = cell(tables.crossProductSum, i, c);
     walkPairs(n, [&](const Real a, const Real b) {
-        const Real product = store(Extended{cellValue(tables.crossProducts, a, b)} * cellValue(w, a, b));
+        const Real product = roundToReal(Extended{cellValue(tables.crossProducts, a, b)} * cellValue(w, a, b));
         cell(tables.weightedCrossProducts, a, b) = product;
-        g = store(Extended{g} + product);
+        g = roundToReal(Extended{g} + product);
     });
 
     // Row sums: R2 sums their squares, S2 is rewritten as 4 R2 after every row,
@@ -39,22 +39,22 @@ void buildClass(AnalysisTables& tables, const Real simulation, const Real classN
     Real& r2 = cell(tables.sumSquaredRowSums, i, c);
     Real& s2 = cell(tables.s2, i, c);
     Real& s0 = cell(tables.s0, i, c);
-    for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f)) {
+    for (Real a = 1.0f; !(a > n); a = roundToReal(Extended{a} + 1.0f)) {
         Real rowSum = 0.0f;
-        for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f))
-            rowSum = store(Extended{cellValue(w, a, b)} + rowSum);
+        for (Real b = 1.0f; !(b > n); b = roundToReal(Extended{b} + 1.0f))
+            rowSum = roundToReal(Extended{cellValue(w, a, b)} + rowSum);
         addRowSum(rowSum, power(rowSum, 2.0f), r2, s2, s0);
     }
 
     // Doubled-weight squares and their sum H (twice S1).
-    for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f))
-        for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f)) cell(tables.doubledWeightSquares, a, b) = 0.0f;
+    for (Real a = 1.0f; !(a > n); a = roundToReal(Extended{a} + 1.0f))
+        for (Real b = 1.0f; !(b > n); b = roundToReal(Extended{b} + 1.0f)) cell(tables.doubledWeightSquares, a, b) = 0.0f;
     Real& h = cell(tables.s1Sum, i, c);
-    for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f)) {
-        for (Real b = 1.0f; !(b > n); b = store(Extended{b} + 1.0f)) {
+    for (Real a = 1.0f; !(a > n); a = roundToReal(Extended{a} + 1.0f)) {
+        for (Real b = 1.0f; !(b > n); b = roundToReal(Extended{b} + 1.0f)) {
             const Real doubled = doubledWeightSquare(cellValue(w, a, b));
             cell(tables.doubledWeightSquares, a, b) = doubled;
-            h = store(Extended{h} + doubled);
+            h = roundToReal(Extended{h} + doubled);
         }
     }
 }

@@ -17,9 +17,9 @@ void buildClass(AnalysisTables& tables, Real simulation, Real classNumber, Real 
 // One row of the weights: R2 adds the square of its sum (given, as
 // power(rowSum, 2)), S2 is rewritten as 4 R2, S0 adds the row sum.
 inline void addRowSum(const Real rowSum, const Extended rowSumSquared, Real& r2, Real& s2, Real& s0) {
-    r2 = store(rowSumSquared + r2);
-    s2 = store(Extended{r2} * 4.0f);
-    s0 = store(Extended{s0} + rowSum);
+    r2 = roundToReal(rowSumSquared + r2);
+    s2 = roundToReal(Extended{r2} * 4.0f);
+    s0 = roundToReal(Extended{s0} + rowSum);
 }
 
 // The square of a doubled weight, the term of H.

@@ -17,10 +17,10 @@ inline constexpr int kDeviationBlock = 8;
 // to take those species through addDeviation.
 //
 // Why each step stores the same Real:
-// - Z = store(X - M) and the sums Q4 + Z4 and Q2 + Z2 add two Reals: the
+// - Z = roundToReal(X - M) and the sums Q4 + Z4 and Q2 + Z2 add two Reals: the
 //   extended sum rounds to 64 bits and then to 24, the same as rounding
 //   once (64 >= 2 * 24 + 2), so the Real sum is that Real. It is infinite
-//   exactly when `store` refuses the extended sum; a sum that overflowed
+//   exactly when `roundToReal` refuses the extended sum; a sum that overflowed
 //   stays infinite (the powers are never negative), so finite sums at the
 //   end of the block mean that no store failed on the way.
 // - Z4 and Z2 are storedFourthPower and storedSquare: nearestSafely of the

@@ -64,7 +64,7 @@ namespace vardelm {
 //    from +0, and is its G at its turn when its G is still +0 and the
 //    simulation, the forming of the moments and the building of its pairs
 //    are those it came from. A sum that is not finite is formed again at its
-//    class's turn through `store`.
+//    class's turn through `roundToReal`.
 // 7. Classes in one walk. When the limits never fall, a distance lies in at
 //    most one class, the one whose lower limit is the last at or below it
 //    (ClassPartition.h): the classes found for every pair by that one search
@@ -78,7 +78,7 @@ namespace {
 // the same as rounding once (64 >= 2 * 24 + 2). So these run in Real itself,
 // which is far cheaper than the extended unit; an overflow shows as a sum or
 // product that is not finite, and the loop is then done again through
-// `store`, which fails where the straightforward code fails.
+// `roundToReal`, which fails where the straightforward code fails.
 static_assert(FLT_EVAL_METHOD == 0, "Real arithmetic must round to Real at every operation");
 
 std::uint32_t bits(const Real value) { return std::bit_cast<std::uint32_t>(value); }
@@ -147,7 +147,7 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
     Real s0 = 0.0f;
     if (whole && squares <= kExactWhole && counts <= kExactWhole) {
         r2 = static_cast<Real>(squares);
-        s2 = store(Extended{r2} * 4.0f);
+        s2 = roundToReal(Extended{r2} * 4.0f);
         s0 = static_cast<Real>(counts);
     } else {
         for (int a = 1; a <= n; ++a) {
@@ -160,7 +160,7 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
     // H adds `one` once for each weight of 1. When it is a whole number up to
     // 2^10, every partial sum is a whole number up to 2^24 (N is at most
     // 127), held exactly; otherwise the sum is added in Real (see above), and
-    // again through `store` should it overflow.
+    // again through `roundToReal` should it overflow.
     const Real one = doubledWeightSquare(1.0f);
     const std::size_t weights = 2 * pairs.cells.size();
     Real h = 0.0f;
@@ -170,7 +170,7 @@ void finishPairs(FastEvaluation& evaluation, ClassPairs& pairs, const int* const
         for (std::size_t k = 0; k < weights; ++k) h = h + one;
         if (!std::isfinite(h)) {
             h = 0.0f;
-            for (std::size_t k = 0; k < weights; ++k) h = store(Extended{h} + one);
+            for (std::size_t k = 0; k < weights; ++k) h = roundToReal(Extended{h} + one);
         }
     }
 
@@ -472,7 +472,7 @@ void buildClassFromPairs(FastEvaluation& evaluation, AnalysisTables& tables, con
     if (!std::isfinite(sum)) {
         const Real* const z = deviationsOf(evaluation, tables);
         sum = g;
-        for (const std::uint16_t code : pairs.cells) sum = store(Extended{sum} + productOf(z, code));
+        for (const std::uint16_t code : pairs.cells) sum = roundToReal(Extended{sum} + productOf(z, code));
     }
     g = sum;
     tables.s0.cells[ic] = pairs.s0;

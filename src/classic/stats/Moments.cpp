@@ -2,10 +2,10 @@
 
 namespace vardelm {
 
-Real simulationMean(const Real sum, const Real species) { return store(divide(sum, species)); }
+Real simulationMean(const Real sum, const Real species) { return roundToReal(divide(sum, species)); }
 
 Real kurtosisOf(const Real q4, const Real q2, const Real species) {
-    return store(divide(q4, power(q2, 2.0f)) * species);
+    return roundToReal(divide(q4, power(q2, 2.0f)) * species);
 }
 
 void computeMoments(AnalysisTables& tables, const Real simulation, const Real species) {
@@ -14,7 +14,7 @@ void computeMoments(AnalysisTables& tables, const Real simulation, const Real sp
     Real& q2 = cell(tables.sumSquares, i);
     Real& q4 = cell(tables.sumFourthPowers, i);
 
-    for (Real a = 1.0f; !(a > n); a = store(Extended{a} + 1.0f))
+    for (Real a = 1.0f; !(a > n); a = roundToReal(Extended{a} + 1.0f))
         addDeviation(cellValue(tables.values, i, a), cellValue(tables.mean, i), cell(tables.deviations, i, a),
                      cell(tables.fourthPowers, i, a), cell(tables.squares, i, a), q4, q2);
 

@@ -17,18 +17,18 @@ Real simulationMean(Real sum, Real species);
 // Q4 and Q2.
 inline void addDeviation(const Real value, const Real mean, Real& z, Real& z4, Real& z2, Real& q4, Real& q2,
                          const StoredPower powers = storedPower) {
-    z = store(Extended{value} - mean);
+    z = roundToReal(Extended{value} - mean);
     z4 = powers(z, 4.0f);
     z2 = powers(z, 2.0f);
-    q4 = store(Extended{q4} + z4);
-    q2 = store(Extended{q2} + z2);
+    q4 = roundToReal(Extended{q4} + z4);
+    q2 = roundToReal(Extended{q2} + z2);
 }
 
 // The kurtosis B2 = Q4 / Q2 squared * N.
 Real kurtosisOf(Real q4, Real q2, Real species);
 
 // The cross product P(a, b) of two deviations.
-inline Real crossProduct(const Real za, const Real zb) { return store(Extended{za} * zb); }
+inline Real crossProduct(const Real za, const Real zb) { return roundToReal(Extended{za} * zb); }
 
 // Deviations, their squares and fourth powers and sums, the kurtosis and the
 // cross products of simulation I, every cell reached through its index check.
@@ -45,10 +45,10 @@ void walkPairs(const Real species, Visit visit) {
     Real b = 2.0f;
     do {
         visit(a, b);
-        b = store(Extended{b} + 1.0f);
+        b = roundToReal(Extended{b} + 1.0f);
         if (b > species) {
-            a = store(Extended{a} + 1.0f);
-            b = store(Extended{a} + 1.0f);
+            a = roundToReal(Extended{a} + 1.0f);
+            b = roundToReal(Extended{a} + 1.0f);
         }
     } while (a != species);
 }

@@ -2,9 +2,9 @@
 
 namespace vardelm {
 
-Real expectedMoranI(const Real species) { return store(-power(Extended{species} + -1.0f, -1.0f)); }
+Real expectedMoranI(const Real species) { return roundToReal(-power(Extended{species} + -1.0f, -1.0f)); }
 
-Real varianceOffset(const Real species) { return store(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
+Real varianceOffset(const Real species) { return roundToReal(divide(-1.0f, power(Extended{species} + -1.0f, 2.0f))); }
 
 // Each power is formed once: the same base to the same exponent is the same
 // value each time, and a square of a Real cannot fail.
@@ -17,11 +17,11 @@ VarianceTerms varianceTerms(const Real species, const Real s0, const Real s2, co
 VarianceTerms varianceTerms(const Real species, const Extended nSquared, const Real s0, const Real s2, const Real s1) {
     const Extended n = species;
     const Extended s0Squared = power(powerBase(s0), 2.0f);
-    const Real t1 = store(((nSquared - 3.0f * n) + 3.0f) * s1);
-    const Real t2 = store((t1 - s2 * n) + s0Squared * 3.0f);
-    const Real t3 = store((nSquared - n) * s1);
-    const Real t4 = store((t3 - (Extended{s2} * 2.0f) * n) + s0Squared * 6.0f);
-    const Real t5 = store((((n + -1.0f) * (n + -2.0f)) * (n + -3.0f)) * s0Squared);
+    const Real t1 = roundToReal(((nSquared - 3.0f * n) + 3.0f) * s1);
+    const Real t2 = roundToReal((t1 - s2 * n) + s0Squared * 3.0f);
+    const Real t3 = roundToReal((nSquared - n) * s1);
+    const Real t4 = roundToReal((t3 - (Extended{s2} * 2.0f) * n) + s0Squared * 6.0f);
+    const Real t5 = roundToReal((((n + -1.0f) * (n + -2.0f)) * (n + -3.0f)) * s0Squared);
     return {t2, t4, t5};
 }
 

@@ -13,11 +13,11 @@ void computeMoranStatistics(AnalysisTables& tables, Real simulation, Real classN
 
 // MI = G / (Q2 S0) * N * 2.
 inline Real moranI(const Real g, const Real q2, const Real s0, const Real species) {
-    return store((divide(g, Extended{q2} * s0) * Extended{species}) * 2.0f);
+    return roundToReal((divide(g, Extended{q2} * s0) * Extended{species}) * 2.0f);
 }
 
 // S1 = H / 2.
-inline Real s1Of(const Real h) { return store(divide(h, 2.0f)); }
+inline Real s1Of(const Real h) { return roundToReal(divide(h, 2.0f)); }
 
 // The terms of the variance formed from N, S0, S2 and S1 alone.
 struct VarianceTerms {
@@ -35,7 +35,7 @@ VarianceTerms varianceTerms(Real species, Extended speciesSquared, Real s0, Real
 // V = (N T2 - B2 T4) / T5 + T6.
 inline Real randomisationVariance(const Real species, const Real kurtosis, const VarianceTerms& terms, const Real t6) {
     const Extended n = species;
-    return store(divide(n * terms.t2 - Extended{kurtosis} * terms.t4, terms.t5) + t6);
+    return roundToReal(divide(n * terms.t2 - Extended{kurtosis} * terms.t4, terms.t5) + t6);
 }
 
 // SD, the variance to the power 1/2, stored by `powers`.
@@ -45,7 +45,7 @@ inline Real standardDeviationOf(const Real variance, const StoredPower powers = 
 
 // Zs = (MI - E(I)) / the square root of V.
 inline Real zScoreOf(const Real moranI, const Real expected, const Real variance) {
-    return store(divide(Extended{moranI} - expected, squareRoot(variance)));
+    return roundToReal(divide(Extended{moranI} - expected, squareRoot(variance)));
 }
 
 // E(I) = -((N - 1) to the power -1), the same for every class.

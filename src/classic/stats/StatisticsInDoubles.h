@@ -8,7 +8,7 @@
 // 2^-64 each. So both lie within a bound of the exact value, and the double
 // is within the sum of the two bounds of the extended value; roundsSurely
 // gives the Real only when every value within twice that distance of the
-// double rounds to it (and then `store` cannot fail either). Products of
+// double rounds to it (and then `roundToReal` cannot fail either). Products of
 // two Reals are exact in either format (48 bits), and no double here comes
 // near overflow or underflow: the Reals lie between 2^-149 and 2^128, N
 // below 2^14, and no double formed from them leaves 2^-600 to 2^600.
