@@ -5,6 +5,7 @@
 // one gets its place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +94,56 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
             breaches.push_back(where + ": src/" + from + " may not include src/" + to);
     }
     return breaches;
+}
+
+// A source file and its header are one piece (the path without its
+// extension). The first circle of pieces that include one another, as the
+// pieces in order with the first again at the end; empty when there is none.
+std::vector<std::string> includeCircle(const std::vector<Include>& includes) {
+    const auto pieceOf = [](const std::string& path) { return path.substr(0, path.rfind('.')); };
+    std::map<std::string, std::set<std::string>> uses;
+    for (const Include& include : includes) {
+        const std::string from = pieceOf(include.file);
+        const std::string target = include.target.find('/') == std::string::npos
+                                       ? include.file.substr(0, include.file.rfind('/') + 1) + include.target
+                                       : include.target;
+        if (pieceOf(target) != from) uses[from].insert(pieceOf(target));
+    }
+    std::map<std::string, int> state;  // 1 on the path being walked, 2 done
+    std::vector<std::string> path;
+    std::vector<std::string> circle;
+    const auto walk = [&](const auto& self, const std::string& piece) -> void {
+        state[piece] = 1;
+        path.push_back(piece);
+        for (const std::string& next : uses[piece]) {
+            if (!circle.empty()) break;
+            if (state[next] == 1) {
+                circle.assign(std::find(path.begin(), path.end(), next), path.end());
+                circle.push_back(next);
+            } else if (state[next] == 0) {
+                self(self, next);
+            }
+        }
+        path.pop_back();
+        state[piece] = 2;
+    };
+    for (const auto& [piece, targets] : std::map(uses))
+        if (circle.empty() && state[piece] == 0) walk(walk, piece);
+    return circle;
+}
+
+TEST(IncludeLayers, NoPiecesIncludeOneAnotherInACircle) {
+    const std::vector<std::string> circle = includeCircle(includesUnder(fs::path(VARDELM_SOURCE_DIR) / "src"));
+    std::string text;
+    for (const std::string& piece : circle) text += (text.empty() ? "" : " -> ") + piece;
+    EXPECT_TRUE(circle.empty()) << text;
+    // The check itself: a header and its source count as one piece.
+    const std::vector<Include> made = {{"files/A.cpp", 1, "files/B.h"},
+                                       {"files/B.cpp", 1, "C.h"},
+                                       {"files/C.cpp", 1, "files/A.h"},
+                                       {"files/A.cpp", 2, "A.h"}};
+    EXPECT_EQ(includeCircle(made), (std::vector<std::string>{"files/A", "files/B", "files/C", "files/A"}));
+    EXPECT_TRUE(includeCircle({made[0], made[1], made[3]}).empty());
 }
 
 TEST(IncludeLayers, EveryIncludeUnderSrcRunsDownwards) {

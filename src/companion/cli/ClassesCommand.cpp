@@ -8,7 +8,7 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
-#include "companion/files/StudyFiles.h"
+#include "companion/files/DistanceFile.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/study/ClassProposals.h"
 #include "companion/study/DistanceClasses.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "companion/files/CommandError.h"
+#include "companion/files/DistanceFile.h"
 #include "companion/files/SpeciesFiles.h"
 #include "companion/files/SpeciesValuesFile.h"
 
@@ -20,8 +21,6 @@ std::string readWholeInput(const std::string& path) {
 }
 
 }  // namespace
-
-bool namesSpecies(const StudyFiles& files) { return !files.tree.empty() || !files.names.empty(); }
 
 StudyInput readNamedStudy(const StudyFiles& files) {
     const std::string speciesWhat = files.tree.empty() ? "the names list" : "the tree";

@@ -3,12 +3,10 @@
 // names the species, each column matched to its species by name.
 #pragma once
 
-#include "companion/files/StudyFiles.h"
+#include "companion/files/StudySources.h"
+#include "companion/study/StudyInput.h"
 
 namespace vardelm {
-
-// True when the files name the species (a tree or a names list is given).
-bool namesSpecies(const StudyFiles& files);
 
 // Reads such a study; the species are in the tree's tip order (or the names
 // list's), whatever the order of the CSV's columns.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "companion/study/NumberText.h"
+
 namespace vardelm {
 
 namespace {
@@ -51,18 +53,6 @@ std::vector<std::string_view> splitCells(std::string_view line) {
 }
 
 }  // namespace
-
-std::string doubleText(const double value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string realText(const Real value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 const std::vector<CsvColumn>& studyColumns() {
     static const std::vector<CsvColumn> columns = {

@@ -4,7 +4,8 @@
 // an empty cell, and the reason column says why. The table is described by a
 // list of columns, so a column can be added in one place; a reader takes the
 // columns by their names from the header and ignores columns it does not
-// know, so tables with optional columns read alike.
+// know, so tables with optional columns read alike. Numbers are written by
+// NumberText.
 #pragma once
 
 #include <optional>
@@ -31,10 +32,6 @@ inline constexpr const char* kPermutationColumn = "p_permutation";
 
 std::string csvHeader(bool permutations = false);
 std::string csvLine(const StudyRow& row, bool permutations = false);  // ends with "\n"
-
-// Shortest text that reads back as the same double (Real for `realText`).
-std::string doubleText(double value);
-std::string realText(Real value);
 
 // A parsing problem: where and what.
 struct CsvProblem {

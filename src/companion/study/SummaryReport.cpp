@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "companion/study/StudyCsv.h"
+#include "companion/study/NumberText.h"
 
 namespace vardelm {
 

@@ -1,0 +1,50 @@
+#include "companion/files/DistanceFile.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "companion/files/CommandError.h"
+#include "companion/files/NumberFile.h"
+
+namespace vardelm {
+
+bool multiplyFits(const std::size_t a, const std::size_t b, std::size_t& product) {
+    const std::size_t most = std::numeric_limits<std::size_t>::max() / sizeof(double);
+    if (a != 0 && b > most / a) return false;
+    product = a * b;
+    return true;
+}
+
+std::string sizeText(const std::size_t count) {
+    const double gigabytes = static_cast<double>(count) * sizeof(double) / 1e9;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g GB", gigabytes);
+    return text;
+}
+
+std::vector<double> readDistances(const std::string& path, const std::size_t species) {
+    std::size_t count = 0;
+    if (!multiplyFits(species, species, count))
+        throw CommandError{"a distance matrix of N = " + std::to_string(species) + " species is too large to hold"};
+    std::vector<double> distances;
+    try {
+        distances = readNumberFile(
+            path, count,
+            "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count));
+    } catch (const std::bad_alloc&) {
+        throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
+                           " species (" + sizeText(count) + ")"};
+    }
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        // Classes compare distances in single precision.
+        if (std::fabs(distances[k]) > static_cast<double>(FLT_MAX))
+            throw CommandError{path + ": value " + std::to_string(k + 1) +
+                               ": Overflow (beyond the single-precision range of distance classes)"};
+    }
+    return distances;
+}
+
+}  // namespace vardelm

@@ -1,0 +1,20 @@
+// The N by N distance matrix of a plain number file, its size checked before
+// anything is read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vardelm {
+
+// The N by N distances of `path`, checked to fit single precision.
+std::vector<double> readDistances(const std::string& path, std::size_t species);
+
+// a x b, false when the product is more doubles than a vector can hold.
+bool multiplyFits(std::size_t a, std::size_t b, std::size_t& product);
+
+// `count` doubles in gigabytes, for messages about memory.
+std::string sizeText(std::size_t count);
+
+}  // namespace vardelm

@@ -1,0 +1,21 @@
+// The files and counts that make up a study, as the command line gives them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vardelm {
+
+struct StudyFiles {
+    std::string data;
+    std::string distances;
+    std::size_t species = 0;
+    std::size_t simulations = 0;
+    std::string tree;   // distances from a tree instead of `distances`
+    std::string names;  // the species of the matrix (or the order of the tree's), one name a line
+};
+
+// True when the files name the species (a tree or a names list is given).
+inline bool namesSpecies(const StudyFiles& files) { return !files.tree.empty() || !files.names.empty(); }
+
+}  // namespace vardelm
