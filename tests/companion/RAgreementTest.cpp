@@ -118,9 +118,7 @@ void agreeWithR(const std::vector<StudyCase>& cases,
                                   std::to_string(c.species), "--simulations", std::to_string(c.simulations), "--limits",
                                   limitList(c.limits, ","), "--csv", "-"});
         ASSERT_EQ(run.exitStatus, 0) << c.name << ": " << run.errorOutput;
-        const vardelm::CsvReading reading = vardelm::readStudyCsv(run.output);
-        ASSERT_FALSE(reading.problem) << c.name << ": " << reading.problem->message;
-        ours[c.name] = reading.rows;
+        ours[c.name] = vardelm::readStudyCsv(run.output);
         std::string sims;
         for (const std::size_t s : checked(c.simulations)) sims += (sims.empty() ? "" : ";") + std::to_string(s);
         list += sub + "," + std::to_string(c.species) + "," + sims + "," + limitList(applied(c.limits), ";") + "\n";

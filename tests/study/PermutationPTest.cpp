@@ -52,7 +52,7 @@ TEST(PermutationP, AllPermutationsOfFiveSpeciesByHand) {
     const std::vector<SpeciesPair> one = {{0, 1}}, two = {{1, 4}, {2, 3}}, none;
     const std::vector<PartnerLists> classes = {partnerListsOf(5, one), partnerListsOf(5, two), partnerListsOf(5, none)};
     const std::vector<double> values = {-2, -1, 0, 1, 2};
-    const auto results = permutationPValues(classes, values, 120, everyPermutation());
+    const auto results = permutationPValues(classes, values, 120, everyPermutation(), Alternative::twoSided);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_DOUBLE_EQ(results[0].observedI, 1.0);
     EXPECT_EQ(results[0].asExtreme, 36u);
@@ -63,13 +63,34 @@ TEST(PermutationP, AllPermutationsOfFiveSpeciesByHand) {
     EXPECT_FALSE(results[2].tested);
 }
 
+TEST(PermutationP, OneSidedCountsOfFiveSpeciesByHand) {
+    // The classes and values above. G of class 0 is the product of two of the
+    // values; of the 10 unordered pairs, 2 give G >= 2 (I >= 1) and all 10
+    // G <= 2. In class 1, of the 15 pairings listed above 11 give G >= -2
+    // (I >= -0.5) and 8 give G <= -2, the 4 at -2 counted on both sides.
+    const std::vector<SpeciesPair> one = {{0, 1}}, two = {{1, 4}, {2, 3}};
+    const std::vector<PartnerLists> classes = {partnerListsOf(5, one), partnerListsOf(5, two)};
+    const std::vector<double> values = {-2, -1, 0, 1, 2};
+    struct Case {
+        Alternative alternative;
+        std::uint64_t class0, class1;
+    };
+    for (const Case& c : {Case{Alternative::greater, 24, 88}, Case{Alternative::less, 120, 64}}) {
+        SCOPED_TRACE(std::string(alternativeName(c.alternative)));
+        const auto results = permutationPValues(classes, values, 120, everyPermutation(), c.alternative);
+        EXPECT_EQ(results[0].asExtreme, c.class0);
+        EXPECT_EQ(results[1].asExtreme, c.class1);
+        EXPECT_DOUBLE_EQ(results[0].p, static_cast<double>(c.class0 + 1) / 121.0);
+    }
+}
+
 TEST(PermutationP, TiesWithinRoundingCountAsExtreme) {
     // With every pair in one class, G = ((sum z)^2 - sum z^2) / 2 is the same for
     // every permutation and I = E: all 120 tie, whatever the rounding of 1.1 .. 5.5
     // (compared exactly, only 40 of them would reach the observed distance from E).
     const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
-    const auto results =
-        permutationPValues(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120, everyPermutation());
+    const auto results = permutationPValues(classes, std::vector<double>{1.1, 2.2, 3.3, 4.4, 5.5}, 120,
+                                            everyPermutation(), Alternative::twoSided);
     EXPECT_NEAR(results[0].observedI, -0.25, 1e-15);
     EXPECT_EQ(results[0].asExtreme, 120u);
     EXPECT_EQ(results[0].p, 1.0);
@@ -77,7 +98,9 @@ TEST(PermutationP, TiesWithinRoundingCountAsExtreme) {
 
 TEST(PermutationP, ValuesWithoutVarianceAreNotTested) {
     const std::vector<PartnerLists> classes = {partnerListsOf(5, allPairsOfFive())};
-    EXPECT_FALSE(randomPermutationPValues(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1)[0].tested);
+    EXPECT_FALSE(
+        randomPermutationPValues(classes, std::vector<double>{3, 3, 3, 3, 3}, 99, 1, 1, Alternative::twoSided)[0]
+            .tested);
 }
 
 // Standard normal values by Box-Muller from the project's own stream.
@@ -117,9 +140,9 @@ std::vector<PartnerLists> coalescentClasses() {
 TEST(PermutationP, SameSeedAndSimulationSameResult) {
     const std::vector<PartnerLists> classes = coalescentClasses();
     const std::vector<double> values = normalValues(3, 9, 100);
-    const auto first = randomPermutationPValues(classes, values, 99, 42, 9);
-    const auto again = randomPermutationPValues(classes, values, 99, 42, 9);
-    const auto otherSimulation = randomPermutationPValues(classes, values, 99, 42, 10);
+    const auto first = randomPermutationPValues(classes, values, 99, 42, 9, Alternative::twoSided);
+    const auto again = randomPermutationPValues(classes, values, 99, 42, 9, Alternative::twoSided);
+    const auto otherSimulation = randomPermutationPValues(classes, values, 99, 42, 10, Alternative::twoSided);
     bool anyDifferent = false;
     for (std::size_t c = 0; c < classes.size(); ++c) {
         EXPECT_EQ(first[c].asExtreme, again[c].asExtreme);
@@ -135,7 +158,8 @@ TEST(PermutationP, NullStudyRejectsAtAlpha) {
     const std::vector<PartnerLists> classes = coalescentClasses();
     std::vector<int> rejected(classes.size(), 0);
     for (std::uint64_t s = 1; s <= 2000; ++s) {
-        const auto results = randomPermutationPValues(classes, normalValues(11, s, 100), 199, 5, s);
+        const auto results =
+            randomPermutationPValues(classes, normalValues(11, s, 100), 199, 5, s, Alternative::twoSided);
         for (std::size_t c = 0; c < classes.size(); ++c) rejected[c] += results[c].p <= 0.05;
     }
     for (std::size_t c = 0; c < classes.size(); ++c) {

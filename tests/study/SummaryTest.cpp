@@ -4,6 +4,7 @@
 
 #include "companion/study/MultipleTestCorrections.h"
 #include "companion/study/StudySummary.h"
+#include "companion/study/StudyError.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ TEST(Summary, FixtureWorkedByHand) {
 TEST(Summary, MergedTablesMustNotOverlapAndMustAgreeOnClasses) {
     std::vector<StudyRow> rows = fixtureRows();
     rows.push_back(rows.front());
-    EXPECT_THROW(correlogramsOf(rows), std::string);
+    EXPECT_THROW(correlogramsOf(rows), StudyError);
     rows = fixtureRows();
     rows.pop_back();
-    EXPECT_THROW(correlogramsOf(rows), std::string);
+    EXPECT_THROW(correlogramsOf(rows), StudyError);
 }
 
 TEST(SummaryMultipleTests, HolmAndBonferroniOnTheirEdges) {

@@ -92,7 +92,7 @@ int runAnalyse(const AnalyseOptions& options) {
         const std::size_t count = std::min(block, input.simulations - done);
         runInParallel(count, threads, [&](const std::size_t k) {
             std::string text;
-            std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k);
+            std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k, Alternative::twoSided);
             addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
                                 options.permutations);
             for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);

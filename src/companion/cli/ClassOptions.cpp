@@ -24,8 +24,8 @@ std::vector<Real> typedLimits(const ClassChoice& choice, const std::vector<Real>
     std::vector<Real> limits;
     try {
         limits = parseLimitList(choice.limits);
-    } catch (const std::string& reason) {
-        throw CommandError{"--limits: " + reason, kStatusUsage};
+    } catch (const StudyError& error) {
+        throw CommandError{std::string("--limits: ") + error.what(), kStatusUsage};
     }
     if (limits.size() < 2) throw CommandError{"--limits: at least two limits are needed for one class", kStatusUsage};
     if (limits.size() > 0xFFFF) throw CommandError{"--limits: too many classes", kStatusUsage};

@@ -3,18 +3,21 @@
 // classic result files; as text, a CSV table, a text plot or an SVG picture.
 #include <memory>
 
+#include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/OutputFile.h"
-#include "companion/cli/Subcommands.h"
 #include "companion/files/TextFile.h"
 #include "companion/study/ClassicResults.h"
 #include "companion/study/CorrelogramPicture.h"
+#include "companion/study/MoranFormulas.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/SummaryReport.h"
 
 namespace vardelm {
 
 namespace {
+
+std::string lineText(const StudyError& error) { return error.line ? ", line " + std::to_string(error.line) : ""; }
 
 struct SummaryOptions {
     std::vector<std::string> tables;
@@ -32,39 +35,41 @@ std::vector<StudyRow> readRows(const SummaryOptions& options) {
     if (!options.tables.empty()) {
         std::vector<StudyRow> rows;
         for (const std::string& path : options.tables) {
-            CsvReading reading = readStudyCsv(readWholeFile(path));
-            if (reading.problem) {
-                const std::string where =
-                    reading.problem->line ? ", line " + std::to_string(reading.problem->line) : "";
-                throw CommandError{path + where + ": " + reading.problem->message};
+            try {
+                for (StudyRow& row : readStudyCsv(readWholeFile(path))) rows.push_back(std::move(row));
+            } catch (const StudyError& error) {
+                throw CommandError{path + lineText(error) + ": " + error.what()};
             }
-            for (StudyRow& row : reading.rows) rows.push_back(std::move(row));
         }
         return rows;
     }
     if (options.statistics.empty() || options.correlograms.empty() || options.classes == 0)
         throw CommandError{"give CSV tables of analyse, or --stats, --corr and --classes", kStatusUsage};
     try {
-        return readClassicResults(readWholeFile(options.statistics), readWholeFile(options.correlograms),
-                                  options.classes,
-                                  options.species ? std::optional<std::size_t>(options.species) : std::nullopt);
-    } catch (const std::string& problem) {
-        throw CommandError{problem};
+        return readClassicResults(
+            readWholeFile(options.statistics), readWholeFile(options.correlograms), options.classes,
+            options.species ? std::optional<std::size_t>(options.species) : std::nullopt, Alternative::twoSided);
+    } catch (const StudyError& error) {
+        const std::string file = error.input == StudyInputKind::statisticsFile    ? "--stats " + options.statistics
+                                 : error.input == StudyInputKind::correlogramFile ? "--corr " + options.correlograms
+                                                                                  : std::string("--classes");
+        throw CommandError{file + lineText(error) + ": " + error.what()};
     }
 }
 
 int runSummary(const SummaryOptions& options) {
     if (!(options.alpha > 0 && options.alpha < 1)) throw CommandError{"--alpha must lie between 0 and 1", kStatusUsage};
     std::vector<Correlogram> correlograms;
+    const std::vector<StudyRow> rows = readRows(options);
     try {
-        correlograms = correlogramsOf(readRows(options));
-    } catch (const std::string& problem) {
-        throw CommandError{problem};
+        correlograms = correlogramsOf(rows);
+    } catch (const StudyError& error) {
+        throw CommandError{error.what()};
     }
     if (correlograms.empty()) throw CommandError{"the results hold no simulation"};
     StudySummary summary = summariseStudy(correlograms, options.alpha);
     if (options.species >= 2)
-        for (ClassSummary& c : summary.classes) c.expected = -1.0 / (static_cast<double>(options.species) - 1.0);
+        for (ClassSummary& c : summary.classes) c.expected = moranExpectation(options.species);
     if (!options.svg.empty()) writeWholeFile(options.svg, correlogramSvg(summary));
     if (!options.out.empty()) writeWholeFile(options.out, summaryCsv(summary));
     std::string text;

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/RunError.h"
 #include "companion/study/DistanceClasses.h"
+#include "core/RunError.h"
 #include "text/NumberReply.h"
 
 namespace vardelm {
@@ -119,14 +119,16 @@ std::vector<Real> parseLimitList(const std::string& text) {
         const std::size_t comma = text.find(',', start);
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const std::string where = "limit " + std::to_string(item) + " (\"" + part + "\")";
-        if (part.find_first_not_of(" \t") == std::string::npos) throw where + " is empty";
+        if (part.find_first_not_of(" \t") == std::string::npos)
+            throw StudyError(StudyInputKind::limits, where + " is empty");
+        std::optional<Real> limit;
         try {
-            const std::optional<Real> limit = parseNumberReply(part);
-            if (!limit) throw where + " is not a number";
-            limits.push_back(*limit);
+            limit = parseNumberReply(part);
         } catch (const RunError& error) {
-            throw where + ": " + std::string(failureMessage(error.number));
+            throw StudyError(StudyInputKind::limits, where + ": " + std::string(failureMessage(error.number)));
         }
+        if (!limit) throw StudyError(StudyInputKind::limits, where + " is not a number");
+        limits.push_back(*limit);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

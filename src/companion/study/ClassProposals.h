@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/study/StudyError.h"
 #include "core/Arithmetic.h"
 
 namespace vardelm {
@@ -24,8 +25,8 @@ std::vector<Real> proposeEqualWidth(const std::vector<Real>& distances, std::siz
 std::string limitText(Real value);
 
 // The typed limits as the dialogue reads a reply: a list separated by
-// commas, each item a number by the reply rules. Throws std::string with
-// the reason naming the item on a malformed item.
+// commas, each item a number by the reply rules. Throws StudyError with the
+// reason naming the item on a malformed item.
 std::vector<Real> parseLimitList(const std::string& text);
 
 }  // namespace vardelm

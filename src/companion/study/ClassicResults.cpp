@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "companion/study/MoranFormulas.h"
+
 namespace vardelm {
 
 namespace {
@@ -46,34 +48,36 @@ std::optional<std::vector<double>> fixedFieldValues(std::string_view line) {
 }
 
 std::vector<StudyRow> readClassicResults(std::string_view statistics, std::string_view correlograms,
-                                         const std::size_t classes, const std::optional<std::size_t> species) {
+                                         const std::size_t classes, const std::optional<std::size_t> species,
+                                         const Alternative alternative) {
     const std::vector<std::string_view> statisticsLines = linesOf(statistics);
     const std::vector<std::string_view> correlogramLines = linesOf(correlograms);
-    if (classes == 0) throw std::string("--classes must be at least 1");
+    if (classes == 0) throw StudyError(StudyInputKind::classes, "the class count must be at least 1");
     if (statisticsLines.size() % classes != 0)
-        throw "the statistics file has " + std::to_string(statisticsLines.size()) + " lines, not a multiple of the " +
-            std::to_string(classes) + " classes";
+        throw StudyError(StudyInputKind::statisticsFile, std::to_string(statisticsLines.size()) +
+                                                             " lines, not a multiple of the " +
+                                                             std::to_string(classes) + " classes");
     const std::size_t simulations = statisticsLines.size() / classes;
     if (correlogramLines.size() != simulations)
-        throw "the correlogram file has " + std::to_string(correlogramLines.size()) +
-            " lines where the statistics file holds " + std::to_string(simulations) + " simulations";
+        throw StudyError(StudyInputKind::correlogramFile, std::to_string(correlogramLines.size()) +
+                                                              " lines where the statistics file holds " +
+                                                              std::to_string(simulations) + " simulations");
     std::vector<StudyRow> rows;
     for (std::size_t s = 0; s < simulations; ++s) {
         const auto correlogram = fixedFieldValues(correlogramLines[s]);
         if (!correlogram || correlogram->size() != classes)
-            throw "correlogram file, line " + std::to_string(s + 1) + ": not " + std::to_string(classes) +
-                " fields of I";
+            throw StudyError(StudyInputKind::correlogramFile, "not " + std::to_string(classes) + " fields of I", s + 1);
         for (std::size_t c = 0; c < classes; ++c) {
             const std::size_t line = s * classes + c;
             const auto fields = fixedFieldValues(statisticsLines[line]);
             if (!fields || fields->size() != 3)
-                throw "statistics file, line " + std::to_string(line + 1) + ": not three fields of I, SD and z";
+                throw StudyError(StudyInputKind::statisticsFile, "not three fields of I, SD and z", line + 1);
             // Both hold the same I; a value too wide for the narrower
             // correlogram field is rounded to fewer digits there.
             const double a = (*fields)[0];
             const double b = (*correlogram)[c];
             if (std::fabs(a - b) > 0.0005 + 1e-3 * std::fabs(a))
-                throw "statistics file, line " + std::to_string(line + 1) + ": I differs from the correlogram file";
+                throw StudyError(StudyInputKind::statisticsFile, "I differs from the correlogram file", line + 1);
             StudyRow row;
             row.simulation = s + 1;
             row.classNumber = c + 1;
@@ -82,8 +86,9 @@ std::vector<StudyRow> readClassicResults(std::string_view statistics, std::strin
             row.moran.i = (*fields)[0];
             row.moran.sd = (*fields)[1];
             row.moran.z = (*fields)[2];
-            row.moran.p = twoSidedNormalP((*fields)[2]);
-            if (species && *species >= 2) row.moran.expected = -1.0 / (static_cast<double>(*species) - 1.0);
+            row.moran.p = normalP((*fields)[2], alternative);
+            row.alternative = alternative;
+            if (species && *species >= 2) row.moran.expected = moranExpectation(*species);
             rows.push_back(row);
         }
     }

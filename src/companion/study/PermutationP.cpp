@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "companion/study/Deviations.h"
+#include "companion/study/MoranFormulas.h"
 #include "companion/study/RandomStream.h"
 
 namespace vardelm {
@@ -33,35 +35,41 @@ void crossProductSums(const PartnerLists& pairs, const std::vector<Lanes>& permu
     }
 }
 
+// How far a permuted I lies on the side the alternative looks at; at least
+// as extreme as the observed I when not below the observed value's
+// `extremeness` less the tolerance.
+double extremeness(const double i, const double expected, const Alternative alternative) {
+    switch (alternative) {
+        case Alternative::greater: return i;
+        case Alternative::less: return -i;
+        case Alternative::twoSided: break;
+    }
+    return std::fabs(i - expected);
+}
+
 }  // namespace
 
-std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes, std::span<const double> values,
-                                               const std::uint64_t permutations, const PermutationSource& source) {
+std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes,
+                                                  std::span<const double> values, const std::uint64_t permutations,
+                                                  const PermutationSource& source, const Alternative alternative) {
     const std::size_t n = values.size();
     std::vector<PermutationResult> results(classes.size());
     if (n < 2) return results;
 
-    long double total = 0.0L;
-    for (const double v : values) total += v;
-    const long double mean = total / static_cast<long double>(n);
-    std::vector<double> centred(n);
-    long double squares = 0.0L;
-    for (std::size_t a = 0; a < n; ++a) {
-        centred[a] = static_cast<double>(values[a] - mean);
-        squares += static_cast<long double>(centred[a]) * centred[a];
-    }
-    if (!(squares > 0.0L)) return results;
+    const Deviations deviations = deviationsOf(values.data(), n);
+    if (!(deviations.sumSquares > 0)) return results;
+    const std::vector<double>& centred = deviations.z;
 
-    const double expected = -1.0 / static_cast<double>(n - 1);
+    const double expected = moranExpectation(n);
     std::vector<double> factor(classes.size());  // I = factor * cross-product sum
     std::vector<double> tolerance(classes.size());
-    std::vector<double> observedDistance(classes.size());
+    std::vector<double> threshold(classes.size());
     for (std::size_t c = 0; c < classes.size(); ++c) {
         const auto pairs = static_cast<double>(classes[c].pairs());
         if (pairs == 0) continue;
         results[c].tested = true;
         results[c].permutations = permutations;
-        factor[c] = static_cast<double>(static_cast<long double>(n) / (static_cast<long double>(pairs) * squares));
+        factor[c] = static_cast<double>(n) / (pairs * deviations.sumSquares);
         tolerance[c] = 1e-9 * static_cast<double>(n) * static_cast<double>(classes[c].largestDegree) / (2 * pairs);
     }
 
@@ -75,7 +83,7 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
         if (!results[c].tested) continue;
         crossProductSums(classes[c], permuted, sums);
         results[c].observedI = factor[c] * sums[0];
-        observedDistance[c] = std::fabs(results[c].observedI - expected) - tolerance[c];
+        threshold[c] = extremeness(results[c].observedI, expected, alternative) - tolerance[c];
     }
 
     for (std::uint64_t done = 0; done < permutations;) {
@@ -88,7 +96,7 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
             if (!results[c].tested) continue;
             crossProductSums(classes[c], permuted, sums);
             for (std::size_t j = 0; j < lanes; ++j)
-                if (std::fabs(factor[c] * sums[j] - expected) >= observedDistance[c]) ++results[c].asExtreme;
+                if (extremeness(factor[c] * sums[j], expected, alternative) >= threshold[c]) ++results[c].asExtreme;
         }
         done += lanes;
     }
@@ -98,11 +106,13 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
 }
 
 std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
-                                                     std::span<const double> values, const std::uint64_t permutations,
-                                                     const std::uint64_t seed, const std::uint64_t simulation) {
+                                                        std::span<const double> values,
+                                                        const std::uint64_t permutations, const std::uint64_t seed,
+                                                        const std::uint64_t simulation, const Alternative alternative) {
     RandomStream stream = randomStreamFor(seed, simulation);
-    return permutationPValues(classes, values, permutations,
-                           [&stream](std::span<std::uint32_t> order) { drawPermutation(stream, order); });
+    return permutationPValues(
+        classes, values, permutations, [&stream](std::span<std::uint32_t> order) { drawPermutation(stream, order); },
+        alternative);
 }
 
 }  // namespace vardelm

@@ -110,8 +110,8 @@ std::string csvLine(const StudyRow& row, const bool permutations) {
     return line + '\n';
 }
 
-CsvReading readStudyCsv(std::string_view text) {
-    CsvReading reading;
+std::vector<StudyRow> readStudyCsv(std::string_view text) {
+    std::vector<StudyRow> rows;
     const std::vector<CsvColumn>& columns = studyColumns();
     std::vector<const CsvColumn*> byPosition;
     std::size_t lineNumber = 0;
@@ -136,31 +136,30 @@ CsvReading readStudyCsv(std::string_view text) {
                 if (!column.required) continue;
                 bool present = false;
                 for (const CsvColumn* c : byPosition) present = present || c == &column;
-                if (!present) {
-                    reading.problem = CsvProblem{lineNumber, std::string("no column \"") + column.name + "\""};
-                    return reading;
-                }
+                if (!present)
+                    throw StudyError(StudyInputKind::table, std::string("no column \"") + column.name + "\"",
+                                     lineNumber);
             }
             continue;
         }
-        if (cells.size() != byPosition.size()) {
-            reading.problem = CsvProblem{lineNumber, std::to_string(cells.size()) + " cells where the header has " +
-                                                         std::to_string(byPosition.size())};
-            return reading;
-        }
+        if (cells.size() != byPosition.size())
+            throw StudyError(
+                StudyInputKind::table,
+                std::to_string(cells.size()) + " cells where the header has " + std::to_string(byPosition.size()),
+                lineNumber);
         StudyRow row;
         for (std::size_t k = 0; k < cells.size(); ++k) {
             const CsvColumn* column = byPosition[k];
-            if (column && !column->read(row, cells[k])) {
-                reading.problem = CsvProblem{lineNumber, std::string("column \"") + column->name + "\": \"" +
-                                                             std::string(cells[k]) + "\" is not a valid value"};
-                return reading;
-            }
+            if (column && !column->read(row, cells[k]))
+                throw StudyError(StudyInputKind::table,
+                                 std::string("column \"") + column->name + "\": \"" + std::string(cells[k]) +
+                                     "\" is not a valid value",
+                                 lineNumber);
         }
-        reading.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    if (!headerRead) reading.problem = CsvProblem{0, "empty file, no header"};
-    return reading;
+    if (!headerRead) throw StudyError(StudyInputKind::table, "empty file, no header");
+    return rows;
 }
 
 }  // namespace vardelm

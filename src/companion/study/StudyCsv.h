@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/study/StudyError.h"
 #include "companion/study/StudyRow.h"
 
 namespace vardelm {
@@ -33,18 +34,8 @@ inline constexpr const char* kPermutationColumn = "p_permutation";
 std::string csvHeader(bool permutations = false);
 std::string csvLine(const StudyRow& row, bool permutations = false);  // ends with "\n"
 
-// A parsing problem: where and what.
-struct CsvProblem {
-    std::size_t line = 0;  // from 1; 0 for the file as a whole
-    std::string message;
-};
-
-struct CsvReading {
-    std::vector<StudyRow> rows;
-    std::optional<CsvProblem> problem;
-};
-
-// Reads a whole table; stops at the first problem.
-CsvReading readStudyCsv(std::string_view text);
+// Reads a whole table; throws StudyError at the first problem, with its line
+// (0 for the file as a whole).
+std::vector<StudyRow> readStudyCsv(std::string_view text);
 
 }  // namespace vardelm

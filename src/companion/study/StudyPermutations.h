@@ -18,7 +18,8 @@ struct PermutationSettings {
 };
 
 // Sets the permutation p of every row of one simulation (rows in class order,
-// `values` its N values); left empty where I does not exist.
+// `values` its N values) for the rows' alternative; left empty where I does
+// not exist.
 void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
                          std::size_t species, const PermutationSettings& settings);
 

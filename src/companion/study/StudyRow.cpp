@@ -3,7 +3,7 @@
 namespace vardelm {
 
 std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
-                                        const std::size_t index) {
+                                        const std::size_t index, const Alternative alternative) {
     const Deviations deviations = deviationsOf(simulationValues(input, index), input.species);
     std::vector<StudyRow> rows(classes.size());
     for (std::size_t c = 0; c < classes.size(); ++c) {
@@ -13,7 +13,8 @@ std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vect
         row.lower = classes[c].lower;
         row.upper = classes[c].upper;
         row.pairs = classes[c].pairs;
-        row.moran = moranOfClass(classes[c], deviations);
+        row.moran = moranOfClass(classes[c], deviations, alternative);
+        row.alternative = alternative;
     }
     return rows;
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "companion/study/DistanceClasses.h"
 #include "companion/study/ClassMoran.h"
+#include "companion/study/DistanceClasses.h"
 #include "companion/study/StudyInput.h"
 
 namespace vardelm {
@@ -19,11 +19,12 @@ struct StudyRow {
     Real upper = 0;
     std::size_t pairs = 0;
     MoranResult moran;
-    std::optional<double> permutationP;  // two-sided permutation p-value, when permutations were run
+    std::optional<double> permutationP;               // permutation p-value, when permutations were run
+    Alternative alternative = Alternative::twoSided;  // of both p-values
 };
 
 // The rows of the simulation at `index` of `input`, one per class in order.
 std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
-                                        std::size_t index);
+                                        std::size_t index, Alternative alternative);
 
 }  // namespace vardelm

@@ -7,6 +7,7 @@
 #include "companion/study/CompensatedSum.h"
 #include "companion/study/MultipleTestCorrections.h"
 #include "companion/study/Quantile.h"
+#include "companion/study/StudyError.h"
 
 namespace vardelm {
 
@@ -46,8 +47,8 @@ std::vector<Correlogram> correlogramsOf(std::vector<StudyRow> rows) {
             correlograms.push_back({row.simulation, {}});
         Correlogram& current = correlograms.back();
         if (!current.classes.empty() && current.classes.back().classNumber == row.classNumber)
-            throw "simulation " + std::to_string(row.simulation) + ", class " + std::to_string(row.classNumber) +
-                " appears more than once";
+            throw StudyError(StudyInputKind::results, "simulation " + std::to_string(row.simulation) + ", class " +
+                                                          std::to_string(row.classNumber) + " appears more than once");
         current.classes.push_back(std::move(row));
     }
     for (const Correlogram& c : correlograms) {
@@ -55,8 +56,10 @@ std::vector<Correlogram> correlogramsOf(std::vector<StudyRow> rows) {
         bool same = c.classes.size() == first.classes.size();
         for (std::size_t k = 0; same && k < c.classes.size(); ++k) same = c.classes[k].classNumber == k + 1;
         if (!same)
-            throw "simulation " + std::to_string(c.simulation) + " does not have classes 1 to " +
-                std::to_string(first.classes.size()) + " as simulation " + std::to_string(first.simulation) + " has";
+            throw StudyError(StudyInputKind::results, "simulation " + std::to_string(c.simulation) +
+                                                          " does not have classes 1 to " +
+                                                          std::to_string(first.classes.size()) + " as simulation " +
+                                                          std::to_string(first.simulation) + " has");
     }
     return correlograms;
 }

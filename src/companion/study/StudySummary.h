@@ -22,7 +22,7 @@ struct Correlogram {
 };
 
 // Sorts rows (from one or several tables) into correlograms by simulation
-// number. Throws std::string when a simulation and class appear twice or
+// number. Throws StudyError when a simulation and class appear twice or
 // when the simulations do not all have the same classes.
 std::vector<Correlogram> correlogramsOf(std::vector<StudyRow> rows);
 
