@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -55,6 +56,10 @@ struct RunInput {
     // mode's own reading (the kept one in the fast mode) in place of placing
     // `distances` in the table.
     std::vector<std::string> distanceFiles = {};
+    // When given: NSIM and NDC, in place of the counts of `values` and
+    // `limits` (which then hold a row and a limit for each pass of the loops).
+    std::optional<Real> simulations = {};
+    std::optional<Real> classes = {};
 };
 
 void placeDistances(AnalysisTables& tables, const Matrix& distances) {
@@ -63,20 +68,29 @@ void placeDistances(AnalysisTables& tables, const Matrix& distances) {
             cell(tables.distances, static_cast<Real>(a + 1), static_cast<Real>(b + 1)) = distances[a][b];
 }
 
-template <typename Simulation>
-Outcome runEverySimulation(StatsRun& run, const RunInput& input, Simulation simulate) {
+// The number of an Outcome for a check of the evaluation that fired
+// (std::logic_error): the program would abort there.
+constexpr int kInternalCheck = -1;
+
+// Simulations 1, 2, ... while not above the run's count, as the program
+// counts them.
+template <typename Start, typename Simulation>
+Outcome runEverySimulation(StatsRun& run, const RunInput& input, Start start, Simulation simulate) {
     Outcome where;
     try {
-        for (int i = 1; i <= static_cast<int>(input.values.size()); ++i) {
-            where.simulation = i;
-            placeDistances(run.tables, input.distances[static_cast<std::size_t>(i - 1)]);
-            simulate(static_cast<Real>(i), where);
+        start();
+        for (Real i = 1; i <= run.simulations; i = i + 1) {
+            where.simulation = static_cast<int>(i);
+            placeDistances(run.tables, input.distances[static_cast<std::size_t>(i) - 1]);
+            simulate(i, where);
         }
         where = Outcome{};
     } catch (const RunError& error) {
         where.number = error.number;
         where.segment = error.segment;
         where.offset = error.offset;
+    } catch (const std::logic_error&) {
+        where.number = kInternalCheck;
     }
     return where;
 }
@@ -86,10 +100,13 @@ Outcome runEverySimulation(StatsRun& run, const RunInput& input, Simulation simu
 // the program carries them from one simulation to the next.
 Outcome runIn(const EvaluationMode mode, StatsRun& run, const RunInput& input, FastEvaluation& kept,
               KeptDistanceReading& reading) {
-    Evaluation evaluation = startEvaluation(mode, run.tables, run.simulations, run.species, run.classes);
-    evaluation.fast = std::move(kept);
+    Evaluation evaluation;
+    const auto start = [&] {
+        evaluation = startEvaluation(mode, run.tables, run.simulations, run.species, run.classes);
+        evaluation.fast = std::move(kept);
+    };
     const ScratchFolder folder;
-    const Outcome outcome = runEverySimulation(run, input, [&](const Real i, Outcome& where) {
+    const Outcome outcome = runEverySimulation(run, input, start, [&](const Real i, Outcome& where) {
         where.classNumber = 0;
         where.step = 1;
         evaluateMoments(evaluation, run.tables, i);
@@ -183,7 +200,11 @@ struct Comparison {
 };
 
 Comparison compareRuns(const RunInput& input, FastEvaluation& evaluation, KeptDistanceReading& reading) {
-    StatsRun literal = makeStatsRun(input.values, input.distances.at(0), input.limits);
+    StatsRun literal = input.simulations || input.classes
+                           ? makeStatsRunWithCounts(input.values, input.distances.at(0), input.limits,
+                                                    input.simulations.value_or(static_cast<Real>(input.values.size())),
+                                                    input.classes.value_or(static_cast<Real>(input.limits.size()) - 1))
+                           : makeStatsRun(input.values, input.distances.at(0), input.limits);
     StatsRun fast = literal;
     Comparison result;
     result.literal = runLiteral(literal, input);
@@ -627,6 +648,40 @@ TEST(FastEvaluation, TakesNoSumFormedAheadFromWhatChangedSince) {
             EXPECT_EQ(firstDifference(literal.tables, fast.tables), "") << c.label << ", N " << d->size();
         }
     }
+}
+
+// Counts of simulations and classes that are not whole, negative or -0: the
+// tables are made by rounding them and the loops reach their whole parts, so
+// a table may end past the last class or simulation reached, or hold no
+// limit at all (NDC -0.5 rounds NDC + 1 to 0). Both evaluations must end
+// alike, without a check of the evaluation firing.
+TEST(FastEvaluation, AgreesOnCountsThatAreNotWholeNumbers) {
+    RandomRuns random(19);
+    const int n = 7;
+    const Matrix d = random.distances(n);
+    const std::vector<Real> counts = {-0.5f, -0.4f, -0.0f, 0.0f, 0.4f, 0.5f, 0.6f, 1.0f, 1.5f, 2.5f, 2.6f, 3.0f};
+    FastEvaluation evaluation;
+    for (const Real simulations : counts)
+        for (const Real classes : counts) {
+            RunInput input;
+            input.limits = {-1.0f, 0.7f, 1.4f, 2.1f};
+            input.limits.back() = 5.0f;
+            for (int i = 0; i < 3; ++i) {
+                std::vector<Real> values(n);
+                for (Real& x : values) x = random.uniform(-10, 10);
+                input.values.push_back(values);
+                input.distances.push_back(d);
+            }
+            input.simulations = simulations;
+            input.classes = classes;
+            const std::string label = "NSIM " + std::to_string(simulations) + (std::signbit(simulations) ? " (-)" : "") +
+                                      ", NDC " + std::to_string(classes) + (std::signbit(classes) ? " (-)" : "");
+            const Comparison result = compareRuns(input, evaluation);
+            EXPECT_NE(result.literal.number, kInternalCheck) << label;
+            EXPECT_NE(result.fast.number, kInternalCheck) << label;
+            EXPECT_EQ(result.fast, result.literal) << label;
+            EXPECT_EQ(result.difference, "") << label << " ended with " << result.literal;
+        }
 }
 
 // What the fast evaluation relies on is checked once, when the run's

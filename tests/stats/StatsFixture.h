@@ -21,25 +21,31 @@ struct StatsRun {
 };
 
 // values[i][a] for simulation i + 1 and species a + 1; distances[a][b] is the
-// full matrix as the file holds it; typedLimits holds NDC + 1 limits.
-inline StatsRun makeStatsRun(const std::vector<std::vector<Real>>& values,
-                             const std::vector<std::vector<Real>>& distances, const std::vector<Real>& typedLimits) {
+// full matrix as the file holds it. The tables are made for the counts given,
+// which need not be whole: typedLimits holds a limit for each pass of the loop
+// from 1 to NDC + 1, and values a row for each pass of the loop from 1 to
+// NSIM, as the run asks and reads them.
+inline StatsRun makeStatsRunWithCounts(const std::vector<std::vector<Real>>& values,
+                                       const std::vector<std::vector<Real>>& distances,
+                                       const std::vector<Real>& typedLimits, const Real simulations,
+                                       const Real classes) {
     StatsRun run;
-    run.simulations = static_cast<Real>(values.size());
+    run.simulations = simulations;
     run.species = static_cast<Real>(distances.size());
-    run.classes = static_cast<Real>(typedLimits.size()) - 1.0f;
+    run.classes = classes;
     run.tables = createAnalysisTables(run.simulations, run.species, run.classes);
     AnalysisTables& t = run.tables;
-    for (std::size_t c = 0; c < typedLimits.size(); ++c) {
-        cell(t.classLimits, static_cast<Real>(c + 1)) = typedLimits[c];
+    const Real lastLimit = roundToReal(Extended{classes} + 1.0f);
+    for (Real c = 1; c <= lastLimit; c = c + 1) {
+        cell(t.classLimits, c) = typedLimits.at(static_cast<std::size_t>(c) - 1);
         addToFirstLimit(t);
     }
     setClassExponents(t, run.simulations, run.classes);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const Real simulation = static_cast<Real>(i + 1);
-        for (std::size_t a = 0; a < values[i].size(); ++a) {
-            cell(t.values, simulation, static_cast<Real>(a + 1)) = values[i][a];
-            cell(t.sum, simulation) = roundToReal(Extended{cellValue(t.sum, simulation)} + values[i][a]);
+    for (Real simulation = 1; simulation <= simulations; simulation = simulation + 1) {
+        const std::vector<Real>& row = values.at(static_cast<std::size_t>(simulation) - 1);
+        for (std::size_t a = 0; a < row.size(); ++a) {
+            cell(t.values, simulation, static_cast<Real>(a + 1)) = row[a];
+            cell(t.sum, simulation) = roundToReal(Extended{cellValue(t.sum, simulation)} + row[a]);
         }
         cell(t.mean, simulation) = simulationMean(cellValue(t.sum, simulation), run.species);
     }
@@ -47,6 +53,13 @@ inline StatsRun makeStatsRun(const std::vector<std::vector<Real>>& values,
         for (std::size_t b = 0; b < distances[a].size(); ++b)
             cell(t.distances, static_cast<Real>(a + 1), static_cast<Real>(b + 1)) = distances[a][b];
     return run;
+}
+
+// The whole counts of the rows given: NSIM rows of values, NDC + 1 limits.
+inline StatsRun makeStatsRun(const std::vector<std::vector<Real>>& values,
+                             const std::vector<std::vector<Real>>& distances, const std::vector<Real>& typedLimits) {
+    return makeStatsRunWithCounts(values, distances, typedLimits, static_cast<Real>(values.size()),
+                                  static_cast<Real>(typedLimits.size()) - 1.0f);
 }
 
 // One class of one simulation, as the run processes it after the moments.

@@ -61,6 +61,9 @@ Evaluation startEvaluation(const EvaluationMode mode, const AnalysisTables& tabl
     Evaluation evaluation;
     evaluation.mode = mode;
     evaluation.species = species;
+    // The straightforward evaluation checks every index as it goes and
+    // relies on nothing else.
+    if (mode == EvaluationMode::Straightforward) return evaluation;
     const int n = checkedIndex(species, tables.distances.upper1);
     const RealTable* const bySpecies[] = {&tables.crossProducts, &tables.distances};
     for (const RealTable* table : bySpecies) require(isSquareOf(*table, n), "the tables are those of N");
@@ -90,7 +93,10 @@ Evaluation startEvaluation(const EvaluationMode mode, const AnalysisTables& tabl
     for (const RealTable* table : bySimulationOnly)
         require(table->upper1 >= rows && table->upper2 == 0, "the tables hold every simulation");
     for (const RealTable* table : bySimulation) require(table->upper1 >= rows, "the tables hold every simulation");
-    require(tables.classLimits.upper1 >= columns + 1 && tables.classLimits.upper2 == 0,
+    // Class C reads L(C) and L(C + 1). With no class to evaluate none is
+    // read, and the table may hold no limit (a count of -0.5 gives it the
+    // range 0..0).
+    require(tables.classLimits.upper2 == 0 && (columns == 0 || tables.classLimits.upper1 >= columns + 1),
             "the limits of every class are in the table");
     evaluation.lastSimulation = rows;
     evaluation.lastClass = columns;

@@ -32,10 +32,12 @@ struct Evaluation {
 };
 
 // The evaluation of a run whose tables were just created for NSIM, N and
-// NDC and whose class exponents were just set. It checks what the fast
-// evaluation relies on: N is whole and the tables are those of N, every
+// NDC and whose class exponents were just set. The fast one checks what it
+// relies on: N is whole and the tables are those of N, the tables hold every
+// simulation and class the loops reach and the limits of every class, every
 // class exponent is zero and every class sum is still +0 (a program fault,
-// std::logic_error, otherwise).
+// std::logic_error, otherwise; the program's own set-up meets all of it for
+// any counts it is given).
 Evaluation startEvaluation(EvaluationMode mode, const AnalysisTables& tables, Real simulations, Real species,
                            Real classes);
 
