@@ -1,11 +1,18 @@
 // What a terminal shows while the simulations run. The screen is drawn at
 // most every 20 ms; a drawing shows the screen that stood until then, so a
-// run long enough to watch shows its processing rows, the simulation numbers
-// rising, and not only the clearings between them.
+// run that stands still between its simulations shows each one's processing
+// row, the simulation numbers rising, and not only the clearings between
+// them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "output/FaultRun.h"
 #include "support/TerminalHarness.h"
@@ -15,7 +22,6 @@ namespace {
 using namespace fault;
 
 const std::string kProcessing = " Processing simulation number ";
-const std::string kTail(3000, 'x');
 
 // The simulation number of the processing row the terminal shows on row 3,
 // when the rest of the screen is as a processing screen has it: two empty
@@ -31,20 +37,22 @@ std::optional<int> shownSimulation(const TerminalHarness& terminal) {
     return std::stoi(digits);
 }
 
-TEST(ProcessingDisplay, LongRunShowsItsProcessingRowsWithRisingNumbers) {
-    // The tables allow at most 2,047 simulations of 7 species in 7 classes.
-    const RunShape shape{2000, 7, 1};
+// The distance file is a named pipe, read anew for every simulation: each
+// reading waits until the test writes the matrix, and the test writes it
+// only a while after the program began to wait, when more than the redraw
+// interval has passed since the program last drew. The clearing after the
+// simulation's processing row then draws that row, and while the next
+// reading waits for its matrix the terminal goes on showing it. However fast
+// or slow the machine, the row of every simulation but the last (which the
+// closing messages follow at once) is seen, in order.
+TEST(ProcessingDisplay, ShowsEverySimulationsProcessingRowWhileTheNextOneWaits) {
+    const RunShape shape{5, 7, 1};
     ScratchFolder folder;
     writeInputFiles(folder.path, shape);
-    // Every distance followed by text that the reader skips (whatever follows
-    // a number inside an item is ignored), so that each simulation's reading
-    // of the matrix takes a while, as a large matrix's would.
-    std::string distances;
-    for (int a = 1; a <= shape.species; ++a) {
-        for (int b = 1; b <= shape.species; ++b) distances += std::to_string(a > b ? a - b : b - a) + kTail + ' ';
-        distances += "\r\n";
-    }
-    folder.write("DIST.TXT", distances);
+    const std::string matrix = folder.read("DIST.TXT");
+    const std::string pipe = folder.file("DIST.TXT");
+    ASSERT_EQ(::unlink(pipe.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     TerminalStart start;
     start.program = VARDELM_BINARY;
     start.workingDirectory = folder.path;
@@ -55,24 +63,32 @@ TEST(ProcessingDisplay, LongRunShowsItsProcessingRowsWithRisingNumbers) {
     replies.erase(replies.size() - 2);  // the closing answer waits for the end of the run
     terminal.sendKeys(replies);
 
-    const Milliseconds patience = kPatience * 12;
-    const std::string closing = "Do you wish another analysis [Y/N]?";
-    // Every processing row seen, until the closing question stands.
-    std::vector<int> seen;
-    ASSERT_TRUE(terminal.waitUntil(
-        [&] {
-            const std::optional<int> shown = shownSimulation(terminal);
-            if (shown && (seen.empty() || seen.back() != *shown)) seen.push_back(*shown);
-            return terminal.rowText(6) == closing;
-        },
-        "the closing question", patience));
-    ASSERT_GE(seen.size(), 3u) << "processing rows seen during the run";
-    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
-    EXPECT_GE(seen.front(), 1);
-    EXPECT_LE(seen.back(), shape.simulations);
+    for (int simulation = 1; simulation <= shape.simulations; ++simulation) {
+        SCOPED_TRACE("simulation " + std::to_string(simulation));
+        // A pipe opens for writing without waiting only while its reader
+        // is there: the program is waiting for the matrix.
+        int writer = -1;
+        ASSERT_TRUE(terminal.waitUntil(
+            [&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+            "the program reading the distance file"));
+        if (simulation > 1) {
+            std::optional<int> shown;
+            EXPECT_TRUE(terminal.waitUntil(
+                [&] {
+                    shown = shownSimulation(terminal);
+                    return shown == simulation - 1;
+                },
+                "the processing row of simulation " + std::to_string(simulation - 1)))
+                << "shown: " << (shown ? std::to_string(*shown) : "no processing row");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // well beyond the redraw interval
+        EXPECT_EQ(::write(writer, matrix.data(), matrix.size()), static_cast<ssize_t>(matrix.size()));
+        ::close(writer);
+    }
+    ASSERT_TRUE(terminal.waitForRow(6, "Do you wish another analysis [Y/N]?"));
     terminal.sendKeys("N\r");
     EXPECT_EQ(terminal.waitForExit(), 0);
-    EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), 2000u);
+    EXPECT_EQ(linesOf(folder.read("CORR.TXT")).size(), static_cast<std::size_t>(shape.simulations));
 }
 
 }  // namespace
