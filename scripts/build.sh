@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Builds the program as build/VARDELM2.EXE and links it into examples/, where
-# the answer "Y" to its closing question looks for VARDELM2.EXE to start again.
+# Builds both programs, build/VARDELM2.EXE and build/vardelm, installing first
+# the Debian packages that building needs (scripts/install-deps.sh build), and
+# links VARDELM2.EXE into examples/, where the answer "Y" to its closing
+# question looks for VARDELM2.EXE to start again. Run by a user who is not
+# root while packages are missing, it names them and builds what it can:
+# VARDELM2.EXE needs only the compiler, CMake and make, vardelm also CLI11 and
+# NCL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target VARDELM2
+bash scripts/install-deps.sh build || true
+missing=" $(bash scripts/install-deps.sh --missing build) "
+for tool in g++ cmake make; do
+  case "$missing" in
+    *" $tool "*) echo "build.sh: cannot build without $tool" >&2; exit 1 ;;
+  esac
+done
+companion=ON
+targets=(VARDELM2 vardelm)
+case "$missing" in
+  *" libcli11-dev "* | *" libncl-dev "*)
+    companion=OFF
+    targets=(VARDELM2)
+    echo "build.sh: building VARDELM2.EXE alone; vardelm needs the packages named above" >&2
+    ;;
+esac
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_COMPANION="$companion" -DVARDELM_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target "${targets[@]}"
 ln -sfn ../build/VARDELM2.EXE examples/VARDELM2.EXE

@@ -11,7 +11,7 @@ seconds="${1:-60}"
 root="$PWD"
 build="$root/build-fuzz"
 
-bash scripts/install-deps.sh clang clang-rt
+bash scripts/install-deps.sh fuzz
 CXX=clang++-14 cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 

@@ -3,11 +3,13 @@
 # then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (scripts/sanitize.sh) and every fuzz target for a bounded time
 # (scripts/fuzz.sh): a minute each in CI, 10 seconds each otherwise
-# (FUZZ_SECONDS overrides it).
+# (FUZZ_SECONDS overrides it). It first installs the Debian packages the
+# tests need (scripts/install-deps.sh test and fuzz), the reference programs
+# they compare with included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_WERROR=ON >/dev/null
+bash scripts/install-deps.sh test fuzz
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_WERROR=ON -DVARDELM_COMPANION=ON -DVARDELM_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 

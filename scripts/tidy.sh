@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (the checks in .clang-tidy) over every source under src/,
+# Runs clang-tidy (the checks in .clang-tidy) over the sources under src/
+# (those of src/companion/tree aside, see below),
 # with the compile commands of a build configured in build-tidy. Ends with a
 # failing status when any check reports. Arguments: files to check instead
 # of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh clang-tidy
+bash scripts/install-deps.sh tidy
 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 if [ "$#" -gt 0 ]; then
   files=("$@")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "CompanionRun.h"
 
@@ -25,7 +26,12 @@ TEST(CommandLine, HelpAndVersion) {
     ScratchFolder folder;
     const RedirectedResult version = runCompanion(folder, {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.output.rfind("vardelm ", 0), 0u) << version.output;
+    // The project's version and the commit of the build: 12 hexadecimal digits,
+    // marked when the sources held changes not committed, or "unknown" outside
+    // a repository.
+    const std::regex versionLine("vardelm " + std::regex_replace(VARDELM_PROJECT_VERSION, std::regex("\\."), "\\.") +
+                                 " \\(commit ([0-9a-f]{12}(, with uncommitted changes)?|unknown)\\)\n");
+    EXPECT_TRUE(std::regex_match(version.output, versionLine)) << version.output;
     for (const char* command : {"classes", "analyse", "summary"}) {
         const RedirectedResult help = runCompanion(folder, {command, "--help"});
         EXPECT_EQ(help.exitStatus, 0) << command;

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     using namespace vardelm;
     CLI::App app{"vardelm: Moran's I correlograms of whole simulation studies", "vardelm"};
-    app.set_version_flag("--version", std::string("vardelm ") + kCompanionVersion);
+    app.set_version_flag("--version", versionLine());
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, CommandAction>> actions;
     for (const Subcommand& subcommand : subcommands()) {
