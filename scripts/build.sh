@@ -4,8 +4,7 @@
 # links VARDELM2.EXE into examples/, where the answer "Y" to its closing
 # question looks for VARDELM2.EXE to start again. Run by a user who is not
 # root while packages are missing, it names them and builds what it can:
-# VARDELM2.EXE needs only the compiler, CMake and make, vardelm also CLI11 and
-# NCL.
+# VARDELM2.EXE needs only the compiler, CMake and make, vardelm also CLI11.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh build || true
@@ -18,7 +17,7 @@ done
 companion=ON
 targets=(VARDELM2 vardelm)
 case "$missing" in
-  *" libcli11-dev "* | *" libncl-dev "*)
+  *" libcli11-dev "*)
     companion=OFF
     targets=(VARDELM2)
     echo "build.sh: building VARDELM2.EXE alone; vardelm needs the packages named above" >&2

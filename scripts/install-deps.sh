@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of tasks needs, when they are
 # missing:
-#   build   a compiler, CMake and make; CLI11 and NCL for vardelm
+#   build   a compiler, CMake and make; CLI11 for vardelm
 #   test    build, plus the test framework, the terminal emulator library,
 #           zlib, help2man, git, and the references the tests compare with:
 #           R with ape and spdep, GNU parallel, rsvg-convert and Chromium
@@ -49,7 +49,6 @@ group_build() {
   need cmake have_command cmake
   need make have_command make
   need libcli11-dev have_file /usr/include/CLI/CLI.hpp
-  need libncl-dev have_file /usr/include/ncl/ncl.h
 }
 
 group_test() {

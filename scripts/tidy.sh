@@ -11,9 +11,7 @@ cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_TESTS=OFF -
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
-  # The tree reader's NCL headers do not compile with clang 14: src/companion/tree is
-  # left to the compiler's own warnings.
-  mapfile -t files < <(find src -name '*.cpp' -not -path 'src/companion/tree/*' | sort)
+  mapfile -t files < <(find src -name '*.cpp' | sort)
 fi
 # clang 14 lacks the builtin behind <source_location>: the fuzz build's stand-in.
 shim="$PWD/tests/fuzz/SourceLocationShim.h"

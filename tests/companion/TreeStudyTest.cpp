@@ -78,7 +78,7 @@ TEST(TreeStudy, DistancesRefusalsNameWhatIsWrong) {
         const char* message;
     } cases[] = {
         {{"distances", "nolengths.nwk", "--out", "out.txt"}, "nolengths.nwk: the tree has no branch lengths"},
-        {{"distances", "twice.nwk", "--out", "out.txt"}, "(coded by the token A) has already been encountered"},
+        {{"distances", "twice.nwk", "--out", "out.txt"}, "twice.nwk:1:14: the tree names species \"A\" twice"},
         {{"distances", "ok.nwk", "--order", "short.txt", "--out", "out.txt"},
          "the tree names \"C\", not in the order list"},
         {{"distances", "ok.nwk", "--order", "long.txt", "--out", "out.txt"},

@@ -1,5 +1,6 @@
-// Reading one tree from a Newick or NEXUS file (TRANSLATE and TAXA blocks,
-// quoted labels, comments, polytomies), with a length on every branch.
+// Reading one tree from a Newick or NEXUS file (TAXA and TREES blocks with a
+// TRANSLATE table, quoted labels, comments, polytomies, inner node labels),
+// with a finite, non-negative length on every branch.
 #pragma once
 
 #include <stdexcept>
@@ -9,14 +10,19 @@
 
 namespace vardelm {
 
-// A tree file that cannot be used; the message names the file and what is wrong.
+// A tree file that cannot be used; the message names the file and what is
+// wrong, and for a fault of syntax its line and column and the text met there.
 struct TreeFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 // Reads the single tree of `text`; `source` names it in messages. Text that
-// starts with "#NEXUS" is read as NEXUS, any other as Newick. An unquoted
-// underscore in a name reads as a blank, as both formats define it.
+// starts with "#NEXUS" (after a byte order mark and blanks) is read as NEXUS,
+// any other as Newick. An unquoted underscore in a name reads as a blank, as
+// both formats define it; a quoted name is kept as written ('' for a quote).
+// Names written as ape writes them are read too: an apostrophe inside an
+// unquoted name is part of it, and blanks inside a name of a TRANSLATE table
+// or a tree (taken as one blank) are kept.
 Tree parseTree(const std::string& text, const std::string& source);
 
 // Reads the tree file at `path`, standard input for "-".
