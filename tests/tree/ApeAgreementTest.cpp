@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "input/InputFixtures.h"
-#include "support/RedirectedRun.h"
 #include "companion/files/SpeciesNames.h"
 #include "companion/tree/PatristicDistances.h"
 #include "companion/tree/TreeFile.h"
+#include "input/InputFixtures.h"
+#include "support/RedirectedRun.h"
 
 namespace {
 
@@ -68,6 +68,45 @@ TEST(ApeAgreement, DistancesEqualCopheneticToOneMillionth) {
         }
         std::cout << name << ": largest relative difference " << worst << "\n";
         EXPECT_LE(worst, 1e-6);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Names with blanks, underscores and apostrophes, and ape's bird.orders, as
+// ape's write.tree and write.nexus write them: each read back as the name
+// ape was given, an underscore standing for a blank.
+TEST(ApeAgreement, NamesAsApeWritesThem) {
+    ScratchFolder folder;
+    const std::string script =
+        "suppressPackageStartupMessages(library(ape)); out <- commandArgs(trailingOnly = TRUE)[1]\n"
+        "set.seed(7); t <- rtree(6)\n"
+        "t$tip.label <- c(\"Gorilla's x\", 'c d', 'e_f', 'Homo sapiens sapiens', 'a-b.c', \"x'y'z\")\n"
+        "data(bird.orders)\n"
+        "for (case in list(list('mixed', t), list('birds', bird.orders))) {\n"
+        "  name <- case[[1]]; tree <- case[[2]]\n"
+        "  write.tree(tree, file.path(out, paste0(name, '.nwk')))\n"
+        "  write.nexus(tree, file = file.path(out, paste0(name, '.nex')))\n"
+        "  write.nexus(tree, file = file.path(out, paste0(name, '-plain.nex')), translate = FALSE)\n"
+        "  writeLines(tree$tip.label, file.path(out, paste0(name, '.names')))\n"
+        "}\n";
+    RedirectedRun run;
+    run.program = "/usr/bin/Rscript";
+    run.arguments = {"-e", script, folder.path};
+    run.timeout = Milliseconds(120000);
+    const RedirectedResult r = runRedirected(run);
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    for (const char* name : {"mixed", "birds"}) {
+        std::vector<std::string> expected;
+        for (const std::string& label : readLines(folder / (std::string(name) + ".names")))
+            expected.push_back(speciesKey(label));
+        ASSERT_EQ(expected.size(), std::string(name) == "birds" ? 23u : 6u);
+        for (const char* form : {".nwk", ".nex", "-plain.nex"}) {
+            SCOPED_TRACE(std::string(name) + form);
+            EXPECT_EQ(readTreeFile(folder / (std::string(name) + form)).tipNames, expected);
+        }
     }
 }
 
