@@ -256,4 +256,62 @@ bool scanShortNumber(const std::string_view text, double& value) {
     return scanShortForm(text.data(), end, value) == end;
 }
 
+DecimalReading readDecimal(const std::string_view text, double& value) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    const char* const magnitudeText = p;
+    // Where the first digit that is not 0 stands, to tell a number too large
+    // from one too small: its decimal exponent is wholeDigits - 1 - that
+    // position, counted over the digits before and after the point alike.
+    long wholeDigits = 0;
+    long digits = 0;
+    long firstNonZero = -1;
+    bool point = false;
+    for (; p != end; ++p) {
+        if (isDigit(static_cast<unsigned char>(*p))) {
+            if (*p != '0' && firstNonZero < 0) firstNonZero = digits;
+            ++digits;
+            if (!point) ++wholeDigits;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return DecimalReading::noNumber;
+    const bool nonZero = firstNonZero >= 0;
+    const long leading = wholeDigits - 1 - firstNonZero;
+    const char* const mantissaEnd = p;
+    long exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        const char* const exponentDigits = p;
+        for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p)
+            exponent = std::min(100000L, exponent * 10 + (*p - '0'));
+        if (p == exponentDigits) return DecimalReading::noNumber;
+        if (negative) exponent = -exponent;
+    }
+    if (p != end) return DecimalReading::noNumber;
+    if (!nonZero) {
+        value = *begin == '-' ? -0.0 : 0.0;
+        return DecimalReading::number;
+    }
+    // The short form without an exponent is the common case of data files.
+    double magnitude = 0;
+    if (mantissaEnd != end || scanShortForm(magnitudeText, end, magnitude) != end) {
+        const auto [stop, error] = std::from_chars(magnitudeText, end, magnitude);
+        if (error == std::errc::result_out_of_range)
+            return leading + exponent > 0 ? DecimalReading::tooLarge : DecimalReading::tooSmall;
+        if (error != std::errc() || stop != end) return DecimalReading::noNumber;
+    }
+    if (std::isinf(magnitude)) return DecimalReading::tooLarge;
+    if (magnitude < DBL_MIN) return DecimalReading::tooSmall;
+    value = *begin == '-' ? -magnitude : magnitude;
+    return DecimalReading::number;
+}
+
 }  // namespace vardelm

@@ -39,6 +39,17 @@ inline const char* scanShortForm(const char* text, const char* end, double& valu
 // read by scanNumber.
 bool scanShortNumber(std::string_view text, double& value);
 
+// How a whole text reads by the companion's rule for numbers: a decimal
+// number of the C locale, an optional sign, digits with at most one point
+// among them (at least one digit), and an optional exponent ("e" or "E", an
+// optional sign, digits); nothing else, not even a blank. The value is the
+// nearest double. A number whose nearest double is infinite, or is zero or
+// subnormal while the text is not zero, is refused as too large or too
+// small rather than read as a value the text does not say.
+enum class DecimalReading { number, noNumber, tooLarge, tooSmall };
+
+DecimalReading readDecimal(std::string_view text, double& value);
+
 // Rounds the double of a scan to Real, ties to even; failure 6 beyond the
 // Real range, silent underflow to subnormal or (signed) zero.
 inline Real toReal(double value);

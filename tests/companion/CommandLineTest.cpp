@@ -47,6 +47,12 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
     folder.write("short.txt", "1 2 3 5\r\n2 2 4\r\n");
     folder.write("long.txt", "1 2 3 5\r\n2 2 4 1 7\r\n");
     folder.write("bad.txt", "1 2 3 5\r\n2 2 1E400 1\r\n");
+    // Items the classic rules read as 0, as 12 or as two values.
+    folder.write("na.txt", "1 2 3 5\r\n2 NA 4 1\r\n");
+    folder.write("trailing.txt", "1 2 3 5\r\n2 12abc 4 1\r\n");
+    folder.write("comma.txt", "0 1 3 3\r\n1 0 3 3\r\n3 3 0 1,5\r\n3 3 1,5 0\r\n");
+    std::vector<std::string> commaDistances = analyseArguments("data.txt", "out.csv");
+    commaDistances[4] = "comma.txt";
     struct Case {
         std::vector<std::string> arguments;
         const char* named;  // must appear in the message
@@ -70,8 +76,11 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
         {badLimit, "limit 2 (\"x\")"},
         {analyseArguments("short.txt", "out.csv"), "short.txt holds 7 values where NSIM x N = 2 x 4 = 8"},
         {analyseArguments("long.txt", "out.csv"), "long.txt holds 9 values where NSIM x N = 2 x 4 = 8"},
-        {analyseArguments("bad.txt", "out.csv"), "bad.txt: value 7: Overflow"},
+        {analyseArguments("bad.txt", "out.csv"), "bad.txt:2: value 7, \"1E400\", is beyond the range of doubles"},
         {analyseArguments("absent.txt", "out.csv"), "absent.txt: No such file or directory"},
+        {analyseArguments("na.txt", "out.csv"), "na.txt:2: value 6, \"NA\", is not a number"},
+        {analyseArguments("trailing.txt", "out.csv"), "trailing.txt:2: value 6, \"12abc\", is not a number"},
+        {commaDistances, "comma.txt:3: value 12, \"1,5\", is not a number (a decimal point, not a comma"},
     };
     for (const Case& c : cases) {
         const RedirectedResult result = runCompanion(folder, c.arguments);

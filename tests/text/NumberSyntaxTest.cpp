@@ -324,3 +324,68 @@ TEST(NumberSyntax, TextAroundTheRealOverflowMidpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The companion's reading of a whole text; the values are the compiler's
+// own conversions of the same decimal literals.
+TEST(DecimalReading, DecimalNumbersOfTheCLocaleOnly) {
+    const std::string longWhole = "1" + std::string(299, '0');         // 10^299
+    const std::string longFraction = "0." + std::string(99, '0') + "1";  // 10^-100
+    const std::string tooLong = "1" + std::string(400, '0');            // 10^400
+    const ValueCase numbers[] = {
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"+1.5", 1.5},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {"1.e5", 1e5},
+        {"1E-3", 1E-3},
+        {"0.1", 0.1},
+        {"-123.456e-2", -123.456e-2},
+        {"12345678901234567890", 12345678901234567890.0},
+        {"3.14159265358979323846264338327950288", 3.14159265358979323846264338327950288},
+        {"2.2250738585072014e-308", DBL_MIN},
+        {"1.7976931348623157e308", DBL_MAX},
+        {"0e999999", 0.0},
+        {"0.000e-99999999999", 0.0},
+        {longWhole, 1e299},
+        {longFraction, 1e-100},
+    };
+    for (const ValueCase& c : numbers) {
+        double value = 7;
+        EXPECT_EQ(readDecimal(c.text, value), DecimalReading::number) << c.text;
+        EXPECT_TRUE(sameDouble(value, c.value)) << c.text;
+    }
+    const struct {
+        std::string_view text;
+        DecimalReading reading;
+    } refused[] = {
+        {"", DecimalReading::noNumber},      {"+", DecimalReading::noNumber},
+        {"-", DecimalReading::noNumber},     {".", DecimalReading::noNumber},
+        {"e5", DecimalReading::noNumber},    {"1e", DecimalReading::noNumber},
+        {"1e+", DecimalReading::noNumber},   {"NA", DecimalReading::noNumber},
+        {"NaN", DecimalReading::noNumber},   {"inf", DecimalReading::noNumber},
+        {"-Infinity", DecimalReading::noNumber}, {"abc", DecimalReading::noNumber},
+        {"0x1F", DecimalReading::noNumber},  {"--1", DecimalReading::noNumber},
+        {"+-1", DecimalReading::noNumber},   {"12abc", DecimalReading::noNumber},
+        {"1.2.3", DecimalReading::noNumber}, {"1,5", DecimalReading::noNumber},
+        {" 1", DecimalReading::noNumber},    {"1 ", DecimalReading::noNumber},
+        {"1d5", DecimalReading::noNumber},   {"&H1F", DecimalReading::noNumber},
+        {"1%", DecimalReading::noNumber},    {"1#", DecimalReading::noNumber},
+        {std::string_view("1\0" "2", 3), DecimalReading::noNumber},
+        {"1e400", DecimalReading::tooLarge}, {"-1e309", DecimalReading::tooLarge},
+        {"1.7976931348623159e308", DecimalReading::tooLarge},
+        {tooLong, DecimalReading::tooLarge}, {"1e99999999999999999999", DecimalReading::tooLarge},
+        {"1e-400", DecimalReading::tooSmall}, {"1e-310", DecimalReading::tooSmall},
+        {"-4.9e-324", DecimalReading::tooSmall}, {"2e-324", DecimalReading::tooSmall},
+        {"0.0000001e-99999999999", DecimalReading::tooSmall},
+    };
+    for (const auto& c : refused) {
+        double value = 7;
+        EXPECT_EQ(readDecimal(c.text, value), c.reading) << c.text;
+        EXPECT_EQ(value, 7) << c.text;
+    }
+}
+
+}  // namespace

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "companion/files/CommandError.h"
-#include "companion/files/NumberFile.h"
 
 namespace vardelm {
 
@@ -25,7 +24,7 @@ std::string sizeText(const std::size_t count) {
     return text;
 }
 
-std::vector<double> readDistances(const std::string& path, const std::size_t species) {
+std::vector<double> readDistances(const std::string& path, const std::size_t species, const NumberRules rules) {
     std::size_t count = 0;
     if (!multiplyFits(species, species, count))
         throw CommandError{"a distance matrix of N = " + std::to_string(species) + " species is too large to hold"};
@@ -33,7 +32,8 @@ std::vector<double> readDistances(const std::string& path, const std::size_t spe
     try {
         distances = readNumberFile(
             path, count,
-            "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count));
+            "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count),
+            rules);
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
                            " species (" + sizeText(count) + ")"};

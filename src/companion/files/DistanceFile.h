@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "companion/files/NumberFile.h"
+
 namespace vardelm {
 
 // The N by N distances of `path`, checked to fit single precision.
-std::vector<double> readDistances(const std::string& path, std::size_t species);
+std::vector<double> readDistances(const std::string& path, std::size_t species,
+                                  NumberRules rules = NumberRules::companion);
 
 // a x b, false when the product is more doubles than a vector can hold.
 bool multiplyFits(std::size_t a, std::size_t b, std::size_t& product);

@@ -31,7 +31,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         if (files.species != 0 && files.species != n)
             throw CommandError{"--species " + std::to_string(files.species) + ", but " + files.names + " names " +
                                std::to_string(n) + " species"};
-        matrix.distances = DistanceMatrix{n, readDistances(files.distances, n)};
+        matrix.distances = DistanceMatrix{n, readDistances(files.distances, n, files.numberRules)};
     } else {
         matrix = readTreeDistances(files.tree);
         if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "companion/files/CommandError.h"
+#include "companion/files/PlainNumbers.h"
 #include "core/RunError.h"
 #include "classic/input/ItemReader.h"
 #include "text/NumberSyntax.h"
@@ -37,18 +38,15 @@ struct Descriptor {
     }
 };
 
-}  // namespace
+std::string countProblem(const std::string& name, const std::size_t held, const std::string& needed) {
+    return name + " holds " + std::to_string(held) + (held == 1 ? " value" : " values") + " where " + needed +
+           " are needed";
+}
 
-std::vector<double> readNumberFile(const std::string& path, const std::size_t count, const std::string& needed) {
-    Descriptor descriptor;
-    if (path == "-") {
-        descriptor.value = STDIN_FILENO;
-    } else {
-        descriptor.value = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor.value < 0) throw CommandError{path + ": " + std::strerror(errno)};
-        descriptor.owned = true;
-    }
-    const std::string name = path == "-" ? std::string("standard input") : path;
+// The classic item rules: what the classic program reads, each value kept as
+// the double it reads as.
+std::vector<double> readClassicNumberFile(const Descriptor& descriptor, const std::string& name,
+                                          const std::size_t count, const std::string& needed) {
     Source source{descriptor.value, &name};
     ItemStream stream;
     startStream(stream, ByteSource{readBlock, &source});
@@ -73,17 +71,47 @@ std::vector<double> readNumberFile(const std::string& path, const std::size_t co
         } catch (const RunError& error) {
             if (error.number != 62) throw;
         }
-        if (extra > 0)
-            throw CommandError{name + " holds " + std::to_string(count + extra) + " values where " + needed +
-                               " are needed"};
+        if (extra > 0) throw CommandError{countProblem(name, count + extra, needed)};
     } catch (const RunError& error) {
-        if (error.number == 62)
-            throw CommandError{name + " holds " + std::to_string(values.size()) + " values where " + needed +
-                               " are needed"};
+        if (error.number == 62) throw CommandError{countProblem(name, values.size(), needed)};
         throw CommandError{name + ": value " + std::to_string(position) + ": " +
                            std::string(failureMessage(error.number))};
     }
     return values;
+}
+
+std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const std::string& name,
+                                            const std::size_t count, const std::string& needed) {
+    PlainNumberScan scan = startPlainNumbers(name, count);
+    std::string block(65536, '\0');
+    for (;;) {
+        const ssize_t read = ::read(descriptor.value, block.data(), block.size());
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) throw CommandError{name + ": " + std::strerror(errno)};
+        if (read == 0) break;
+        scanPlainNumbers(scan, std::string_view(block.data(), static_cast<std::size_t>(read)));
+    }
+    endPlainNumbers(scan);
+    if (scan.values.size() < count || scan.extra > 0)
+        throw CommandError{countProblem(name, scan.values.size() + scan.extra, needed)};
+    return std::move(scan.values);
+}
+
+}  // namespace
+
+std::vector<double> readNumberFile(const std::string& path, const std::size_t count, const std::string& needed,
+                                   const NumberRules rules) {
+    Descriptor descriptor;
+    if (path == "-") {
+        descriptor.value = STDIN_FILENO;
+    } else {
+        descriptor.value = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor.value < 0) throw CommandError{path + ": " + std::strerror(errno)};
+        descriptor.owned = true;
+    }
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    return rules == NumberRules::classic ? readClassicNumberFile(descriptor, name, count, needed)
+                                         : readCompanionNumberFile(descriptor, name, count, needed);
 }
 
 }  // namespace vardelm

@@ -19,12 +19,12 @@ StudyInput readStudy(const StudyFiles& files) {
     if (!multiplyFits(files.simulations, files.species, count))
         throw CommandError{sizes + " values are too many to hold"};
     try {
-        input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count));
+        input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count), files.numberRules);
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for " + sizes + " = " + std::to_string(count) + " values (" +
                            sizeText(count) + ")"};
     }
-    input.distances = readDistances(files.distances, files.species);
+    input.distances = readDistances(files.distances, files.species, files.numberRules);
     return input;
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "companion/files/NumberFile.h"
+
 namespace vardelm {
 
 struct StudyFiles {
@@ -13,6 +15,7 @@ struct StudyFiles {
     std::size_t simulations = 0;
     std::string tree;   // distances from a tree instead of `distances`
     std::string names;  // the species of the matrix (or the order of the tree's), one name a line
+    NumberRules numberRules = NumberRules::companion;  // how the plain number files are read
 };
 
 // True when the files name the species (a tree or a names list is given).

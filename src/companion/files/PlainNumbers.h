@@ -1,0 +1,45 @@
+// The values of a plain number file (a data or distance file without
+// names) by the companion's rules. Values are separated either by blanks,
+// tabs and line ends, or by commas (blanks and line ends around them
+// ignored): the first separator between two values of one line decides
+// for the whole file. Every value is a decimal number of the C locale
+// (readDecimal in text/NumberSyntax.h). Refused, naming the file, the line,
+// the value's position and its text: a value that is no number or beyond
+// the range of doubles, an empty value between commas, and values separated
+// by blanks alone in a file separated by commas. A UTF-8 byte order mark at
+// the start is skipped. The text may come in blocks of any size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardelm {
+
+struct PlainNumberScan {
+    std::string name;  // the file, for messages
+    std::size_t wanted = 0;
+    std::vector<double> values;  // the first `wanted` values
+    std::size_t extra = 0;       // values beyond them, counted but not read
+
+    // Where the scan stands.
+    enum class Separator { unknown, blanks, commas } separator = Separator::unknown;
+    std::size_t line = 1;
+    std::size_t count = 0;  // values begun so far
+    std::size_t itemLine = 0;
+    std::string item;
+    std::size_t itemLength = 0;  // may exceed what `item` keeps
+    bool inItem = false;
+    bool valueOnLine = false;
+    bool commaPending = false;  // a comma since the last value of the line
+    bool afterCarriageReturn = false;
+    std::size_t bytesSeen = 0;
+    std::string heldMark;  // the start of a possible byte order mark
+};
+
+PlainNumberScan startPlainNumbers(std::string name, std::size_t wanted);
+void scanPlainNumbers(PlainNumberScan& scan, std::string_view block);
+void endPlainNumbers(PlainNumberScan& scan);
+
+}  // namespace vardelm
