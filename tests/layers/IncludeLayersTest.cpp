@@ -35,10 +35,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"classic", {"classic/run"}},
     {"companion/study", {"core", "text", "classic/stats"}},
     {"companion/tree", {"core", "text"}},
+    {"companion/simulation", {"core", "companion/study", "companion/tree"}},
     {"companion/files",
      {"core", "text", "host", "classic/stats", "classic/input", "classic/output", "companion/study", "companion/tree"}},
     {"companion/cli",
-     {"core", "text", "host", "classic/output", "companion/study", "companion/tree", "companion/files"}},
+     {"core", "text", "host", "classic/output", "companion/study", "companion/tree", "companion/simulation",
+      "companion/files"}},
 };
 
 struct Include {

@@ -25,5 +25,6 @@ CommandAction defineClasses(CLI::App& command);
 CommandAction defineAnalyse(CLI::App& command);
 CommandAction defineDistances(CLI::App& command);
 CommandAction defineSummary(CLI::App& command);
+CommandAction defineSimulate(CLI::App& command);
 
 }  // namespace vardelm
