@@ -290,3 +290,70 @@ TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
 }
 
 }  // namespace
+
+namespace {
+
+// --prune against ape's drop.tip: a tree of 30 tips (rooted, and unrooted)
+// whose 10 tips not in the data are dropped gives the CSV of the tree that
+// drop.tip leaves. Lengths are quarters, so both sides add them exactly.
+TEST(TreeStudy, PruneGivesTheStudyOfTheTreeDropTipLeaves) {
+    ScratchFolder folder;
+    const std::string script =
+        "suppressPackageStartupMessages(library(ape)); out <- commandArgs(trailingOnly = TRUE)[1]\n"
+        "set.seed(11)\n"
+        "for (name in c('rooted', 'unrooted')) {\n"
+        "  tree <- rtree(30, rooted = name == 'rooted')\n"
+        "  tree$edge.length <- sample(1:12, nrow(tree$edge), replace = TRUE) / 4\n"
+        "  write.tree(tree, file.path(out, paste0(name, '.nwk')))\n"
+        "  pruned <- drop.tip(tree, sample(tree$tip.label, 10))\n"
+        "  write.tree(pruned, file.path(out, paste0(name, '-pruned.nwk')))\n"
+        "  values <- t(replicate(4, rTraitCont(pruned)))\n"
+        "  write.csv(values, file.path(out, paste0(name, '.csv')), row.names = FALSE)\n"
+        "}\n";
+    RedirectedRun run;
+    run.program = "/usr/bin/Rscript";
+    run.arguments = {"-e", script, folder.path};
+    run.timeout = Milliseconds(120000);
+    const RedirectedResult r = runRedirected(run);
+    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+    for (const std::string name : {"rooted", "unrooted"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> study = {"--data", name + ".csv", "--limits", "0,1,2,3,4,6,8,12,30", "--csv",
+                                                "-"};
+        std::vector<std::string> pruning = {"analyse", "--tree", name + ".nwk", "--prune"};
+        std::vector<std::string> pruned = {"analyse", "--tree", name + "-pruned.nwk"};
+        pruning.insert(pruning.end(), study.begin(), study.end());
+        pruned.insert(pruned.end(), study.begin(), study.end());
+        const RedirectedResult ours = runCompanion(folder, pruning);
+        const RedirectedResult ape = runCompanion(folder, pruned);
+        ASSERT_EQ(ours.exitStatus, 0) << ours.errorOutput;
+        ASSERT_EQ(ape.exitStatus, 0) << ape.errorOutput;
+        EXPECT_EQ(ours.output, ape.output);
+        EXPECT_EQ(ours.errorOutput,
+                  "vardelm analyse: --prune dropped 10 of the tree's 30 tips, which the data does not name\n");
+        // Without --prune the extra tips are refused.
+        pruning.erase(pruning.begin() + 3);
+        EXPECT_NE(runCompanion(folder, pruning).errorOutput.find("'s header lacks the tree's species"),
+                  std::string::npos);
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } refusals[] = {
+        {{"analyse", "--tree", "rooted.nwk", "--prune", "--data", "extra.csv", "--limits", "0,30", "--csv", "-"},
+         "vardelm analyse: extra.csv's header names \"Nemo\", not in the tree\n"},
+        {{"analyse", "--dist", "d.txt", "--names", "n.txt", "--prune", "--data", "extra.csv", "--limits", "0,30",
+          "--csv", "-"},
+         "vardelm analyse: --prune needs a --tree to prune\n"},
+    };
+    const std::string header = linesOf(folder.read("rooted.csv")).front();
+    folder.write("extra.csv", header + ",Nemo\n" + linesOf(folder.read("rooted.csv"))[1] + ",1\n");
+    for (const auto& c : refusals) {
+        const RedirectedResult refused = runCompanion(folder, c.arguments);
+        EXPECT_NE(refused.exitStatus, 0);
+        EXPECT_EQ(refused.errorOutput, c.message);
+        EXPECT_TRUE(refused.output.empty());
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // `vardelm analyse`: Moran's I of every simulation and class of a study, in
 // double precision, written as the long CSV table.
+#include <cstdio>
 #include <memory>
 
 #include "companion/cli/ClassOptions.h"
@@ -46,6 +47,10 @@ int runAnalyse(const AnalyseOptions& options) {
     const std::optional<SimulationRange> range = parsedRange(options.range);
     watchForInterrupt();
     StudyInput input = readStudy(options.files);
+    if (options.files.prune)
+        std::fprintf(stderr,
+                     "vardelm analyse: --prune dropped %zu of the tree's %zu tips, which the data does not name\n",
+                     input.droppedTips, input.droppedTips + input.species);
     if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
     if (range && !options.statistics.empty())
         throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
@@ -144,6 +149,9 @@ CommandAction defineAnalyse(CLI::App& command) {
     command.add_option("--names", options->files.names,
                        "Species of the --dist matrix, one name a line (or the species order for --tree); --data "
                        "then needs a header row of species names");
+    command.add_flag("--prune", options->files.prune,
+                     "Drop the tips of the --tree that --data does not name, as ape's drop.tip does (a node left "
+                     "with one child joins its branches); a species of --data that the tree lacks is refused");
     command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
     command.add_option("--simulations", options->files.simulations,
                        "Number of simulations NSIM (known from a --data file with species names)");

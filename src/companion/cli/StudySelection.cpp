@@ -9,6 +9,7 @@ namespace vardelm {
 void checkStudySources(const StudyFiles& files) {
     if (files.distances.empty() == files.tree.empty())
         throw CommandError{"give the distances by one of --dist and --tree", kStatusUsage};
+    if (files.prune && files.tree.empty()) throw CommandError{"--prune needs a --tree to prune", kStatusUsage};
     if (!namesSpecies(files)) {
         if (files.species == 0) throw CommandError{"--species is required with --dist", kStatusUsage};
         if (files.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "companion/files/CommandError.h"
 #include "companion/files/DistanceFile.h"
@@ -25,6 +26,7 @@ std::string readWholeInput(const std::string& path) {
 StudyInput readNamedStudy(const StudyFiles& files) {
     const std::string speciesWhat = files.tree.empty() ? "the names list" : "the tree";
     NamedDistances matrix;
+    std::optional<Tree> unpruned;
     if (files.tree.empty()) {
         matrix.names = readNamesFile(files.names);
         const std::size_t n = matrix.names.size();
@@ -32,20 +34,31 @@ StudyInput readNamedStudy(const StudyFiles& files) {
             throw CommandError{"--species " + std::to_string(files.species) + ", but " + files.names + " names " +
                                std::to_string(n) + " species"};
         matrix.distances = DistanceMatrix{n, readDistances(files.distances, n, files.numberRules)};
+    } else if (files.prune) {
+        // The tree is pruned to the species of the data, once those are read.
+        unpruned = readTree(files.tree);
     } else {
         matrix = readTreeDistances(files.tree);
         if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
     }
-    const std::size_t n = matrix.names.size();
-    if (files.species != 0 && files.species != n)
-        throw CommandError{"--species " + std::to_string(files.species) + ", but " + speciesWhat + " has " +
-                           std::to_string(n) + " species"};
+    const auto checkSpeciesCount = [&] {
+        if (files.species != 0 && files.species != matrix.names.size())
+            throw CommandError{"--species " + std::to_string(files.species) + ", but " + speciesWhat + " has " +
+                               std::to_string(matrix.names.size()) + " species"};
+    };
+    if (!unpruned) checkSpeciesCount();
 
     const std::string text = readWholeInput(files.data);
     const std::string source = files.data == "-" ? "standard input" : files.data;
     StudyInput input;
     try {
         const SpeciesValues data = parseSpeciesValues(text, source);
+        if (unpruned) {
+            matrix = prunedTreeDistances(*unpruned, data.species, source + "'s header", input.droppedTips);
+            unpruned.reset();
+            if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
+            checkSpeciesCount();
+        }
         if (files.simulations != 0 && files.simulations != data.simulations)
             throw CommandError{"--simulations " + std::to_string(files.simulations) + ", but " + source + " holds " +
                                std::to_string(data.simulations)};
@@ -59,6 +72,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
                            (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
                            " the values are matched to the species by name"};
     }
+    const std::size_t n = matrix.names.size();
     input.species = n;
     input.names = matrix.names;
     input.distances = std::move(matrix.distances.values);

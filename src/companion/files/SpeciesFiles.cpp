@@ -1,5 +1,6 @@
 #include "companion/files/SpeciesFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -7,16 +8,34 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/SpeciesNames.h"
 #include "companion/tree/TreeFile.h"
+#include "companion/tree/TreePruning.h"
 
 namespace vardelm {
 
 NamedDistances readTreeDistances(const std::string& path) {
+    const Tree tree = readTree(path);
+    return {tree.tipNames, patristicDistances(tree)};
+}
+
+Tree readTree(const std::string& path) {
     try {
-        const Tree tree = readTreeFile(path);
-        return {tree.tipNames, patristicDistances(tree)};
+        return readTreeFile(path);
     } catch (const TreeFileError& error) {
         throw CommandError{error.what()};
     }
+}
+
+NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
+                                   std::size_t& dropped) {
+    std::vector<bool> keep;
+    try {
+        keep = namedSpecies(tree.tipNames, kept, "the tree", keptWhat);
+    } catch (const SpeciesNameError& error) {
+        throw CommandError{error.what()};
+    }
+    dropped = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), false));
+    const Tree pruned = prunedTree(tree, keep);
+    return {pruned.tipNames, patristicDistances(pruned)};
 }
 
 std::vector<std::string> readNamesFile(const std::string& path) {

@@ -18,6 +18,15 @@ struct NamedDistances {
 
 NamedDistances readTreeDistances(const std::string& path);
 
+// The tree of a tree file (standard input for "-").
+Tree readTree(const std::string& path);
+
+// The distances of `tree` pruned to the tips that `kept` names (matched as
+// species names are), in its tip order; `dropped` is set to how many tips
+// went. A name of `kept` that is no tip of the tree is refused.
+NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
+                                   std::size_t& dropped);
+
 // The names of a list file, one a line; blanks around a name and empty lines are ignored.
 std::vector<std::string> readNamesFile(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "companion/files/SpeciesNames.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace vardelm {
@@ -69,6 +70,28 @@ std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, c
     }
     if (!problem.empty()) throw SpeciesNameError(problem);
     return position;
+}
+
+std::vector<bool> namedSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                               const std::string& speciesWhat, const std::string& givenWhat) {
+    auto index = indexNames(given, givenWhat);
+    requireDistinctNames(species, speciesWhat);
+    std::vector<bool> named(species.size(), false);
+    for (std::size_t s = 0; s < species.size(); ++s) {
+        const auto found = index.find(speciesKey(species[s]));
+        if (found == index.end()) continue;
+        named[s] = true;
+        index.erase(found);
+    }
+    if (!index.empty()) {
+        std::vector<std::size_t> left;
+        for (const auto& entry : index) left.push_back(entry.second);
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> extra;
+        for (const std::size_t i : left) extra.push_back(given[i]);
+        throw SpeciesNameError(givenWhat + " names " + listNames(extra) + ", not in " + speciesWhat);
+    }
+    return named;
 }
 
 }  // namespace vardelm

@@ -26,6 +26,11 @@ std::string speciesKey(std::string_view name);
 std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
                                       const std::string& speciesWhat, const std::string& givenWhat);
 
+// For each of `species`, whether `given` names it. Refuses a name given
+// twice and a name of `given` that is no species.
+std::vector<bool> namedSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                               const std::string& speciesWhat, const std::string& givenWhat);
+
 // Refuses a list that holds one species twice.
 void requireDistinctNames(const std::vector<std::string>& names, const std::string& what);
 

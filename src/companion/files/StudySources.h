@@ -16,6 +16,8 @@ struct StudyFiles {
     std::string tree;   // distances from a tree instead of `distances`
     std::string names;  // the species of the matrix (or the order of the tree's), one name a line
     NumberRules numberRules = NumberRules::companion;  // how the plain number files are read
+
+    bool prune = false;  // the tree's tips that the data does not name are dropped
 };
 
 // True when the files name the species (a tree or a names list is given).

@@ -17,6 +17,7 @@ struct StudyInput {
     std::size_t simulations = 0;      // how many simulations `values` holds
     std::size_t firstSimulation = 1;  // the study's number of the first of them
     std::vector<double> values;       // simulations by N, simulation by simulation
+    std::size_t droppedTips = 0;      // tips of the tree left out, as the data does not name them
 };
 
 // The N values of the simulation at `index` (0 for the first one held).
