@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample files of this folder: an ultrametric tree of 30 species
-grown by a coalescent with a fixed seed, its matrix of patristic distances,
-100 simulations of a trait evolving by Brownian motion along it, and the
-answers that analyse them in six distance classes."""
+grown by a coalescent with a fixed seed (tree.nwk), its matrix of patristic
+distances (dist.txt), 100 simulations of a trait evolving by Brownian motion
+along it (data.txt, and values.csv with the species named), and the answers
+that analyse them in six distance classes (answers.txt)."""
 import random
 
 SPECIES = 30
@@ -58,6 +59,25 @@ def simulate():
 with open("data.txt", "w", newline="\n") as out:
     for _ in range(SIMULATIONS):
         out.write(" ".join(f"{v:.4f}" for v in simulate()) + "\n")
+
+def name(species):
+    return f"sp{species + 1:02d}"
+
+def newick(node):
+    children = nodes[node]["children"]
+    text = "(" + ",".join(newick(child) for child in children) + ")" if children else name(node)
+    if node == root:
+        return text
+    parent = next(p for p, info in nodes.items() if node in info["children"])
+    return f"{text}:{(nodes[parent]['height'] - nodes[node]['height']) * scale:.6f}"
+
+with open("tree.nwk", "w", newline="\n") as out:
+    out.write(newick(root) + ";\n")
+
+with open("data.txt") as values, open("values.csv", "w", newline="\n") as out:
+    out.write(",".join(name(i) for i in range(SPECIES)) + "\n")
+    for line in values:
+        out.write(",".join(line.split()) + "\n")
 
 limits = [0, 0.4, 0.8, 1.2, 1.6, 1.99, 2.01]
 with open("answers.txt", "w", newline="\n") as out:
