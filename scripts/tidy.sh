@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (the checks in .clang-tidy) over the sources under src/
-# (those of src/companion/tree aside, see below),
+# Runs clang-tidy (the checks in .clang-tidy) over every source under src/,
 # with the compile commands of a build configured in build-tidy. Ends with a
 # failing status when any check reports. Arguments: files to check instead
 # of all of them.
