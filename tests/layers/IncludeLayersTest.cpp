@@ -1,7 +1,7 @@
 // The folders of src/ form layers that include only downwards: every
 // `#include "folder/..."` of a source file must name its own folder or one
-// that its folder may include, as the table below (and the source map in
-// README.md) says. A folder missing from the table fails too, so that a new
+// that its folder may include, as the table below (and the code map in
+// docs/architecture.md) says. A folder missing from the table fails too, so that a new
 // one gets its place.
 #include <gtest/gtest.h>
 
