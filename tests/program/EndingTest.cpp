@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/ProgramCopyForAll.h"
 #include "support/ProgramDialogue.h"
 
 namespace {
@@ -220,7 +221,10 @@ TEST(EndingClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
     std::filesystem::permissions(folder.path, perms::owner_all | perms::group_read | perms::group_exec |
                                                   perms::others_read | perms::others_exec);
     std::filesystem::permissions(folder.file("VARDELM2.EXE"), perms::owner_exec);
+    const ProgramCopyForAll program(VARDELM_BINARY);
+    if (program.path.empty()) GTEST_SKIP() << "no copy of the program that others can run: " << program.whyNone;
     TerminalStart start = programStart(folder);
+    start.program = program.path;
     start.withoutPrivileges = true;  // the superuser could read it
     TerminalHarness terminal(start);
     Dialogue d{&terminal};
