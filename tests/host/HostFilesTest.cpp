@@ -511,3 +511,85 @@ TEST(HostFiles, AFileLockedByAnotherProcessIs70) {
 }
 
 }  // namespace
+
+namespace {
+
+// The failure and its address (segment:offset, as a report shows them)
+// that `action` raised, or "none".
+std::string failureAddressOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RunError& error) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d at %04X:%04X", error.number, error.segment, error.offset);
+        return text;
+    }
+    return "none";
+}
+
+}  // namespace
+
+// A failure report shows the address the failure was raised at; reports of
+// the host's refusals keep the addresses they have always had, each its
+// own, wherever the code that raises them lies.
+TEST(HostFiles, EachRefusalIsReportedAtItsOwnFixedAddress) {
+    ScratchFolder folder;
+    folder.write("DATA", "x");
+    folder.write("GONE", "x");
+    folder.makeFolder("SUB");
+    ASSERT_EQ(::mkfifo((folder / "PIPE").c_str(), 0644), 0);
+    const InFolder current(folder.path);
+    HostCallsRestorer restorer;
+    const auto reading = [](const std::string& typed) {
+        return [typed] {
+            OpenedFile file = openForReading(typed);
+            closeFile(file);
+        };
+    };
+    const auto appending = [](const std::string& typed) {
+        return [typed] {
+            OpenedFile file = openForAppending(typed);
+            closeFile(file);
+        };
+    };
+    const auto refused = [](const int error, std::function<void()> action) {
+        return [error, action] {
+            gOpenError = error;
+            hostCalls().open = refusingOpen;
+            action();
+        };
+    };
+    // Opened once, so that the next opening takes the path kept for it.
+    const auto openedBefore = [&](const std::string& typed, std::function<void()> change) {
+        return [=] {
+            hostCalls() = realHostCalls();
+            reading(typed)();
+            change();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> action;
+        const char* reported;
+    } cases[] = {
+        {"another drive", [] {}, reading("D:\\DATA"), "68 at 0010:00CA"},
+        {"a folder on the way missing", [] {}, reading("NOFOLDER\\DATA"), "76 at 0010:00D0"},
+        {"a folder opened as a file", [] {}, reading("SUB"), "75 at 0010:013C"},
+        {"a device in a mode it refuses", [] {}, appending("KYBD:"), "54 at 0010:0166"},
+        {"a device that cannot be opened", [] {}, refused(ENOENT, reading("KYBD:")), "68 at 0010:016D"},
+        {"a pipe that cannot be opened", [] {}, refused(EACCES, appending("PIPE")), "75 at 0010:017D"},
+        {"a file missing", [] {}, reading("MISSING"), "53 at 0010:01D2"},
+        {"a file opened again, refused", openedBefore("DATA", [] {}), refused(EIO, reading("DATA")),
+         "57 at 0010:0201"},
+        {"a file opened again, gone",
+         openedBefore("GONE", [&] { ASSERT_EQ(::unlink((folder / "GONE").c_str()), 0); }), reading("GONE"),
+         "53 at 0010:0203"},
+        {"no name", [] {}, reading(""), "52 at 0010:0208"},
+    };
+    for (const auto& c : cases) {
+        hostCalls() = realHostCalls();
+        c.before();
+        EXPECT_EQ(failureAddressOf(c.action), c.reported) << c.what;
+    }
+}
