@@ -49,7 +49,11 @@ TEST(ProcessingDisplay, ShowsEverySimulationsProcessingRowWhileTheNextOneWaits) 
     const RunShape shape{5, 7, 1};
     ScratchFolder folder;
     writeInputFiles(folder.path, shape);
-    const std::string matrix = folder.read("DIST.TXT");
+    // Without the blank and line end after the last distance, the reading
+    // ends only at the end of the data, when the test has closed the pipe:
+    // no later reading can open it while this matrix is being written.
+    std::string matrix = folder.read("DIST.TXT");
+    matrix.erase(matrix.find_last_not_of(" \r\n") + 1);
     const std::string pipe = folder.file("DIST.TXT");
     ASSERT_EQ(::unlink(pipe.c_str()), 0);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -65,15 +69,11 @@ TEST(ProcessingDisplay, ShowsEverySimulationsProcessingRowWhileTheNextOneWaits) 
 
     for (int simulation = 1; simulation <= shape.simulations; ++simulation) {
         SCOPED_TRACE("simulation " + std::to_string(simulation));
-        // A pipe opens for writing without waiting only while its reader
-        // is there: the program is waiting for the matrix.
-        int writer = -1;
-        ASSERT_TRUE(terminal.waitUntil(
-            [&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
-            "the program reading the distance file"));
+        // The row of the simulation before shows once its reading of the
+        // pipe is over and closed.
         if (simulation > 1) {
             std::optional<int> shown;
-            EXPECT_TRUE(terminal.waitUntil(
+            ASSERT_TRUE(terminal.waitUntil(
                 [&] {
                     shown = shownSimulation(terminal);
                     return shown == simulation - 1;
@@ -81,7 +81,16 @@ TEST(ProcessingDisplay, ShowsEverySimulationsProcessingRowWhileTheNextOneWaits) 
                 "the processing row of simulation " + std::to_string(simulation - 1)))
                 << "shown: " << (shown ? std::to_string(*shown) : "no processing row");
         }
+        // A pipe opens for writing without waiting only while its reader
+        // is there: the program is waiting for this simulation's matrix.
+        int writer = -1;
+        ASSERT_TRUE(terminal.waitUntil(
+            [&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+            "the program reading the distance file"));
         std::this_thread::sleep_for(std::chrono::milliseconds(60));  // well beyond the redraw interval
+        if (simulation > 1) {
+            EXPECT_EQ(shownSimulation(terminal), simulation - 1) << "while the program waits";
+        }
         EXPECT_EQ(::write(writer, matrix.data(), matrix.size()), static_cast<ssize_t>(matrix.size()));
         ::close(writer);
     }
