@@ -72,8 +72,7 @@ constexpr std::array<std::string_view, 40> kSegments{{
     "text/CodePage437.cpp",
 }};
 
-std::uint16_t segmentOf(const char* fileName) {
-    std::string_view path(fileName);
+std::uint16_t segmentOf(const std::string_view path) {
     for (std::size_t i = 0; i < kSegments.size(); ++i) {
         const std::string_view name = kSegments[i];
         if (name.empty()) continue;
@@ -94,6 +93,10 @@ std::string_view failureMessage(int number) {
 void fail(int number, std::source_location where) {
     throw RunError{static_cast<std::uint16_t>(number), segmentOf(where.file_name()),
                    static_cast<std::uint16_t>(where.line())};
+}
+
+void fail(const int number, const FailureSite site) {
+    throw RunError{static_cast<std::uint16_t>(number), segmentOf(site.file), site.line};
 }
 
 }  // namespace vardelm

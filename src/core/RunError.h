@@ -21,6 +21,17 @@ struct RunInterrupt {};
 
 [[noreturn]] void fail(int number, std::source_location where = std::source_location::current());
 
+// A fixed place for a report to name: a source file of the list in
+// RunError.cpp and a line. A failure raised at one is reported at that
+// address wherever the code that raises it lies, so that reports keep their
+// addresses when code moves (host/HostFailureSites.h).
+struct FailureSite {
+    std::string_view file;
+    std::uint16_t line;
+};
+
+[[noreturn]] void fail(int number, FailureSite site);
+
 // The message of a failure number; a number with no entry gives the
 // message of 255, "Unprintable error".
 std::string_view failureMessage(int number);

@@ -4,7 +4,7 @@
 // level. Pure: the current folder is given by the caller.
 //
 // Texts here are in the system's own character set (the bytes of the screen);
-// HostFiles.cpp translates them to the host's names.
+// HostPaths.cpp translates them to the host's names.
 #pragma once
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 // write that stores fewer bytes than asked). Every open, read, write, seek,
 // close, lock and truncation of a data or result file goes through
 // `hostCalls()`. Outside this seam, and not replaceable by a test:
-// - looking at the file system: stat, fstat, opendir, readdir and getcwd in
-//   host/HostFiles.cpp (folders, kinds of file, matching names, the current
-//   folder), and opendir, readdir and open in run/Restart.cpp (the program
+// - looking at the file system: stat, opendir, readdir and getcwd in
+//   host/HostPaths.cpp (folders, matching names, the current folder), stat
+//   and fstat in host/HostFiles.cpp (kinds of file), and opendir, readdir and open in run/Restart.cpp (the program
 //   file found and checked for a restart);
 // - the terminal: the open of /dev/tty, isatty, fstat, ioctl and the
 //   termios calls in console/Terminal.cpp;

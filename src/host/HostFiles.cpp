@@ -1,26 +1,5 @@
-// How full names map onto this host
-// ---------------------------------
-// - The host has one drive, C:, whose top folder is the host's root "/". A
-//   name with any other drive letter fails with 68 "Device unavailable".
-// - The current folder of drive C is the process's current directory, its
-//   levels as the host has them, whatever their characters and length: a
-//   relative name is looked up from that folder, and only what was typed is
-//   held to the name rules and the limit of 129 characters. When the host
-//   cannot tell its current directory (it was removed), a name that needs it
-//   fails with 76 "Path not found".
-// - Names are in the screen's character set; the host's names are UTF-8.
-//   Bytes 0x80 to 0xFF of a name stand for their screen glyphs.
-// - Each level of a full name is matched against the entries of its folder
-//   without regard to case (only a to z have two cases). Of the entries that
-//   match, the one spelled exactly as typed is taken first, then the one
-//   spelled in capitals, and otherwise the first in byte order of the host's
-//   names. A level on the way to the file matches folders only. An empty
-//   level ("A\\B") matches nothing.
-// - A level on the way that matches nothing fails with 76 "Path not found"
-//   (75 "Path/File access error" when the host refuses to look into the
-//   folder above it). A file that matches nothing keeps the name as typed in
-//   its 8 + 3 form: reading it fails with 53 "File not found", appending
-//   creates it under that name, letters in the case the user typed them.
+// Opening a file by the name the user typed, once HostPaths.cpp has found
+// its host path (how names map onto the host is told there):
 // - A named pipe to be appended to is opened for writing only: the open
 //   waits for a reader.
 // - "KYBD:" reads from the terminal, /dev/tty. "COM1:" and "COM2:" use
@@ -43,7 +22,6 @@
 //   a disk file, 70 for a lock (EAGAIN), 71, 72 and 57 as above, 75 otherwise.
 #include "host/HostFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -51,231 +29,18 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <limits>
-#include <vector>
 
 #include "core/RunError.h"
 #include "host/DeferredTermination.h"
 #include "host/FileNames.h"
 #include "host/HostCalls.h"
-#include "text/CodePage437.h"
-#include "text/Utf8.h"
+#include "host/HostFailureSites.h"
+#include "host/HostPaths.h"
 
 namespace vardelm {
 
 namespace {
-
-// --- Names between the screen's character set and the host's UTF-8 -------
-
-std::string hostNameOf(std::string_view systemName) {
-    std::string name;
-    for (const char c : systemName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            name += c;
-        else
-            name += glyphUtf8(byte);
-    }
-    return name;
-}
-
-// Nothing when the host's name holds a character the screen cannot show or
-// is not valid UTF-8.
-std::optional<std::string> systemNameOf(std::string_view hostName) {
-    const std::optional<std::u32string> codePoints = decodeUtf8Text(hostName);
-    if (!codePoints) return std::nullopt;
-    std::string name;
-    for (const char32_t codePoint : *codePoints) {
-        if (codePoint < 0x80) {
-            name += static_cast<char>(codePoint);
-            continue;
-        }
-        const std::optional<unsigned char> byte = byteForCodePoint(codePoint);
-        if (!byte) return std::nullopt;
-        name += static_cast<char>(*byte);
-    }
-    return name;
-}
-
-std::string capitals(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-// --- Finding the host's entry for each level ------------------------------
-
-struct Lookup {
-    std::optional<std::string> entry;  // the host's name of the matching entry
-    bool refused = false;              // the folder may not be looked into
-};
-
-bool isFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-Lookup findEntry(const std::string& folder, const std::string& text, const std::string& spelling,
-                 const bool foldersOnly) {
-    Lookup lookup;
-    if (text.empty()) return lookup;
-    for (const std::string& candidate : {hostNameOf(spelling), hostNameOf(text)}) {
-        const std::string path = folder + candidate;
-        struct stat status {};
-        if (::stat(path.c_str(), &status) == 0) {
-            if (!foldersOnly || S_ISDIR(status.st_mode)) {
-                lookup.entry = candidate;
-                return lookup;
-            }
-        } else if (errno == EACCES) {
-            lookup.refused = true;
-        }
-    }
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) {
-        if (errno == EACCES) lookup.refused = true;
-        return lookup;
-    }
-    while (const dirent* item = ::readdir(listing)) {
-        const std::string_view name = item->d_name;
-        if (name == "." || name == "..") continue;
-        if (lookup.entry && name >= *lookup.entry) continue;
-        const std::optional<std::string> systemName = systemNameOf(name);
-        if (!systemName || capitals(*systemName) != text) continue;
-        if (foldersOnly && !isFolder(folder + std::string(name))) continue;
-        lookup.entry = std::string(name);
-    }
-    ::closedir(listing);
-    return lookup;
-}
-
-// Where the host path of a name begins, and the first level that follows
-// it: a name from the current folder is reached from there (climbing as many
-// folders as ".." took away), since the folder's path may be longer than the
-// host takes or spelled in bytes of any kind; any other name from the top.
-struct PathStart {
-    std::string path;
-    std::size_t firstLevel = 0;
-};
-
-PathStart pathStartOf(const FullName& name) {
-    if (name.hostLevels == 0) return {"/", 0};
-    PathStart start{"./", name.hostLevels};
-    for (std::size_t up = name.hostLevels; up < name.currentFolderLevels; ++up) start.path += "../";
-    return start;
-}
-
-// The path of the spellings as typed; nothing when the name is not on the
-// host's drive or ends at a folder.
-std::optional<std::string> typedPathOf(const FullName& name) {
-    if (name.drive != kHostDrive) return std::nullopt;
-    const PathStart start = pathStartOf(name);
-    std::string path = start.path;
-    for (std::size_t i = start.firstLevel; i < name.spellings.size(); ++i) {
-        if (name.spellings[i].empty()) return std::nullopt;
-        if (i > start.firstLevel && path.back() != '/') path += '/';
-        path += hostNameOf(name.spellings[i]);
-    }
-    return path;
-}
-
-// A file's host path, with what the host said of it when the path was
-// looked at as a whole (`found`).
-struct HostPath {
-    std::string path;
-    bool found = false;
-    struct stat status {};
-};
-
-// The host path of a full name. The path of the spellings as typed is
-// taken when every level of it exists so: the level-by-level search would
-// take exactly these entries (it prefers the typed spelling), so one look at
-// the whole path spares it.
-HostPath hostPathOf(const FullName& name) {
-    HostPath typed;
-    if (const std::optional<std::string> path = typedPathOf(name)) {
-        typed.path = *path;
-        typed.found = ::stat(path->c_str(), &typed.status) == 0;
-        if (typed.found) return typed;
-    }
-    if (name.drive != kHostDrive) fail(68);
-    const PathStart start = pathStartOf(name);
-    std::string path = start.path;
-    const std::size_t last = name.levels.size() - 1;
-    for (std::size_t i = start.firstLevel; i < last; ++i) {
-        const Lookup folder = findEntry(path, name.levels[i], name.spellings[i], true);
-        if (!folder.entry) fail(folder.refused ? 75 : 76);
-        path += *folder.entry;
-        path += '/';
-    }
-    if (last < start.firstLevel || name.levels[last].empty()) return {path};  // the name ends at a folder
-    const Lookup file = findEntry(path, name.levels[last], name.spellings[last], false);
-    path += file.entry ? *file.entry : hostNameOf(name.spellings[last]);
-    return {path};
-}
-
-// --- Names typed again ---------------------------------------------------------
-//
-// The dialogue's names are opened again for every simulation. When the full
-// rules turned a name into a path from the current folder without climbing
-// any of its levels, that path begins "./" and holds the typed levels alone,
-// whatever the current folder is called and however deep it lies: only ".."
-// levels look at the folder's own levels, and the rules hold for the typed
-// levels only. When that path was found as typed, it is kept, and the host
-// is not asked for its current folder again while the path is found: the
-// full way would take it as it stands. A path found also proves that the
-// current folder still exists (a removed folder holds no entries), the one
-// other thing the question would have told. A path not found takes the full
-// way, question included.
-//
-// A name whose last opening for appending gave a disk file is opened again
-// as one at once, without the look at the path first: an open that finds no
-// file creates none and takes the way of a name not looked at yet, and a
-// path that opens as something else now is closed again and taken that way
-// too, so that only a disk file is ever claimed this way. The look exists for
-// named pipes, which must not be opened for reading and writing; a name that
-// was a pipe when last opened is looked at every time. Opened this way, the
-// file's access time is left as it is where the host allows (the run's own
-// look for the end-of-file mark is no access of the file's data, and the
-// host would otherwise record each one).
-
-struct TypedAgain {
-    std::string typedName;
-    std::string typedPath;
-    bool appendedAsDiskFile = false;
-    bool accessTimeRefused = false;  // the host refused to leave it as it is
-};
-
-std::vector<TypedAgain>& namesTypedAgain() {
-    static std::vector<TypedAgain> names;
-    return names;
-}
-
-void forgetTypedPath(const std::string_view typedName) {
-    std::vector<TypedAgain>& names = namesTypedAgain();
-    std::erase_if(names, [&](const TypedAgain& kept) { return kept.typedName == typedName; });
-}
-
-void keepTypedPath(const std::string_view typedName, const FullName& name, const HostPath& host) {
-    forgetTypedPath(typedName);
-    const bool fromTheCurrentFolder = name.hostLevels > 0 && name.hostLevels == name.currentFolderLevels;
-    if (!fromTheCurrentFolder || !host.found) return;
-    constexpr std::size_t kNamesKept = 8;  // a run types four
-    std::vector<TypedAgain>& names = namesTypedAgain();
-    if (names.size() == kNamesKept) names.erase(names.begin());
-    names.push_back({std::string(typedName), host.path});
-}
-
-TypedAgain* keptTypedPath(const std::string_view typedName) {
-    for (TypedAgain& kept : namesTypedAgain())
-        if (kept.typedName == typedName) return &kept;
-    return nullptr;
-}
-
-void noteAppendingOpen(const std::string_view typedName, const OpenedFile& file) {
-    if (TypedAgain* const kept = keptTypedPath(typedName)) kept->appendedAsDiskFile = file.sizeAtOpen >= 0;
-}
 
 // --- The host's answers ----------------------------------------------------
 
@@ -313,7 +78,7 @@ int openRetrying(const char* path, const int flags, const mode_t mode) {
 
 [[noreturn]] void closeAndFail(const int descriptor, const int number) {
     hostCalls().close(descriptor);
-    fail(number);
+    fail(number, kSiteClosedAfterOpening);
 }
 
 // Runs of this program that append to one file take turns: each waits for a
@@ -355,14 +120,14 @@ bool lockedElsewhere(const int descriptor, const FileMode mode) {
 }
 
 OpenedFile openDevice(const Device device, const FileMode mode) {
-    if (const int refusal = deviceRefusal(device, mode)) fail(refusal);
+    if (const int refusal = deviceRefusal(device, mode)) fail(refusal, kSiteDeviceRefused);
     const char* path = device == Device::Keyboard      ? "/dev/tty"
                        : device == Device::SerialPort1 ? "/dev/ttyS0"
                                                        : "/dev/ttyS1";
     const int access = mode == FileMode::Reading ? O_RDONLY : O_WRONLY;
     // A serial line without carrier would hold the open forever.
     const int descriptor = openRetrying(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (descriptor < 0) fail(68);
+    if (descriptor < 0) fail(68, kSiteDeviceUnavailable);
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     return OpenedFile{descriptor, true, -1, device == Device::Keyboard};
@@ -378,7 +143,7 @@ OpenedFile openPipeForAppending(const std::string& path) {
         const TerminationEndsWait wait;
         descriptor = openRetrying(path.c_str(), kFlags, 0);
     }
-    if (descriptor < 0) fail(openRefusal(errno, FileMode::Appending));
+    if (descriptor < 0) fail(openRefusal(errno, FileMode::Appending), kSitePipeRefused);
     return OpenedFile{descriptor, false, -1};
 }
 
@@ -463,19 +228,10 @@ OpenedFile openHostPath(const std::string& path, const FileMode mode, const stru
     }
     const int descriptor =
         openRetrying(path.c_str(), mode == FileMode::Reading ? kReadingFlags : kAppendingFlags, 0666);
-    if (descriptor < 0) fail(openRefusal(errno, mode));
+    if (descriptor < 0) fail(openRefusal(errno, mode), kSiteOpenRefused);
     if (mode == FileMode::Appending && (named == nullptr || S_ISREG(named->st_mode)))
         return finishOpeningNamedDiskFile(descriptor);
     return finishOpening(descriptor, mode);
-}
-
-// The full way: the current folder, the name rules, the search for each level.
-HostPath hostPathByTheRules(const std::string_view typedName) {
-    const std::optional<std::string> folder = currentHostFolder();
-    const FullName name = formFullName(typedName, folder ? std::optional<std::string_view>(*folder) : std::nullopt);
-    HostPath host = hostPathOf(name);
-    keepTypedPath(typedName, name, host);
-    return host;
 }
 
 OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode) {
@@ -483,6 +239,18 @@ OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode)
     return openHostPath(host.path, mode, host.found ? &host.status : nullptr);
 }
 
+
+// A name whose last opening for appending gave a disk file is opened again
+// as one at once, without the look at the path first: an open that finds no
+// file creates none and takes the way of a name not looked at yet, and a
+// path that opens as something else now is closed again and taken that way
+// too, so that only a disk file is ever claimed this way. The look exists for
+// named pipes, which must not be opened for reading and writing; a name that
+// was a pipe when last opened is looked at every time. Opened this way, the
+// file's access time is left as it is where the host allows (the run's own
+// look for the end-of-file mark is no access of the file's data, and the
+// host would otherwise record each one).
+//
 // A name typed again whose typed path was kept. Appending looks at the path
 // first, as the full way does. Reading opens it at once, which finds it as a
 // look would. When that open is refused, the failure is the one the full way
@@ -510,18 +278,18 @@ OpenedFile openTypedAgain(const std::string_view typedName, TypedAgain& kept, co
     const int descriptor = openRetrying(typedPath.c_str(), kReadingFlags, 0);
     if (descriptor >= 0) return finishOpening(descriptor, mode);
     const int refusal = errno;
-    if (::stat(typedPath.c_str(), &named) == 0) fail(openRefusal(refusal, mode));
+    if (::stat(typedPath.c_str(), &named) == 0) fail(openRefusal(refusal, mode), kSiteOpenedAgainRefused);
     const HostPath host = hostPathByTheRules(typedName);
-    if (host.path == typedPath) fail(openRefusal(refusal, mode));
+    if (host.path == typedPath) fail(openRefusal(refusal, mode), kSiteOpenedAgainNotFound);
     return openHostPath(host.path, mode);
 }
 
 OpenedFile openFile(std::string_view typedName, const FileMode mode) {
-    if (typedName.empty()) fail(52);
+    if (typedName.empty()) fail(52, kSiteNoName);
     if (const std::optional<Device> device = deviceNamed(typedName)) return openDevice(*device, mode);
     TypedAgain* const kept = keptTypedPath(typedName);
     OpenedFile file = kept != nullptr ? openTypedAgain(typedName, *kept, mode) : openByTheRules(typedName, mode);
-    if (mode == FileMode::Appending) noteAppendingOpen(typedName, file);
+    if (mode == FileMode::Appending) noteAppendingOpen(typedName, file.sizeAtOpen >= 0);
     return file;
 }
 
@@ -554,15 +322,6 @@ int readRefusal(const int hostError, const bool characterDevice) {
         case EIO: return 57;
         default: return 75;
     }
-}
-
-std::optional<std::string> currentHostFolder() {
-    char* const path = ::getcwd(nullptr, 0);
-    if (path == nullptr) return std::nullopt;
-    std::string folder = path;
-    std::free(path);
-    if (folder.empty() || folder.front() != '/') return std::nullopt;
-    return folder.substr(1);
 }
 
 }  // namespace vardelm

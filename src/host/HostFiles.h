@@ -1,6 +1,6 @@
-// Opening a file by the name the user typed: the name rules (FileNames.h),
-// the devices, and the host's answers turned into failures. How the full
-// names map onto the host is told at the top of HostFiles.cpp.
+// Opening a file by the name the user typed: its host path (HostPaths.h),
+// the devices, the locks, and the host's answers turned into failures. How
+// the full names map onto the host is told at the top of HostPaths.cpp.
 #pragma once
 
 #include <optional>
@@ -34,9 +34,5 @@ void closeFile(OpenedFile& file);
 
 // The failure for a read that the host refused with `hostError` (an errno).
 int readRefusal(int hostError, bool characterDevice);
-
-// The current folder of the host's drive in the form FileNames.h expects, or
-// nothing when the host cannot tell it.
-std::optional<std::string> currentHostFolder();
 
 }  // namespace vardelm
