@@ -90,10 +90,11 @@ TEST(ClassicFiles, ByteForByteAsTheClassicRun) {
         classic.workingDirectory = folder.path;
         classic.input = answers;
         const RedirectedResult expected = runRedirected(classic);
-        const RedirectedResult ours = runCompanion(
-            folder, {"analyse", "--data", sub + "/DATA.TXT", "--dist", sub + "/DIST.TXT", "--species",
-                     std::to_string(c.species), "--simulations", std::to_string(c.simulations), "--limits", limits,
-                     "--csv", sub + "/out.csv", "--stats", sub + "/moran.txt", "--corr", sub + "/correl.txt"});
+        const RedirectedResult ours =
+            runCompanion(folder, {"analyse", "--data", sub + "/DATA.TXT", "--dist", sub + "/DIST.TXT", "--species",
+                                  std::to_string(c.species), "--simulations", std::to_string(c.simulations), "--limits",
+                                  limits, "--classic", "--csv", sub + "/out.csv", "--stats", sub + "/moran.txt",
+                                  "--corr", sub + "/correl.txt"});
         EXPECT_EQ(ours.exitStatus, expected.exitStatus) << ours.errorOutput << expected.output;
         if (expected.exitStatus != 0) ++failures;
         for (const auto& [theirs, mine] : {std::pair{"MORAN.TXT", "moran.txt"}, {"CORREL.TXT", "correl.txt"}}) {

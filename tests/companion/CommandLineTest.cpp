@@ -64,8 +64,18 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
     std::vector<std::string> badLimit = analyseArguments("data.txt", "out.csv");
     badLimit[10] = "0,x,4";
     std::vector<std::string> rangeAndClassic = analyseArguments("data.txt", "out.csv");
-    for (const char* extra : {"--range", "1-1", "--stats", "m.txt", "--corr", "c.txt"})
+    for (const char* extra : {"--range", "1-1", "--classic", "--stats", "m.txt", "--corr", "c.txt"})
         rangeAndClassic.push_back(extra);
+    std::vector<std::string> classicFilesAlone = analyseArguments("data.txt", "out.csv");
+    for (const char* extra : {"--stats", "m.txt", "--corr", "c.txt"}) classicFilesAlone.push_back(extra);
+    std::vector<std::string> fallingLimits = analyseArguments("data.txt", "out.csv");
+    fallingLimits[10] = "0,2,2,4";
+    std::vector<std::string> classicItem = analyseArguments("data.txt", "out.csv");
+    classicItem[10] = "0,2e,4";  // a reply the dialogue reads; not a number under vardelm's rules
+    std::vector<std::string> noPairInAnyClass = analyseArguments("data.txt", "out.csv");
+    noPairInAnyClass[10] = "4,5,6";
+    std::vector<std::string> unknownAlternative = analyseArguments("data.txt", "out.csv");
+    for (const char* extra : {"--alternative", "two.sided"}) unknownAlternative.push_back(extra);
     std::vector<std::string> bothStandardInput = analyseArguments("-", "out.csv");
     bothStandardInput[4] = "-";
     const Case cases[] = {
@@ -74,6 +84,15 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
         {unknown, "--bogus"},
         {missing, "--dist"},
         {badLimit, "limit 2 (\"x\")"},
+        {classicFilesAlone,
+         "--stats and --corr write the classic files, whose classes follow the classic rules: "
+         "add --classic"},
+        {fallingLimits, "--limits: limit 3 (2) is not above limit 2 (2): limits must rise"},
+        {classicItem, "--limits: limit 2 (\"2e\") is not a number"},
+        {noPairInAnyClass,
+         "every class is empty: no pair of species lies from 4 to 6 (6 of the 6 pairs lie below "
+         "the first limit, 0 above the last)"},
+        {unknownAlternative, "--alternative"},
         {analyseArguments("short.txt", "out.csv"), "short.txt holds 7 values where NSIM x N = 2 x 4 = 8"},
         {analyseArguments("long.txt", "out.csv"), "long.txt holds 9 values where NSIM x N = 2 x 4 = 8"},
         {analyseArguments("bad.txt", "out.csv"), "bad.txt:2: value 7, \"1E400\", is beyond the range of doubles"},
@@ -106,10 +125,12 @@ TEST(CommandLine, StandardInputAndOutputAndFilesAgree) {
     EXPECT_EQ(piped.output, folder.read("out.csv"));
     const std::vector<std::string> lines = linesOf(piped.output);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "simulation,class,lower,upper,pairs,I,expected_I,sd,z,p_normal,reason");
+    EXPECT_EQ(lines[0],
+              "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,reason,alternative,rules");
     // Values 1 2 3 5: deviations -1.75 -0.75 0.25 2.25, sum of squares 8.75;
-    // class 1 holds the pairs (1,2) and (3,4): I = (4 / 4) 2 (1.3125 + 0.5625) / 8.75 = 3/7.
-    EXPECT_EQ(lines[1].rfind("1,1,0.003,2,2,0.42857142857142855,-0.3333333333333333,", 0), 0u) << lines[1];
+    // class 1 holds the pairs (1,2) and (3,4) at distance 1: I = (4 / 4) 2 (1.3125 + 0.5625) / 8.75 = 3/7.
+    EXPECT_EQ(lines[1].rfind("1,1,0,2,2,1,0.42857142857142855,-0.3333333333333333,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 19), ",,two-sided,vardelm") << lines[1];
 }
 
 }  // namespace

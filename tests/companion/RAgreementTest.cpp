@@ -1,9 +1,8 @@
 // The CSV of `vardelm analyse` against spdep's moran.test in R (binary
-// weights from each class, randomisation, two-sided, adjust.n = FALSE) on
-// generated studies: I, E(I), SD, z and p to 1e-9 relative, or 1e-12
-// absolute near zero. Distances are multiples of 1/8 and the limits lie
-// between them, so that R's double comparisons sort the pairs as the
-// single-precision ones do. One R process serves a whole table of cases.
+// weights from each class, randomisation, adjust.n = FALSE, each of the
+// three alternatives) on generated studies: I, E(I), SD, z and p to 1e-9
+// relative, or 1e-12 absolute near zero. Distances are multiples of 1/8.
+// One R process serves a whole table of cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +41,7 @@ struct StudyCase {
     std::vector<double> limits;  // typed
     enum Values { Normal, Skewed, Ties } values;
     int distinctDistances;  // distances are 1/8 to this many eighths
+    const char* alternative = "two-sided";
 };
 
 struct Generated {
@@ -83,16 +83,6 @@ std::string limitList(const std::vector<double>& limits, const char* separator) 
     return text.str();
 }
 
-// The first limit as the classes apply it: raised by 0.001 once per limit,
-// each sum rounded to single precision.
-std::vector<double> applied(std::vector<double> limits) {
-    float first = static_cast<float>(limits[0]);
-    for (std::size_t k = 0; k < limits.size(); ++k)
-        first = static_cast<float>(static_cast<long double>(first) + 0.001f);
-    limits[0] = first;
-    return limits;
-}
-
 void expectClose(const std::optional<double>& ours, double reference, const std::string& what) {
     ASSERT_TRUE(ours.has_value()) << what;
     const double tolerance = std::max(1e-9 * std::fabs(reference), 1e-12);
@@ -116,12 +106,14 @@ void agreeWithR(const std::vector<StudyCase>& cases,
         const RedirectedResult run =
             runCompanion(folder, {"analyse", "--data", sub + "/data.txt", "--dist", sub + "/dist.txt", "--species",
                                   std::to_string(c.species), "--simulations", std::to_string(c.simulations), "--limits",
-                                  limitList(c.limits, ","), "--csv", "-"});
+                                  limitList(c.limits, ","), "--alternative", c.alternative, "--csv", "-"});
         ASSERT_EQ(run.exitStatus, 0) << c.name << ": " << run.errorOutput;
         ours[c.name] = vardelm::readStudyCsv(run.output);
         std::string sims;
         for (const std::size_t s : checked(c.simulations)) sims += (sims.empty() ? "" : ";") + std::to_string(s);
-        list += sub + "," + std::to_string(c.species) + "," + sims + "," + limitList(applied(c.limits), ";") + "\n";
+        const std::string alternative = c.alternative == std::string("two-sided") ? "two.sided" : c.alternative;
+        list += sub + "," + std::to_string(c.species) + "," + sims + "," + limitList(c.limits, ";") + "," +
+                alternative + "\n";
     }
     std::ofstream(folder.file("cases.txt")) << list;
     const std::string command = "Rscript " + std::string(VARDELM_SOURCE_DIR) + "/tests/companion/moran_reference.R " +
@@ -178,6 +170,11 @@ TEST(RAgreement, GeneratedStudies) {
         {"sixty-empty", 60, 3, {0, 0.55, 1.55, 5, 9}, StudyCase::Skewed, 24},
         // A narrow class leaves most species without a partner.
         {"forty-partnerless", 40, 3, {0, 0.2, 0.3, 3}, StudyCase::Normal, 20},
+        // Limits at distances: the pairs at a limit go above it, those at the last limit into the last class.
+        {"limits-at-distances", 30, 4, {0.125, 0.5, 1, 2.5}, StudyCase::Normal, 20},
+        {"thirty-greater", 30, 5, {0, 0.55, 1.05, 1.55, 2.05}, StudyCase::Normal, 16, "greater"},
+        {"thirty-less", 30, 5, {0, 0.55, 1.05, 1.55, 2.05}, StudyCase::Skewed, 16, "less"},
+        {"ten-ties-greater", 10, 5, {0.125, 0.3, 0.55, 1}, StudyCase::Ties, 8, "greater"},
     };
     agreeWithR(cases, everySimulation);
 }

@@ -36,29 +36,102 @@ std::string lineStartingWith(const std::string& text, const std::string& start) 
 TEST(StudyCommandsClasses, BoundsCountsAndEmptyClasses) {
     ScratchFolder folder;
     folder.write("dist.txt", kTiedDistances);
-    // The first limit 0 is raised to 0.003 (three limits); 2 falls into class 2.
-    const RedirectedResult r =
-        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--limits", "0,2,1.5"});
-    ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
-    EXPECT_NE(r.output.find("    1  0.003          2                      3        4  \n"), std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("    2  2              1.5                    0        0  EMPTY\n"), std::string::npos)
-        << r.output;
+    struct Case {
+        std::vector<std::string> rules;
+        std::vector<std::string> lines;  // of the table, in its order
+        std::string errors;              // on standard error
+    };
+    const Case cases[] = {
+        // The classic rules raise the first limit 0 to 0.003 (three limits);
+        // limits may fall, and 2 falls into class 2.
+        {{"--limits", "0,2,1.5", "--classic"},
+         {"    1  0.003          2                      3        4  1",
+          "    2  2              1.5                    0        0  -              EMPTY",
+          "below                 0.003                  0", "above  1.5                                   7"},
+         "vardelm classes: 7 of the 10 pairs are in no class: 0 below the first limit 0.003, 7 at or above the last "
+         "limit 1.5\nvardelm classes: class 2 [2, 1.5) holds no pair\n"},
+        // vardelm's rules: nothing added, the last limit included.
+        {{"--limits", "1,2,3,4"},
+         {"    1  1              2                      3        4  1",
+          "    2  2              3                      2        4  2",
+          "    3  3              4                      5        4  3.2",
+          "below                 1                      0", "above  4                                     0"},
+         ""},
+        {{"--limits", "1.5,2.5,3.5,3.8"},
+         {"    1  1.5            2.5                    2        4  2",
+          "    2  2.5            3.5                    4        4  3",
+          "    3  3.5            3.8                    0        0  -              EMPTY",
+          "below                 1.5                    3", "above  3.8                                   1"},
+         "vardelm classes: 4 of the 10 pairs are in no class: 3 below the first limit 1.5, 1 above the last limit "
+         "3.8\nvardelm classes: class 3 [3.5, 3.8] holds no pair\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"classes", "--dist", "dist.txt", "--species", "5"};
+        arguments.insert(arguments.end(), c.rules.begin(), c.rules.end());
+        const RedirectedResult r = runCompanion(folder, arguments);
+        SCOPED_TRACE(c.rules[1]);
+        ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+        std::size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = r.output.find("\n" + line + "\n", at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << r.output;
+        }
+        EXPECT_EQ(r.errorOutput, c.errors);
+    }
 }
 
-TEST(StudyCommandsClasses, EqualPairsNeverSplitTiesAndReadBack) {
+TEST(StudyCommandsClasses, EqualPairsGiveEveryClassTheDistancesAllow) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kTiedDistances);
+    // Distances 1, 2 and eight 3s: the quantiles at 1/3 and 2/3 both fall in
+    // the tie at 3, and one of them moves before it.
+    folder.write("crowded.txt", "0 1 2 3 3\r\n1 0 3 3 3\r\n2 3 0 3 3\r\n3 3 3 0 3\r\n3 3 3 3 0\r\n");
+    struct Case {
+        std::string file, classes;
+        std::string limits;
+        std::vector<std::size_t> pairs;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"dist.txt", "3", "1,2,3,4", {3, 2, 5}, ""},
+        // As many classes as distinct distances: the longest is a class of its own.
+        {"dist.txt", "4", "1,2,3,4,5", {3, 2, 4, 1}, ""},
+        {"dist.txt",
+         "6",
+         "1,2,3,4,5",
+         {3, 2, 4, 1},
+         "--equal-pairs 6: 4 classes, since the 10 pairs lie at only 4 distinct distances and pairs at one "
+         "distance share a class.\n\n"},
+        {"crowded.txt", "3", "1,2,3,4", {1, 1, 8}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.classes);
+        const RedirectedResult r =
+            runCompanion(folder, {"classes", "--dist", c.file, "--species", "5", "--equal-pairs", c.classes});
+        ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+        EXPECT_EQ(r.output.rfind(c.note + "Limits: " + c.limits + "\n", 0), 0u) << r.output;
+        for (std::size_t k = 0; k < c.pairs.size(); ++k) {
+            const std::string line = lineStartingWith(r.output, "    " + std::to_string(k + 1) + "  ");
+            ASSERT_GE(line.size(), 45u) << r.output;
+            EXPECT_EQ(std::stoul(line.substr(37, 9)), c.pairs[k]) << line;
+        }
+        EXPECT_TRUE(lineStartingWith(r.output, "    " + std::to_string(c.pairs.size() + 1) + "  ").empty());
+    }
+}
+
+TEST(StudyCommandsClasses, ClassicEqualPairsNeverSplitTiesAndReadBack) {
     ScratchFolder folder;
     folder.write("dist.txt", kTiedDistances);
     const RedirectedResult r =
-        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--equal-pairs", "3"});
+        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--equal-pairs", "3", "--classic"});
     ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
     // About 10/3 pairs a class: the boundaries nearest 3 and 7 between
     // different distances are after the three 1s and after the two 2s.
     EXPECT_EQ(lineStartingWith(r.output, "Limits as typed:"), "Limits as typed: 0,2,3,4.01");
     EXPECT_NE(r.output.find("\n3\n0\n2\n3\n4.01\n"), std::string::npos) << r.output;
     // Typed again, the limits give the same classes.
-    const RedirectedResult again =
-        runCompanion(folder, {"classes", "--dist", "dist.txt", "--species", "5", "--limits", "0,2,3,4.01"});
+    const RedirectedResult again = runCompanion(
+        folder, {"classes", "--dist", "dist.txt", "--species", "5", "--limits", "0,2,3,4.01", "--classic"});
     const std::string table = r.output.substr(r.output.find("class  lower"));
     EXPECT_EQ(again.output, table.substr(0, table.find("\nLines for")));
 }
@@ -126,9 +199,10 @@ TEST(StudyCommandsSummary, ShardsMergeAsOneTable) {
 TEST(StudyCommandsSummary, ClassicFilesReadAsTheirCsv) {
     ScratchFolder folder;
     writeStudy(folder, 30);
-    const RedirectedResult run = runCompanion(
-        folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20", "--simulations", "30",
-                 "--limits", "0,2,4,6", "--csv", "all.csv", "--stats", "moran.txt", "--corr", "correl.txt"});
+    const RedirectedResult run =
+        runCompanion(folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", "20", "--simulations",
+                              "30", "--limits", "0,2,4,6", "--classic", "--csv", "all.csv", "--stats", "moran.txt",
+                              "--corr", "correl.txt"});
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
     const RedirectedResult fromCsv = runCompanion(folder, {"summary", "all.csv", "--out", "-"});
     const RedirectedResult fromClassic = runCompanion(

@@ -209,9 +209,7 @@ TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndAnySplit) {
     folder.write("null.csv", nullStudy(40, 1));
     const RedirectedResult one = runCompanion(folder, nullAnalysis({"--threads", "1", "--csv", "-"}));
     ASSERT_EQ(one.exitStatus, 0) << one.errorOutput;
-    // The tree is ultrametric: the pairs across the root share one distance and
-    // fill one class of their own, so five classes of equal pairs become four.
-    EXPECT_EQ(linesOf(one.output).size(), 1 + 40 * 4u);
+    EXPECT_EQ(linesOf(one.output).size(), 1 + 40 * 5u);
     EXPECT_EQ(runCompanion(folder, nullAnalysis({"--threads", "3", "--csv", "-"})).output, one.output);
 
     std::string merged;
@@ -270,18 +268,21 @@ TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
     ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
     const std::vector<std::string> lines = linesOf(r.output);
     const std::string header = lines.at(0);
-    ASSERT_EQ(header, "simulation,class,lower,upper,pairs,I,expected_I,sd,z,p_normal,p_permutation,reason");
-    int permutationRejections[4] = {}, normalRejections[4] = {};
+    ASSERT_EQ(
+        header,
+        "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,p_permutation,reason,alternative,"
+        "rules");
+    int permutationRejections[5] = {}, normalRejections[5] = {};
     for (std::size_t k = 1; k < lines.size(); ++k) {
         std::vector<std::string> cells;
         std::stringstream row(lines[k]);
         for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
         const int c = std::stoi(cells.at(1)) - 1;
-        ASSERT_LT(c, 4);
-        normalRejections[c] += std::stod(cells.at(9)) <= 0.05;
-        permutationRejections[c] += std::stod(cells.at(10)) <= 0.05;
+        ASSERT_LT(c, 5);
+        normalRejections[c] += std::stod(cells.at(10)) <= 0.05;
+        permutationRejections[c] += std::stod(cells.at(11)) <= 0.05;
     }
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 5; ++c) {
         std::printf("class %d: rejected at 0.05 by permutations %.2f %%, by the normal approximation %.2f %%\n", c + 1,
                     permutationRejections[c] / 20.0, normalRejections[c] / 20.0);
         EXPECT_GE(permutationRejections[c], 76) << "class " << c + 1;
@@ -329,8 +330,11 @@ TEST(TreeStudy, PruneGivesTheStudyOfTheTreeDropTipLeaves) {
         ASSERT_EQ(ours.exitStatus, 0) << ours.errorOutput;
         ASSERT_EQ(ape.exitStatus, 0) << ape.errorOutput;
         EXPECT_EQ(ours.output, ape.output);
+        // The report of the pruning, then the same report of the classes as for the pruned tree.
         EXPECT_EQ(ours.errorOutput,
-                  "vardelm analyse: --prune dropped 10 of the tree's 30 tips, which the data does not name\n");
+                  "vardelm analyse: --prune dropped 10 of the tree's 30 tips, which the data does "
+                  "not name\n" +
+                      ape.errorOutput);
         // Without --prune the extra tips are refused.
         pruning.erase(pruning.begin() + 3);
         EXPECT_NE(runCompanion(folder, pruning).errorOutput.find("'s header lacks the tree's species"),

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "companion/study/MultipleTestCorrections.h"
-#include "companion/study/StudySummary.h"
 #include "companion/study/StudyError.h"
+#include "companion/study/StudySummary.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <memory>
 
 #include "companion/cli/ClassOptions.h"
-#include "companion/files/ClassicFiles.h"
-#include "companion/files/CommandError.h"
 #include "companion/cli/Interrupt.h"
-#include "companion/files/OutputFile.h"
 #include "companion/cli/ParallelRun.h"
 #include "companion/cli/Progress.h"
-#include "companion/files/StudyFiles.h"
 #include "companion/cli/StudySelection.h"
 #include "companion/cli/Subcommands.h"
-#include "core/RunError.h"
+#include "companion/files/ClassicFiles.h"
+#include "companion/files/CommandError.h"
+#include "companion/files/OutputFile.h"
+#include "companion/files/StudyFiles.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
+#include "core/RunError.h"
 
 namespace vardelm {
 
@@ -32,6 +32,7 @@ struct AnalyseOptions {
     unsigned threads = 0;
     PermutationSettings permutations;
     std::string range;
+    std::string alternative = "two-sided";
 };
 
 std::string classicFailure(const RunError& error) {
@@ -43,6 +44,11 @@ std::string classicFailure(const RunError& error) {
 constexpr std::size_t kBlockPerThread = 16;
 
 int runAnalyse(const AnalyseOptions& options) {
+    if (!options.statistics.empty() && !options.classes.classic)
+        throw CommandError{
+            "--stats and --corr write the classic files, whose classes follow the classic rules: "
+            "add --classic",
+            kStatusUsage};
     checkStudySources(options.files);
     const std::optional<SimulationRange> range = parsedRange(options.range);
     watchForInterrupt();
@@ -55,9 +61,14 @@ int runAnalyse(const AnalyseOptions& options) {
     if (range && !options.statistics.empty())
         throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
     if (range) restrictToStudyRange(input, *range);
-    const std::vector<Real> distances = realDistances(input.distances);
-    const std::vector<Real> typed = typedLimits(options.classes, distances, input.species);
-    const std::vector<DistanceClass> classes = sortIntoClasses(distances, input.species, adjustedLimits(typed));
+    const RuleSet rules = options.classes.rules();
+    const Alternative alternative = *alternativeNamed(options.alternative);
+    const std::vector<double> distances = comparedDistances(options.classes, input.distances);
+    const ChosenClasses chosen = chooseClasses(options.classes, distances, input.species);
+    if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
+    const ClassSorting sorting = sortIntoClasses(distances, input.species, chosen.limits);
+    reportSorting("analyse", sorting, rules);
+    const std::vector<DistanceClass>& classes = sorting.classes;
     std::vector<PartnerLists> partnerLists;
     if (options.permutations.permutations > 0) partnerLists = partnerListsOf(input.species, classes);
 
@@ -78,7 +89,7 @@ int runAnalyse(const AnalyseOptions& options) {
     };
     if (withClassic) {
         try {
-            startClassicFiles(classic, input, typed);
+            startClassicFiles(classic, input, chosen.typed);
         } catch (const RunError& error) {
             classicStopped(error, "");
         }
@@ -97,7 +108,7 @@ int runAnalyse(const AnalyseOptions& options) {
         const std::size_t count = std::min(block, input.simulations - done);
         runInParallel(count, threads, [&](const std::size_t k) {
             std::string text;
-            std::vector<StudyRow> rows = analyseSimulation(input, classes, done + k, Alternative::twoSided);
+            std::vector<StudyRow> rows = analyseSimulation(input, classes, rules, done + k, alternative);
             addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
                                 options.permutations);
             for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
@@ -155,19 +166,25 @@ CommandAction defineAnalyse(CLI::App& command) {
     command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
     command.add_option("--simulations", options->files.simulations,
                        "Number of simulations NSIM (known from a --data file with species names)");
-    addClassOptions(command, options->classes, false);
+    addClassOptions(command, options->classes);
     command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
-    auto* statistics = command.add_option("--stats", options->statistics,
-                                          "Also append the classic statistics file (I, SD, z per class)");
-    auto* correlograms =
-        command.add_option("--corr", options->correlograms, "Also append the classic correlogram file");
+    auto* statistics =
+        command.add_option("--stats", options->statistics,
+                           "Also append the classic statistics file (I, SD, z per class; needs --classic)");
+    auto* correlograms = command.add_option("--corr", options->correlograms,
+                                            "Also append the classic correlogram file (needs --classic)");
     statistics->needs(correlograms);
     correlograms->needs(statistics);
     command.add_flag("--keep-going", options->keepGoing,
                      "Where the classic run would stop, stop only the classic files and finish the CSV");
     command.add_option("--threads", options->threads, "Threads to use (default: every core)");
     command.add_option("--permutations", options->permutations.permutations,
-                       "Permutations K for a two-sided permutation p-value of I in every row (default: none)");
+                       "Permutations K for a permutation p-value of I in every row (default: none)");
+    command
+        .add_option("--alternative", options->alternative,
+                    "Alternative of the normal and the permutation p: two-sided (default), greater (positive "
+                    "autocorrelation, I above E(I)) or less")
+        ->check(CLI::IsMember({"two-sided", "greater", "less"}));
     command.add_option("--seed", options->permutations.seed,
                        "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
                        "number alone (default: 1)");

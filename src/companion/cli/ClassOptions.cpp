@@ -1,35 +1,119 @@
 #include "companion/cli/ClassOptions.h"
 
+#include <cstdio>
+
 #include "companion/files/CommandError.h"
 #include "companion/study/ClassProposals.h"
+#include "companion/study/LimitList.h"
+#include "companion/study/StudyError.h"
+#include "core/RunError.h"
 
 namespace vardelm {
 
-void addClassOptions(CLI::App& command, ClassChoice& choice, const bool withEqualWidth) {
+void addClassOptions(CLI::App& command, ClassChoice& choice) {
     auto* group = command.add_option_group("classes", "How the distance classes are chosen (one of)");
     group->add_option("--limits", choice.limits,
-                      "Class limits L1,...,Lk+1 as typed in the dialogue (the first is raised by 0.001 per limit)");
+                      "Class limits L1,...,LK+1, rising strictly (with --classic: as typed in the dialogue)");
     group->add_option("--equal-pairs", choice.equalPairs, "Propose K classes with about equal pair counts")
         ->check(CLI::PositiveNumber);
-    if (withEqualWidth)
-        group->add_option("--equal-width", choice.equalWidth, "Propose K classes of equal width")
-            ->check(CLI::PositiveNumber);
+    group->add_option("--equal-width", choice.equalWidth, "Propose K classes of equal width")
+        ->check(CLI::PositiveNumber);
     group->require_option(1);
+    command.add_flag("--classic", choice.classic,
+                     "Sort pairs into classes by the classic rules of VARDELM2.EXE instead of vardelm's own "
+                     "(see below)");
+    command.footer(classRulesHelp());
 }
 
-std::vector<Real> typedLimits(const ClassChoice& choice, const std::vector<Real>& distances,
-                              const std::size_t species) {
-    if (choice.equalPairs > 0) return proposeEqualPairs(distances, species, choice.equalPairs);
-    if (choice.equalWidth > 0) return proposeEqualWidth(distances, species, choice.equalWidth);
-    std::vector<Real> limits;
+std::string classRulesHelp() {
+    return "Class rules:\n"
+           "  vardelm's own (the default): the limits L1 < L2 < ... < LK+1 must rise strictly and are taken\n"
+           "    as given; class k holds the pairs at distances d with Lk <= d < Lk+1, the last class also\n"
+           "    d = LK+1, so every pair from L1 to LK+1 is in exactly one class; distances are doubles.\n"
+           "  --classic: the rules of VARDELM2.EXE's result files: distances and limits in single\n"
+           "    precision, the first limit raised by 0.001 once for every limit typed, class k holding\n"
+           "    Lk <= d < Lk+1 (the last limit excluded), limits read by the dialogue's number rules;\n"
+           "    limits may fall. --stats and --corr need these rules.\n";
+}
+
+std::vector<double> comparedDistances(const ClassChoice& choice, const std::vector<double>& distances) {
+    if (!choice.classic) return distances;
     try {
-        limits = parseLimitList(choice.limits);
-    } catch (const StudyError& error) {
-        throw CommandError{std::string("--limits: ") + error.what(), kStatusUsage};
+        return realDistances(distances);
+    } catch (const RunError&) {
+        throw CommandError{"--classic: a distance lies beyond the single precision of the classic rules"};
     }
-    if (limits.size() < 2) throw CommandError{"--limits: at least two limits are needed for one class", kStatusUsage};
-    if (limits.size() > 0xFFFF) throw CommandError{"--limits: too many classes", kStatusUsage};
-    return limits;
+}
+
+ChosenClasses chooseClasses(const ClassChoice& choice, const std::vector<double>& compared, const std::size_t species) {
+    const RuleSet rules = choice.rules();
+    ChosenClasses chosen;
+    const std::size_t asked = choice.equalPairs + choice.equalWidth;
+    if (asked > 0) {
+        const ClassProposal proposal = choice.equalPairs > 0
+                                           ? proposeEqualPairs(compared, species, choice.equalPairs, rules)
+                                           : proposeEqualWidth(compared, species, choice.equalWidth, rules);
+        if (proposal.limits.size() < 2) throw CommandError{"no pair of species to sort into classes"};
+        chosen.listed = proposal.limits;
+        const std::size_t made = proposal.limits.size() - 1;
+        if (made < asked)
+            chosen.note = std::string(choice.equalPairs ? "--equal-pairs" : "--equal-width") + " " +
+                          std::to_string(asked) + ": " + std::to_string(made) + (made == 1 ? " class" : " classes") +
+                          ", since the " + std::to_string(compared.empty() ? 0 : species * (species - 1) / 2) +
+                          " pairs lie at only " + std::to_string(proposal.distinctDistances) +
+                          " distinct distances and pairs at one distance share a class";
+    } else {
+        try {
+            chosen.listed = parseLimitList(choice.limits, rules);
+        } catch (const StudyError& error) {
+            throw CommandError{std::string("--limits: ") + error.what(), kStatusUsage};
+        }
+        if (chosen.listed.size() < 2)
+            throw CommandError{"--limits: at least two limits are needed for one class", kStatusUsage};
+        if (chosen.listed.size() > 0xFFFF) throw CommandError{"--limits: too many classes", kStatusUsage};
+    }
+    if (rules == RuleSet::classic) {
+        for (const double limit : chosen.listed) chosen.typed.push_back(static_cast<Real>(limit));
+        chosen.limits = classicClassLimits(chosen.typed);
+        return chosen;
+    }
+    try {
+        chosen.limits = ownClassLimits(chosen.listed);
+    } catch (const StudyError& error) {
+        throw CommandError{std::string(asked > 0 ? "the proposed limits: " : "--limits: ") + error.what(),
+                           kStatusUsage};
+    }
+    return chosen;
+}
+
+void reportSorting(const char* command, const ClassSorting& sorting, const RuleSet rules) {
+    const std::vector<DistanceClass>& classes = sorting.classes;
+    const auto bounds = [&](const DistanceClass& c, const bool last) {
+        const bool closed = last && rules == RuleSet::vardelm;
+        return "[" + limitText(c.lower, rules) + ", " + limitText(c.upper, rules) + (closed ? "]" : ")");
+    };
+    std::size_t empty = 0;
+    for (const DistanceClass& c : classes) empty += c.pairs == 0;
+    if (!classes.empty() && empty == classes.size())
+        throw CommandError{"every class is empty: no pair of species lies from " +
+                           limitText(classes.front().lower, rules) + " to " + limitText(classes.back().upper, rules) +
+                           " (" + std::to_string(sorting.below) + " of the " + std::to_string(sorting.pairs) +
+                           " pairs lie below the first limit, " + std::to_string(sorting.above) + " above the last)"};
+    if (sorting.inNoClass > 0) {
+        const std::size_t between = sorting.inNoClass - sorting.below - sorting.above;
+        std::fprintf(
+            stderr,
+            "vardelm %s: %zu of the %zu pairs are in no class: %zu below the first limit %s, %zu %s the last limit %s",
+            command, sorting.inNoClass, sorting.pairs, sorting.below, limitText(classes.front().lower, rules).c_str(),
+            sorting.above, rules == RuleSet::classic ? "at or above" : "above",
+            limitText(classes.back().upper, rules).c_str());
+        if (between > 0) std::fprintf(stderr, ", %zu between limits that fall", between);
+        std::fprintf(stderr, "\n");
+    }
+    for (std::size_t k = 0; k < classes.size(); ++k)
+        if (classes[k].pairs == 0)
+            std::fprintf(stderr, "vardelm %s: class %zu %s holds no pair\n", command, k + 1,
+                         bounds(classes[k], k + 1 == classes.size()).c_str());
 }
 
 }  // namespace vardelm

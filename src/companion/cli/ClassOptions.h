@@ -1,14 +1,17 @@
 // The options that choose distance classes, shared by `classes` and
-// `analyse`: --limits, or a proposal by --equal-pairs or --equal-width.
+// `analyse`: the rule set (vardelm's own, or --classic) and the limits,
+// given by --limits or proposed by --equal-pairs or --equal-width; and the
+// report on standard error of the pairs that fall in no class and of empty
+// classes.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "companion/study/DistanceClasses.h"
 #include "core/Arithmetic.h"
 
 namespace vardelm {
@@ -17,13 +20,35 @@ struct ClassChoice {
     std::string limits;  // as given
     std::size_t equalPairs = 0;
     std::size_t equalWidth = 0;
+    bool classic = false;
+
+    RuleSet rules() const { return classic ? RuleSet::classic : RuleSet::vardelm; }
 };
 
-// Adds --limits and --equal-pairs (and --equal-width when `withEqualWidth`),
-// exactly one of them required.
-void addClassOptions(CLI::App& command, ClassChoice& choice, bool withEqualWidth);
+// Adds --classic, and --limits, --equal-pairs and --equal-width, exactly one
+// of them required.
+void addClassOptions(CLI::App& command, ClassChoice& choice);
 
-// The limits as typed: parsed from --limits or proposed for `distances`.
-std::vector<Real> typedLimits(const ClassChoice& choice, const std::vector<Real>& distances, std::size_t species);
+// The text on the two rule sets for the foot of a command's --help.
+std::string classRulesHelp();
+
+struct ChosenClasses {
+    ClassLimits limits;          // as applied
+    std::vector<Real> typed;     // under the classic rules, the limits as typed (empty otherwise)
+    std::vector<double> listed;  // the limits as they are to be given again: as typed, or as applied
+    std::string note;            // why a proposal has fewer classes than asked; empty when it has them all
+};
+
+// The distances as the rules compare them: under the classic rules rounded
+// to Real, refused beyond its range.
+std::vector<double> comparedDistances(const ClassChoice& choice, const std::vector<double>& distances);
+
+// The classes from --limits, or proposed for `compared` (comparedDistances).
+ChosenClasses chooseClasses(const ClassChoice& choice, const std::vector<double>& compared, std::size_t species);
+
+// Reports on standard error, after "vardelm COMMAND: ", how many pairs fall
+// in no class (below the first limit and above the last) and every empty
+// class by number and bounds; refuses a sorting whose every class is empty.
+void reportSorting(const char* command, const ClassSorting& sorting, RuleSet rules);
 
 }  // namespace vardelm

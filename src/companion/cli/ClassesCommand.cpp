@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "companion/cli/ClassOptions.h"
+#include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
+#include "companion/files/DistanceFile.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
-#include "companion/files/DistanceFile.h"
-#include "companion/cli/Subcommands.h"
-#include "companion/study/ClassProposals.h"
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/LimitList.h"
+#include "companion/study/NumberText.h"
 
 namespace vardelm {
 
@@ -24,25 +25,48 @@ struct ClassesOptions {
     ClassChoice classes;
 };
 
-std::string classTable(const std::vector<DistanceClass>& classes) {
-    std::string text = "class  lower          upper          pairs      species  note\n";
-    char line[256];
+std::string classTable(const ClassSorting& sorting, const RuleSet rules) {
+    const std::vector<DistanceClass>& classes = sorting.classes;
+    std::string text = "class  lower          upper          pairs      species  mean distance  note\n";
+    char line[320];
     bool anyEmpty = false;
     for (std::size_t c = 0; c < classes.size(); ++c) {
         const DistanceClass& cls = classes[c];
         const bool empty = cls.pairs == 0;
         anyEmpty = anyEmpty || empty;
-        std::snprintf(line, sizeof line, "%5zu  %-13s  %-13s  %9zu  %7zu  %s\n", c + 1, limitText(cls.lower).c_str(),
-                      limitText(cls.upper).c_str(), cls.pairs, cls.speciesWithPartner, empty ? "EMPTY" : "");
+        const std::string mean = empty ? "-" : doubleText(cls.meanDistance);
+        std::snprintf(line, sizeof line, "%5zu  %-13s  %-13s  %9zu  %7zu  %-13s  %s", c + 1,
+                      limitText(cls.lower, rules).c_str(), limitText(cls.upper, rules).c_str(), cls.pairs,
+                      cls.speciesWithPartner, mean.c_str(), empty ? "EMPTY" : "");
+        std::string row = line;
+        row.erase(row.find_last_not_of(' ') + 1);
+        text += row + "\n";
+    }
+    const std::size_t between = sorting.inNoClass - sorting.below - sorting.above;
+    std::snprintf(line, sizeof line, "below  %-13s  %-13s  %9zu\n", "", limitText(classes.front().lower, rules).c_str(),
+                  sorting.below);
+    text += line;
+    std::snprintf(line, sizeof line, "above  %-13s  %-13s  %9zu\n", limitText(classes.back().upper, rules).c_str(), "",
+                  sorting.above);
+    text += line;
+    if (between > 0) {
+        std::snprintf(line, sizeof line, "between falling limits      %9zu\n", between);
         text += line;
     }
-    text +=
-        "\nClass C holds the pairs at distances d with lower <= d < upper (distances and limits in single\n"
-        "precision; the first limit as raised by 0.001 for each limit typed).\n";
-    if (anyEmpty)
+    if (rules == RuleSet::classic) {
         text +=
-            "An EMPTY class has no pair: VARDELM2.EXE stops on it with failure 6 \"Overflow\"; vardelm analyse\n"
-            "gives it empty cells.\n";
+            "\nClassic rules: class C holds the pairs at distances d with lower <= d < upper (distances and\n"
+            "limits in single precision; the first limit as raised by 0.001 for each limit typed).\n";
+        if (anyEmpty)
+            text +=
+                "An EMPTY class has no pair: VARDELM2.EXE stops on it with failure 6 \"Overflow\"; vardelm analyse\n"
+                "gives it empty cells.\n";
+    } else {
+        text +=
+            "\nvardelm's rules: class C holds the pairs at distances d with lower <= d < upper, the last class\n"
+            "also d = upper. Below and above count the pairs in no class.\n";
+        if (anyEmpty) text += "An EMPTY class has no pair: vardelm analyse gives it empty cells.\n";
+    }
     return text;
 }
 
@@ -58,25 +82,25 @@ int runClasses(ClassesOptions options) {
         if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
         read = readDistances(options.distances, options.species);
     }
-    const std::vector<Real> distances = realDistances(read);
-    const std::vector<Real> typed = typedLimits(options.classes, distances, options.species);
+    const RuleSet rules = options.classes.rules();
+    const std::vector<double> distances = comparedDistances(options.classes, read);
+    const ChosenClasses chosen = chooseClasses(options.classes, distances, options.species);
     const bool proposed = options.classes.limits.empty();
-    if (proposed && typed.size() < 2) throw CommandError{"no pair of species to sort into classes"};
     std::string text;
+    if (!chosen.note.empty()) text += chosen.note + ".\n\n";
     if (proposed) {
-        const std::size_t asked = std::max(options.classes.equalPairs, options.classes.equalWidth);
-        if (typed.size() - 1 < asked)
-            text += "Ties among the distances leave room for " + std::to_string(typed.size() - 1) + " classes, not " +
-                    std::to_string(asked) + ".\n\n";
-        text += "Limits as typed: ";
-        for (std::size_t k = 0; k < typed.size(); ++k) text += (k ? "," : "") + limitText(typed[k]);
+        text += rules == RuleSet::classic ? "Limits as typed: " : "Limits: ";
+        for (std::size_t k = 0; k < chosen.listed.size(); ++k)
+            text += (k ? "," : "") + limitText(chosen.listed[k], rules);
         text += "\n\n";
     }
-    text += classTable(sortIntoClasses(distances, options.species, adjustedLimits(typed)));
-    if (proposed) {
+    const ClassSorting sorting = sortIntoClasses(distances, options.species, chosen.limits);
+    reportSorting("classes", sorting, rules);
+    text += classTable(sorting, rules);
+    if (proposed && rules == RuleSet::classic) {
         text += "\nLines for an answers file (number of classes, then each limit):\n";
-        text += std::to_string(typed.size() - 1) + "\n";
-        for (const Real limit : typed) text += limitText(limit) + "\n";
+        text += std::to_string(chosen.typed.size() - 1) + "\n";
+        for (const Real limit : chosen.typed) text += limitText(limit, rules) + "\n";
     }
     writeWholeFile("-", text);
     return 0;
@@ -89,7 +113,7 @@ CommandAction defineClasses(CLI::App& command) {
     command.add_option("--dist", options->distances, "Distance matrix file (N x N values), - for standard input");
     command.add_option("--tree", options->tree, "Tree file (Newick or NEXUS) whose patristic distances replace --dist");
     command.add_option("--species", options->species, "Number of species N (known from --tree)");
-    addClassOptions(command, options->classes, true);
+    addClassOptions(command, options->classes);
     return [options] { return runClasses(*options); };
 }
 

@@ -2,11 +2,11 @@
 // distance file of a study, with the species order beside it.
 #include <memory>
 
+#include "classic/output/DistanceMatrixText.h"
+#include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
-#include "companion/cli/Subcommands.h"
-#include "classic/output/DistanceMatrixText.h"
 
 namespace vardelm {
 

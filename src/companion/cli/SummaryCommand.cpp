@@ -26,6 +26,7 @@ struct SummaryOptions {
     std::size_t classes = 0;
     std::size_t species = 0;
     double alpha = 0.05;
+    std::string alternative = "two-sided";
     std::string out;
     std::string svg;
     bool plot = false;
@@ -46,9 +47,10 @@ std::vector<StudyRow> readRows(const SummaryOptions& options) {
     if (options.statistics.empty() || options.correlograms.empty() || options.classes == 0)
         throw CommandError{"give CSV tables of analyse, or --stats, --corr and --classes", kStatusUsage};
     try {
-        return readClassicResults(
-            readWholeFile(options.statistics), readWholeFile(options.correlograms), options.classes,
-            options.species ? std::optional<std::size_t>(options.species) : std::nullopt, Alternative::twoSided);
+        return readClassicResults(readWholeFile(options.statistics), readWholeFile(options.correlograms),
+                                  options.classes,
+                                  options.species ? std::optional<std::size_t>(options.species) : std::nullopt,
+                                  *alternativeNamed(options.alternative));
     } catch (const StudyError& error) {
         const std::string file = error.input == StudyInputKind::statisticsFile    ? "--stats " + options.statistics
                                  : error.input == StudyInputKind::correlogramFile ? "--corr " + options.correlograms
@@ -93,6 +95,12 @@ CommandAction defineSummary(CLI::App& command) {
     correlograms->needs(statistics);
     command.add_option("--alpha", options->alpha, "Significance level (default 0.05)");
     command.add_option("--species", options->species, "Number of species N, for E(I) of the classic files");
+    command
+        .add_option("--alternative", options->alternative,
+                    "Alternative of the normal p of the classic files' z: two-sided (default), greater or less "
+                    "(a CSV table names its own)")
+        ->check(CLI::IsMember({"two-sided", "greater", "less"}))
+        ->needs(statistics);
     command.add_option("--out", options->out, "Write the per-class table as CSV (- for standard output)");
     command.add_option("--svg", options->svg, "Draw the correlogram as an SVG picture (- for standard output)");
     command.add_flag("--plot", options->plot, "Draw the correlogram as text in the terminal");

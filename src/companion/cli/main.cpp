@@ -6,9 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "companion/files/CommandError.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/cli/Version.h"
+#include "companion/files/CommandError.h"
 
 int main(int argc, char** argv) {
     using namespace vardelm;

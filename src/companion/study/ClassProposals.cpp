@@ -1,28 +1,87 @@
 #include "companion/study/ClassProposals.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-
-#include "companion/study/DistanceClasses.h"
-#include "core/RunError.h"
-#include "text/NumberReply.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace vardelm {
 
 namespace {
 
-std::vector<Real> pairDistances(const std::vector<Real>& distances, const std::size_t n) {
-    std::vector<Real> d;
+std::vector<double> pairDistances(const std::vector<double>& distances, const std::size_t n) {
+    std::vector<double> d;
+    d.reserve(n < 2 ? 0 : n * (n - 1) / 2);
     for (std::size_t a = 0; a + 1 < n; ++a)
         for (std::size_t b = a + 1; b < n; ++b) d.push_back(distances[a * n + b]);
     std::sort(d.begin(), d.end());
     return d;
 }
 
+// The distinct distances, rising, with the count of pairs below each.
+struct Distinct {
+    std::vector<double> value;
+    std::vector<std::size_t> below;
+};
+
+Distinct distinctOf(const std::vector<double>& sorted) {
+    Distinct u;
+    for (std::size_t t = 0; t < sorted.size(); ++t)
+        if (t == 0 || sorted[t - 1] < sorted[t]) {
+            u.value.push_back(sorted[t]);
+            u.below.push_back(t);
+        }
+    return u;
+}
+
+// The K - 1 boundaries between K classes (K at most the distinct distances)
+// as indices into the distinct distances: the pairs at and above the j-th
+// boundary's distance go above it.
+std::vector<std::size_t> boundaries(const Distinct& u, const std::size_t pairs, const std::size_t classes) {
+    const std::size_t d = u.value.size();
+    std::vector<std::size_t> chosen;
+    std::size_t previous = 0;
+    for (std::size_t j = 1; j < classes; ++j) {
+        const double target = static_cast<double>(j) * static_cast<double>(pairs) / static_cast<double>(classes);
+        const auto next = std::lower_bound(u.below.begin(), u.below.end(), target,
+                                           [](std::size_t below, double t) { return static_cast<double>(below) < t; });
+        std::size_t i = static_cast<std::size_t>(next - u.below.begin());
+        if (i == d ||
+            (i > 0 && target - static_cast<double>(u.below[i - 1]) <= static_cast<double>(u.below[i]) - target))
+            i = i - 1;
+        i = std::clamp(i, previous + 1, d - classes + j);
+        chosen.push_back(i);
+        previous = i;
+    }
+    return chosen;
+}
+
+double decimal(const double mantissa, const int exponent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0fe%d", mantissa, exponent);
+    return std::strtod(text, nullptr);
+}
+
+int decimalExponent(const double value) {
+    return static_cast<int>(std::floor(std::log10(std::max(std::fabs(value), 1e-300))));
+}
+
+// A short Real above `longest`: three significant digits where they suffice.
+Real realAbove(const Real longest) {
+    for (int digits = 3; digits <= 9; ++digits) {
+        const double magnitude = std::max(std::fabs(static_cast<double>(longest)), 1e-30);
+        const double scale = std::pow(10.0, std::floor(std::log10(magnitude)) - digits + 1);
+        const Real above = static_cast<Real>(std::floor(static_cast<double>(longest) / scale) * scale + scale);
+        if (above > longest) return above;
+    }
+    return std::nextafter(longest, INFINITY);
+}
+
 // A typed first limit whose raised value does not exceed `shortest`.
 Real firstTypedLimit(const Real shortest, const std::size_t limitCount) {
-    const auto raised = [&](Real typed) { return adjustedLimits(std::vector<Real>(limitCount, typed))[0]; };
+    const auto raised = [&](Real typed) {
+        return static_cast<Real>(classicClassLimits(std::vector<Real>(limitCount, typed)).bounds[0]);
+    };
     if (raised(0.0f) <= shortest) return 0.0f;
     const double step = 0.001 * static_cast<double>(limitCount);
     // Round down to a few significant digits, lowering until it fits.
@@ -37,102 +96,92 @@ Real firstTypedLimit(const Real shortest, const std::size_t limitCount) {
     return typed;
 }
 
-// A short number just above `longest`: three significant digits where they
-// suffice.
-Real limitAbove(const Real longest) {
-    for (int digits = 3; digits <= 9; ++digits) {
-        const double magnitude = std::max(std::fabs(static_cast<double>(longest)), 1e-30);
-        const double scale = std::pow(10.0, std::floor(std::log10(magnitude)) - digits + 1);
-        const Real above = static_cast<Real>(std::floor(static_cast<double>(longest) / scale) * scale + scale);
-        if (above > longest) return above;
-    }
-    return std::nextafter(longest, INFINITY);
+ClassProposal classicEqualPairs(const Distinct& u, const std::size_t pairs, const std::size_t asked) {
+    const std::size_t classes = std::min(asked, u.value.size());
+    const std::vector<std::size_t> chosen = boundaries(u, pairs, classes);
+    ClassProposal p{{}, u.value.size()};
+    p.limits.push_back(firstTypedLimit(static_cast<Real>(u.value.front()), classes + 1));
+    for (const std::size_t i : chosen) p.limits.push_back(u.value[i]);
+    p.limits.push_back(realAbove(static_cast<Real>(u.value.back())));
+    return p;
+}
+
+ClassProposal ownEqualPairs(const Distinct& u, const std::size_t pairs, const std::size_t asked) {
+    const std::size_t d = u.value.size();
+    const std::size_t classes = std::min(asked, d);
+    const std::vector<std::size_t> chosen = boundaries(u, pairs, classes);
+    ClassProposal p{{u.value.front()}, d};
+    for (const std::size_t i : chosen) p.limits.push_back(shortestWithin(u.value[i - 1], u.value[i]));
+    const bool longestAlone = d == 1 || (!chosen.empty() && chosen.back() == d - 1);
+    p.limits.push_back(longestAlone ? shortestAbove(u.value.back()) : u.value.back());
+    return p;
 }
 
 }  // namespace
 
-std::vector<Real> proposeEqualPairs(const std::vector<Real>& distances, const std::size_t species,
-                                    const std::size_t classes) {
-    const std::vector<Real> d = pairDistances(distances, species);
-    if (d.empty() || classes == 0) return {};
-    const std::size_t p = d.size();
-    std::vector<Real> limits;
-    // The raise of the first limit depends on the count of limits; it is
-    // settled once the interior limits are known.
-    std::vector<Real> interior;
-    for (std::size_t j = 1; j < classes; ++j) {
-        const std::size_t target = (j * p + classes / 2) / classes;
-        // The boundary nearest the target that does not split a tie.
-        std::size_t best = 0;
-        std::size_t bestDistance = p + 1;
-        for (std::size_t t = 1; t < p; ++t) {
-            if (!(d[t - 1] < d[t])) continue;
-            const std::size_t gap = t > target ? t - target : target - t;
-            if (gap < bestDistance) {
-                bestDistance = gap;
-                best = t;
-            }
+double shortestWithin(const double low, const double high) {
+    const int top = decimalExponent(high);
+    for (int digits = 1; digits <= 17; ++digits) {
+        const int exponent = top - digits + 1;
+        const double m = std::floor(high / std::pow(10.0, exponent));
+        for (const double mantissa : {m + 1, m, m - 1}) {
+            const double x = decimal(mantissa, exponent);
+            if (low < x && x <= high) return x;
         }
-        if (best == 0) break;
-        if (interior.empty() || d[best] > interior.back()) interior.push_back(d[best]);
     }
-    const std::size_t limitCount = interior.size() + 2;
-    limits.push_back(firstTypedLimit(d.front(), limitCount));
-    for (const Real limit : interior) limits.push_back(limit);
-    limits.push_back(limitAbove(d.back()));
-    return limits;
+    return high;
 }
 
-std::vector<Real> proposeEqualWidth(const std::vector<Real>& distances, const std::size_t species,
-                                    const std::size_t classes) {
-    const std::vector<Real> d = pairDistances(distances, species);
+double shortestAbove(const double value) {
+    const int top = decimalExponent(value);
+    for (int digits = 1; digits <= 17; ++digits) {
+        const int exponent = top - digits + 1;
+        const double m = std::floor(value / std::pow(10.0, exponent));
+        for (const double mantissa : {m, m + 1, m + 2}) {
+            const double x = decimal(mantissa, exponent);
+            if (x > value) return x;
+        }
+    }
+    return std::nextafter(value, INFINITY);
+}
+
+ClassProposal proposeEqualPairs(const std::vector<double>& distances, const std::size_t species,
+                                const std::size_t classes, const RuleSet rules) {
+    const std::vector<double> d = pairDistances(distances, species);
     if (d.empty() || classes == 0) return {};
+    const Distinct u = distinctOf(d);
+    return rules == RuleSet::classic ? classicEqualPairs(u, d.size(), classes) : ownEqualPairs(u, d.size(), classes);
+}
+
+ClassProposal proposeEqualWidth(const std::vector<double>& distances, const std::size_t species,
+                                const std::size_t classes, const RuleSet rules) {
+    const std::vector<double> d = pairDistances(distances, species);
+    if (d.empty() || classes == 0) return {};
+    const std::size_t distinct = distinctOf(d).value.size();
+    ClassProposal p{{}, distinct};
+    if (rules == RuleSet::vardelm) {
+        const double low = d.front();
+        const double high = d.back();
+        if (distinct == 1) return {{low, shortestAbove(low)}, distinct};
+        p.limits.push_back(low);
+        for (std::size_t j = 1; j < classes; ++j)
+            p.limits.push_back(low + (high - low) * static_cast<double>(j) / static_cast<double>(classes));
+        p.limits.push_back(high);
+        return p;
+    }
     const std::size_t limitCount = classes + 1;
     std::vector<Real> typed(limitCount);
-    typed[0] = firstTypedLimit(d.front(), limitCount);
-    const Real low = adjustedLimits(std::vector<Real>(limitCount, typed[0]))[0];
-    const Real high = limitAbove(d.back());
+    typed[0] = firstTypedLimit(static_cast<Real>(d.front()), limitCount);
+    const Real low = static_cast<Real>(classicClassLimits(std::vector<Real>(limitCount, typed[0])).bounds[0]);
+    const Real high = realAbove(static_cast<Real>(d.back()));
     const double width = (static_cast<double>(high) - static_cast<double>(low)) / static_cast<double>(classes);
     for (std::size_t j = 1; j < classes; ++j) {
         const Real limit = static_cast<Real>(static_cast<double>(low) + width * static_cast<double>(j));
         typed[j] = std::max(limit, typed[j - 1]);
     }
     typed[classes] = high;
-    return typed;
-}
-
-std::string limitText(const Real value) {
-    char text[64];
-    const auto shortest = std::to_chars(text, text + sizeof text, value);
-    std::string candidate(text, shortest.ptr);
-    const std::optional<Real> back = parseNumberReply(candidate);
-    if (back && *back == value) return candidate;
-    // The double of the Real reads back exactly.
-    const auto exact = std::to_chars(text, text + sizeof text, static_cast<double>(value));
-    return std::string(text, exact.ptr);
-}
-
-std::vector<Real> parseLimitList(const std::string& text) {
-    std::vector<Real> limits;
-    std::size_t start = 0;
-    for (std::size_t item = 1;; ++item) {
-        const std::size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const std::string where = "limit " + std::to_string(item) + " (\"" + part + "\")";
-        if (part.find_first_not_of(" \t") == std::string::npos)
-            throw StudyError(StudyInputKind::limits, where + " is empty");
-        std::optional<Real> limit;
-        try {
-            limit = parseNumberReply(part);
-        } catch (const RunError& error) {
-            throw StudyError(StudyInputKind::limits, where + ": " + std::string(failureMessage(error.number)));
-        }
-        if (!limit) throw StudyError(StudyInputKind::limits, where + " is not a number");
-        limits.push_back(*limit);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return limits;
+    for (const Real limit : typed) p.limits.push_back(limit);
+    return p;
 }
 
 }  // namespace vardelm

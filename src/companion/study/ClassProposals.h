@@ -1,32 +1,47 @@
-// Proposed class limits for a distance matrix, as they are typed (the first
-// limit is raised by the usual rule afterwards): K classes holding about the
-// same number of pairs, or K classes of equal width. Pairs at the same
-// distance always fall into the same class. The first limit is 0 when that
-// keeps the shortest distance in the first class, and the last lies just
-// above the longest distance.
+// Proposed class limits for the distances of a study: K classes holding
+// about the same number of pairs, or K classes of equal width.
+//
+// Equal pairs: the limit between classes j and j + 1 is put where the count
+// of pairs below it comes nearest to j P / K (P pairs), that is at the j/K
+// quantile of the pair distances. Pairs at one distance always share a
+// class, so a limit that would fall on the limit before it (two quantiles
+// within one tie) moves to the next distance past the tie, and one that
+// would leave too few distances for the classes after it moves back: K
+// classes, none empty, whenever the pairs hold K distinct distances (under
+// vardelm's rules the longest distance is then a class of its own and the
+// last limit lies just above it), else as many classes as distinct
+// distances. Equal width: K classes between the shortest and the longest
+// distance (one when every pair is at the same distance).
+//
+// Under vardelm's rules the first limit is the shortest distance, the last
+// the longest, and a limit between two distances the shortest decimal number
+// that separates them. Under the classic rules the limits are those to type:
+// the first such that, raised, it does not exceed the shortest distance (it
+// may be negative), the last a short number above the longest distance.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
-#include "companion/study/StudyError.h"
-#include "core/Arithmetic.h"
+#include "companion/study/ClassRules.h"
 
 namespace vardelm {
 
-// `distances` N by N in Real. May give fewer than K classes when ties
-// leave no room for more.
-std::vector<Real> proposeEqualPairs(const std::vector<Real>& distances, std::size_t species, std::size_t classes);
-std::vector<Real> proposeEqualWidth(const std::vector<Real>& distances, std::size_t species, std::size_t classes);
+struct ClassProposal {
+    std::vector<double> limits;  // vardelm's rules: as applied; classic: as typed, Reals
+    std::size_t distinctDistances = 0;
+};
 
-// The shortest text that the number syntax of a reply reads back as
-// `value`.
-std::string limitText(Real value);
+// `distances` N by N, as the rules compare them (ClassRules.h). No limits
+// when there is no pair or no class is asked for.
+ClassProposal proposeEqualPairs(const std::vector<double>& distances, std::size_t species, std::size_t classes,
+                                RuleSet rules);
+ClassProposal proposeEqualWidth(const std::vector<double>& distances, std::size_t species, std::size_t classes,
+                                RuleSet rules);
 
-// The typed limits as the dialogue reads a reply: a list separated by
-// commas, each item a number by the reply rules. Throws StudyError with the
-// reason naming the item on a malformed item.
-std::vector<Real> parseLimitList(const std::string& text);
+// The shortest decimal number x with low < x <= high (low < high), and the
+// shortest one above `value`.
+double shortestWithin(double low, double high);
+double shortestAbove(double value);
 
 }  // namespace vardelm

@@ -1,44 +1,59 @@
 #include "companion/study/DistanceClasses.h"
 
-#include "classic/stats/ClassLimits.h"
+#include <algorithm>
+#include <limits>
+
+#include "companion/study/CompensatedSum.h"
 #include "text/NumberSyntax.h"
 
 namespace vardelm {
 
-std::vector<Real> adjustedLimits(const std::vector<Real>& typed) {
-    std::vector<Real> limits = typed;
-    if (limits.empty()) return limits;
-    for (std::size_t k = 0; k < typed.size(); ++k) limits[0] = raisedFirstLimit(limits[0]);
-    return limits;
-}
-
-std::vector<Real> realDistances(const std::vector<double>& distances) {
-    std::vector<Real> reals(distances.size());
-    for (std::size_t k = 0; k < distances.size(); ++k) reals[k] = toReal(distances[k]);
+std::vector<double> realDistances(const std::vector<double>& distances) {
+    std::vector<double> reals(distances.size());
+    for (std::size_t k = 0; k < distances.size(); ++k) reals[k] = static_cast<double>(toReal(distances[k]));
     return reals;
 }
 
-std::vector<DistanceClass> sortIntoClasses(const std::vector<Real>& distances, const std::size_t species,
-                                           const std::vector<Real>& limits) {
-    const std::size_t classCount = limits.size() < 2 ? 0 : limits.size() - 1;
-    std::vector<DistanceClass> classes(classCount);
+ClassSorting sortIntoClasses(const std::vector<double>& distances, const std::size_t species,
+                             const ClassLimits& limits) {
+    ClassSorting sorting;
+    const std::size_t classCount = limits.classes();
+    sorting.classes.resize(classCount);
     const std::size_t n = species;
-    for (std::size_t c = 0; c < classCount; ++c) {
-        DistanceClass& cls = classes[c];
-        cls.lower = limits[c];
-        cls.upper = limits[c + 1];
-        std::vector<std::uint32_t> rowSums(n, 0);
-        for (std::size_t a = 0; a + 1 < n; ++a) {
-            for (std::size_t b = a + 1; b < n; ++b) {
-                const Real d = distances[a * n + b];
-                if (cls.lower <= d && d < cls.upper) {
-                    cls.pairList.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)});
-                    ++rowSums[a];
-                    ++rowSums[b];
-                }
-            }
+    std::vector<CompensatedSum> distanceSums(classCount);
+    for (std::size_t a = 0; a + 1 < n; ++a) {
+        for (std::size_t b = a + 1; b < n; ++b) {
+            const double d = distances[a * n + b];
+            bool sorted = false;
+            forEachClassOf(limits, d, [&](const std::size_t k) {
+                sorted = true;
+                sorting.classes[k].pairList.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)});
+                add(distanceSums[k], comparedDistance(limits.rules, d));
+            });
+            ++sorting.pairs;
+            if (sorted) continue;
+            ++sorting.inNoClass;
+            const double x = comparedDistance(limits.rules, d);
+            if (classCount == 0) continue;
+            if (x < limits.compared.front())
+                ++sorting.below;
+            else if (limits.rules == RuleSet::vardelm ? x > limits.lastIncluded : x >= limits.bounds.back())
+                ++sorting.above;
         }
+    }
+    std::vector<std::uint32_t> rowSums(n);
+    for (std::size_t k = 0; k < classCount; ++k) {
+        DistanceClass& cls = sorting.classes[k];
+        std::fill(rowSums.begin(), rowSums.end(), 0);
+        for (const SpeciesPair& pair : cls.pairList) {
+            ++rowSums[pair.a];
+            ++rowSums[pair.b];
+        }
+        cls.lower = limits.bounds[k];
+        cls.upper = limits.bounds[k + 1];
         cls.pairs = cls.pairList.size();
+        cls.meanDistance = cls.pairs == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                          : total(distanceSums[k]) / static_cast<double>(cls.pairs);
         double s2 = 0;
         for (const std::uint32_t r : rowSums) {
             if (r > 0) ++cls.speciesWithPartner;
@@ -49,7 +64,7 @@ std::vector<DistanceClass> sortIntoClasses(const std::vector<Real>& distances, c
         cls.s1 = 4.0 * static_cast<double>(cls.pairs);
         cls.s2 = s2;
     }
-    return classes;
+    return sorting;
 }
 
 }  // namespace vardelm

@@ -1,15 +1,14 @@
-// Distance classes as the classic result files sort the pairs: the distances
-// and limits in Real, class C holding the pairs a < b with
-// L(C) <= d(a, b) < L(C+1), the first limit raised as the dialogue raises it.
+// Species pairs sorted into distance classes by a rule set (ClassRules.h).
 // Each class's binary weight matrix is summarised by its pairs and the
-// weight sums S0, S1 and S2 that Moran's I needs.
+// weight sums S0, S1 and S2 that Moran's I needs; the pairs that fall in no
+// class are counted, those below the first limit and above the last apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "core/Arithmetic.h"
+#include "companion/study/ClassRules.h"
 
 namespace vardelm {
 
@@ -19,29 +18,31 @@ struct SpeciesPair {
 };
 
 struct DistanceClass {
-    Real lower = 0;  // L(C), included
-    Real upper = 0;  // L(C+1), excluded
+    double lower = 0;  // Lk, included
+    double upper = 0;  // Lk+1, excluded (included for the last class under vardelm's rules)
     std::size_t pairs = 0;
     std::size_t speciesWithPartner = 0;  // species with at least one pair in the class
+    double meanDistance = 0;             // of the class's pairs as compared; NaN without pairs
     double s0 = 0;                       // sum of the weights, both directions
     double s1 = 0;
     double s2 = 0;
     // The pairs of the class in the order (0,1), (0,2), ..., (N-2, N-1).
-    // Limits that are not increasing may put a pair into several classes,
-    // as they do in the classic files.
     std::vector<SpeciesPair> pairList;
 };
 
-// The limits as typed, with the first raised by 0.001 once for every limit
-// typed, each sum rounded to Real.
-std::vector<Real> adjustedLimits(const std::vector<Real>& typed);
+struct ClassSorting {
+    std::vector<DistanceClass> classes;
+    std::size_t pairs = 0;      // N (N - 1) / 2
+    std::size_t inNoClass = 0;  // pairs in no class
+    std::size_t below = 0;      // of them, below the first limit
+    std::size_t above = 0;      // of them, above the last (at or above, under the classic rules)
+};
 
-// `distances` is N by N in Real; `limits` are the adjusted limits (k + 1 of them).
-std::vector<DistanceClass> sortIntoClasses(const std::vector<Real>& distances, std::size_t species,
-                                           const std::vector<Real>& limits);
+// `distances` is N by N, row by row; only a < b is used.
+ClassSorting sortIntoClasses(const std::vector<double>& distances, std::size_t species, const ClassLimits& limits);
 
 // The distances rounded to Real as the classic reader rounds them (failure 6
-// beyond the Real range).
-std::vector<Real> realDistances(const std::vector<double>& distances);
+// beyond the Real range), as doubles.
+std::vector<double> realDistances(const std::vector<double>& distances);
 
 }  // namespace vardelm

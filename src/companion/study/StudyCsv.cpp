@@ -33,9 +33,9 @@ bool parseCount(std::string_view cell, std::size_t& value) {
     return error == std::errc() && end == cell.data() + cell.size() && !cell.empty();
 }
 
-bool parseReal(std::string_view cell, Real& value) {
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    return error == std::errc() && end == cell.data() + cell.size() && std::isfinite(value);
+// A limit as the rules give it: the double, or the Real of the classic rules.
+std::string limitCell(const StudyRow& row, const double limit) {
+    return row.rules == RuleSet::classic ? realText(static_cast<Real>(limit)) : doubleText(limit);
 }
 
 std::vector<std::string_view> splitCells(std::string_view line) {
@@ -60,12 +60,14 @@ const std::vector<CsvColumn>& studyColumns() {
          [](StudyRow& r, std::string_view c) { return parseCount(c, r.simulation); }, true},
         {"class", [](const StudyRow& r) { return std::to_string(r.classNumber); },
          [](StudyRow& r, std::string_view c) { return parseCount(c, r.classNumber); }, true},
-        {"lower", [](const StudyRow& r) { return realText(r.lower); },
-         [](StudyRow& r, std::string_view c) { return parseReal(c, r.lower); }, true},
-        {"upper", [](const StudyRow& r) { return realText(r.upper); },
-         [](StudyRow& r, std::string_view c) { return parseReal(c, r.upper); }, true},
+        {"lower", [](const StudyRow& r) { return limitCell(r, r.lower); },
+         [](StudyRow& r, std::string_view c) { return parseDouble(c, r.lower); }, true},
+        {"upper", [](const StudyRow& r) { return limitCell(r, r.upper); },
+         [](StudyRow& r, std::string_view c) { return parseDouble(c, r.upper); }, true},
         {"pairs", [](const StudyRow& r) { return std::to_string(r.pairs); },
          [](StudyRow& r, std::string_view c) { return parseCount(c, r.pairs); }, true},
+        {"mean_distance", [](const StudyRow& r) { return optionalText(r.meanDistance); },
+         [](StudyRow& r, std::string_view c) { return parseOptional(c, r.meanDistance); }, false},
         {"I", [](const StudyRow& r) { return optionalText(r.moran.i); },
          [](StudyRow& r, std::string_view c) { return parseOptional(c, r.moran.i); }, true},
         {"expected_I", [](const StudyRow& r) { return optionalText(r.moran.expected); },
@@ -82,6 +84,20 @@ const std::vector<CsvColumn>& studyColumns() {
          [](StudyRow& r, std::string_view c) {
              r.moran.reason = std::string(c);
              return true;
+         },
+         false},
+        {"alternative", [](const StudyRow& r) { return std::string(alternativeName(r.alternative)); },
+         [](StudyRow& r, std::string_view c) {
+             const std::optional<Alternative> a = alternativeNamed(c);
+             if (a) r.alternative = *a;
+             return a.has_value();
+         },
+         false},
+        {"rules", [](const StudyRow& r) { return std::string(ruleSetName(r.rules)); },
+         [](StudyRow& r, std::string_view c) {
+             const bool known = c == ruleSetName(RuleSet::vardelm) || c == ruleSetName(RuleSet::classic);
+             if (known) r.rules = c == ruleSetName(RuleSet::classic) ? RuleSet::classic : RuleSet::vardelm;
+             return known;
          },
          false},
     };

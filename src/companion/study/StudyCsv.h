@@ -1,7 +1,9 @@
 // The long-format results table as CSV: a header row, then one row per
 // simulation and class. Numbers are written in the shortest form that reads
-// back to the same double (the limits to the same Real); a missing value is
-// an empty cell, and the reason column says why. The table is described by a
+// back to the same double (the limits of the classic rules to the same Real);
+// a missing value is an empty cell, and the reason column says why. The last
+// two columns name the alternative of the p-values (two-sided, greater,
+// less) and the rule set of the classes (vardelm, classic). The table is described by a
 // list of columns, so a column can be added in one place; a reader takes the
 // columns by their names from the header and ignores columns it does not
 // know, so tables with optional columns read alike. Numbers are written by

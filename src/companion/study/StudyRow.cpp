@@ -3,7 +3,7 @@
 namespace vardelm {
 
 std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
-                                        const std::size_t index, const Alternative alternative) {
+                                        const RuleSet rules, const std::size_t index, const Alternative alternative) {
     const Deviations deviations = deviationsOf(simulationValues(input, index), input.species);
     std::vector<StudyRow> rows(classes.size());
     for (std::size_t c = 0; c < classes.size(); ++c) {
@@ -13,6 +13,8 @@ std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vect
         row.lower = classes[c].lower;
         row.upper = classes[c].upper;
         row.pairs = classes[c].pairs;
+        if (row.pairs > 0) row.meanDistance = classes[c].meanDistance;
+        row.rules = rules;
         row.moran = moranOfClass(classes[c], deviations, alternative);
         row.alternative = alternative;
     }

@@ -15,16 +15,18 @@ namespace vardelm {
 struct StudyRow {
     std::size_t simulation = 0;   // numbered as in the whole study, from 1
     std::size_t classNumber = 0;  // from 1
-    Real lower = 0;
-    Real upper = 0;
+    double lower = 0;
+    double upper = 0;
     std::size_t pairs = 0;
+    std::optional<double> meanDistance;  // of the class's pairs; none without pairs
     MoranResult moran;
     std::optional<double> permutationP;               // permutation p-value, when permutations were run
     Alternative alternative = Alternative::twoSided;  // of both p-values
+    RuleSet rules = RuleSet::vardelm;                 // by which the pairs were sorted into classes
 };
 
 // The rows of the simulation at `index` of `input`, one per class in order.
 std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
-                                        std::size_t index, Alternative alternative);
+                                        RuleSet rules, std::size_t index, Alternative alternative);
 
 }  // namespace vardelm

@@ -42,6 +42,17 @@ std::vector<Correlogram> correlogramsOf(std::vector<StudyRow> rows) {
         return a.simulation != b.simulation ? a.simulation < b.simulation : a.classNumber < b.classNumber;
     });
     std::vector<Correlogram> correlograms;
+    for (const StudyRow& row : rows) {
+        const StudyRow& first = rows.front();
+        if (row.alternative != first.alternative)
+            throw StudyError(StudyInputKind::results, "p-values of the alternatives " +
+                                                          std::string(alternativeName(first.alternative)) + " and " +
+                                                          std::string(alternativeName(row.alternative)) + " mixed");
+        if (row.rules != first.rules)
+            throw StudyError(StudyInputKind::results, "classes of the " + std::string(ruleSetName(first.rules)) +
+                                                          " and the " + std::string(ruleSetName(row.rules)) +
+                                                          " rules mixed");
+    }
     for (StudyRow& row : rows) {
         if (correlograms.empty() || correlograms.back().simulation != row.simulation)
             correlograms.push_back({row.simulation, {}});
@@ -111,6 +122,8 @@ Significance significanceOf(const std::vector<Correlogram>& correlograms, const 
 StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, const double alpha) {
     StudySummary summary;
     summary.alpha = alpha;
+    if (!correlograms.empty() && !correlograms.front().classes.empty())
+        summary.alternative = correlograms.front().classes.front().alternative;
     summary.correlograms = correlograms.size();
     const std::size_t k = correlograms.empty() ? 0 : correlograms.front().classes.size();
     for (std::size_t c = 0; c < k; ++c) {

@@ -22,8 +22,9 @@ struct Correlogram {
 };
 
 // Sorts rows (from one or several tables) into correlograms by simulation
-// number. Throws StudyError when a simulation and class appear twice or
-// when the simulations do not all have the same classes.
+// number. Throws StudyError when a simulation and class appear twice, when
+// the simulations do not all have the same classes, or when the rows differ
+// in their alternative or rule set.
 std::vector<Correlogram> correlogramsOf(std::vector<StudyRow> rows);
 
 struct Spread {
@@ -58,8 +59,8 @@ Significance significanceOf(const std::vector<Correlogram>& correlograms, double
 
 struct ClassSummary {
     std::size_t classNumber = 0;
-    Real lower = 0;  // NaN when not known
-    Real upper = 0;
+    double lower = 0;  // NaN when not known
+    double upper = 0;
     std::size_t pairs = 0;
     std::size_t simulations = 0;
     std::optional<double> expected;
@@ -74,6 +75,7 @@ struct SignPattern {
 
 struct StudySummary {
     double alpha = 0.05;
+    Alternative alternative = Alternative::twoSided;  // of the p-values
     std::size_t correlograms = 0;
     std::vector<ClassSummary> classes;
     Significance normal;                      // from the normal p-values

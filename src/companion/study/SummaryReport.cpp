@@ -19,7 +19,7 @@ double share(const std::size_t part, const std::size_t whole) {
     return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-std::string limitCell(const Real value) { return std::isnan(value) ? std::string() : realText(value); }
+std::string limitCell(const double value) { return std::isnan(value) ? std::string() : doubleText(value); }
 
 std::string pad(std::string text, const std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -58,7 +58,8 @@ std::string significanceText(const Significance& significance, const std::string
 std::string summaryText(const StudySummary& s) {
     std::string text;
     text += "Study of " + std::to_string(s.correlograms) + " simulations, " + std::to_string(s.classes.size()) +
-            " distance classes, alpha " + doubleText(s.alpha) + "\n\n";
+            " distance classes, alpha " + doubleText(s.alpha) + ", " + std::string(alternativeName(s.alternative)) +
+            " p-values\n\n";
     text += "Moran's I per class (mean, SD and the 2.5, 50 and 97.5 % quantiles over the simulations)\n";
     text += "class          lower          upper     pairs    E(I)      mean        SD      2.5%       50%     97.5%\n";
     for (const ClassSummary& c : s.classes) {
@@ -70,8 +71,9 @@ std::string summaryText(const StudySummary& s) {
     text += "class  values        mean        SD      2.5%       50%     97.5%\n";
     for (const ClassSummary& c : s.classes)
         text += pad(std::to_string(c.classNumber), 5) + pad(std::to_string(c.z.count), 8) + spreadCells(c.z) + "\n";
-    text += significanceText(s.normal, "two-sided normal p", s.alpha);
-    if (s.permutation) text += significanceText(*s.permutation, "two-sided permutation p", s.alpha);
+    const std::string alternative(alternativeName(s.alternative));
+    text += significanceText(s.normal, alternative + " normal p", s.alpha);
+    if (s.permutation) text += significanceText(*s.permutation, alternative + " permutation p", s.alpha);
     text += "\nCommonest sign patterns of I - E(I) over the classes\n";
     const std::size_t shown = std::min<std::size_t>(s.patterns.size(), 10);
     for (std::size_t k = 0; k < shown; ++k)
