@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "companion/cli/Interrupt.h"
@@ -172,7 +173,7 @@ std::vector<std::size_t> outputTips(const Tree& tree, const std::string& order) 
 // Simulations are drawn in blocks of several per thread and written in order
 // after each block, keeping the text of a block to a few million values.
 std::size_t blockSize(const unsigned threads, const std::size_t species) {
-    const std::size_t perThread = std::clamp<std::size_t>((std::size_t{1} << 22) / std::max<std::size_t>(species, 1),
+    const std::size_t perThread = std::clamp<std::size_t>((std::size_t{1} << 20) / std::max<std::size_t>(species, 1),
                                                           1, 16);
     return perThread * threads;
 }
@@ -247,8 +248,10 @@ int runSimulate(const SimulateOptions& options) {
         for (const std::string& text : texts) writeOutput(out, text);
     } else {
         if (!options.classic) writeOutput(out, speciesHeader(names));
+        // One block is written while the next is drawn.
         const std::size_t block = blockSize(threads, species);
-        std::vector<std::string> texts(block);
+        std::vector<std::string> texts(block), written(block);
+        std::future<void> writing;
         while (done < count && !interruptRequested()) {
             const std::size_t now = std::min(block, count - done);
             runInParallel(now, threads, [&](const std::size_t k) {
@@ -260,10 +263,15 @@ int runSimulate(const SimulateOptions& options) {
                 else
                     appendCsvRow(texts[k], values);
             });
-            for (std::size_t k = 0; k < now; ++k) writeOutput(out, texts[k]);
+            if (writing.valid()) writing.get();
+            std::swap(texts, written);
+            writing = std::async(std::launch::async, [&out, &written, now] {
+                for (std::size_t k = 0; k < now; ++k) writeOutput(out, written[k]);
+            });
             done += now;
             showProgress(progress, done);
         }
+        if (writing.valid()) writing.get();
         finishProgress(progress);
         if (done < count) return interrupted(options, done);
     }
