@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -339,6 +340,29 @@ TEST(Simulate, RefusesBadInputNamingTheOptionAndValue) {
         EXPECT_FALSE(folder.exists("out.csv"));
     }
     EXPECT_EQ(folder.read("tree.tre"), kTree);
+}
+
+// The shell blocks of docs/simulation.md run one after the other in a copy
+// of examples/ beside the build, as a user runs them.
+TEST(Simulate, TheStudyOfItsPageRunsAsWritten) {
+    ScratchFolder folder;
+    const std::string source = VARDELM_SOURCE_DIR;
+    std::filesystem::copy(source + "/examples", folder / "examples", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::path(VARDELM_COMPANION).parent_path(),
+                                              folder / "build");
+    const std::string script = "awk '/^```sh$/ { inside = 1; next } /^```$/ && inside { inside = 0; next } inside' " +
+                               source + "/docs/simulation.md > " + folder / "commands.sh";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    ASSERT_FALSE(folder.read("commands.sh").empty());
+    const std::string run = "cd " + folder.path + " && bash -e commands.sh > output.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << folder.read("output.txt");
+    for (const char* file : {"bm.svg", "ou.svg", "none.svg", "bm-summary.csv", "none-study.csv"})
+        EXPECT_TRUE(folder.exists(std::string("examples/") + file)) << file;
+    // The side-by-side table: a header and one line per class.
+    const std::string output = folder.read("output.txt");
+    const std::size_t table = output.find("class,bm,ou,none\n");
+    ASSERT_NE(table, std::string::npos) << output;
+    EXPECT_EQ(linesOf(output.substr(table)).size(), 7u);
 }
 
 }  // namespace
