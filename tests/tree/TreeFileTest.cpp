@@ -138,6 +138,7 @@ TEST(TreeFile, RefusalsSayWhatIsWrongAndWhere) {
          "t.tree:2:33: the name opened here by a quote (') is never closed"},
         {"#NEXUS\nBEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS A B; END;",
          "t.tree:2:32: TAXLABELS gives 2 labels, but NTAX is 3"},
+        {"#NEXUS\nBEGIN TAXA; TAXLABELS A '' B; END;", "t.tree:2:25: TAXLABELS gives an empty name"},
         {"#NEXUS\nBEGIN TREES; TREE t (A:1,B:1);\nEND;",
          "t.tree:2:21: expected '=' after the tree's name, found \"(A:1,B:1);\""},
         // Branch lengths must be finite, non-negative numbers of double precision.

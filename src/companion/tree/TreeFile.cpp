@@ -419,6 +419,7 @@ void readTaxLabels(Scanner& scanner, NameTables& names, const std::size_t declar
     for (; !isPunctuation(word, ';'); word = nextWord(scanner)) {
         if (word.end) scanner.fail(word.at, "the file ends inside TAXLABELS, which has no ';'");
         labels.push_back(wordName(word));
+        if (labels.back().empty()) scanner.fail(word.at, "TAXLABELS gives an empty name");
     }
     if (declared != 0 && labels.size() != declared) {
         std::vector<std::string> lines;
