@@ -1,6 +1,7 @@
 // `vardelm analyse`: Moran's I of every simulation and class of a study, in
 // double precision, written as the long CSV table.
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "companion/cli/ClassOptions.h"
@@ -166,6 +167,14 @@ CommandAction defineAnalyse(CLI::App& command) {
     command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
     command.add_option("--simulations", options->files.simulations,
                        "Number of simulations NSIM (known from a --data file with species names)");
+    const std::map<std::string, SpeciesLayout> layouts = {{"rows", SpeciesLayout::rows},
+                                                          {"columns", SpeciesLayout::columns}};
+    command
+        .add_option("--species-in", options->files.speciesLayout,
+                    "Where --data holds the species: columns (one simulation a row, the default) or rows (one "
+                    "simulation a column, as R's replicate() makes them); with --tree or --names, a file whose "
+                    "first column names the species is read as rows without it")
+        ->transform(CLI::CheckedTransformer(layouts, CLI::ignore_case));
     addClassOptions(command, options->classes);
     command.add_option("--csv", options->csv, "Results table, - for standard output")->required();
     auto* statistics =

@@ -10,6 +10,9 @@
 
 namespace vardelm {
 
+const char* const kNamesHint =
+    "a first line of species names needs --names (the species of --dist, one a line) or --tree";
+
 bool multiplyFits(const std::size_t a, const std::size_t b, std::size_t& product) {
     const std::size_t most = std::numeric_limits<std::size_t>::max() / sizeof(double);
     if (a != 0 && b > most / a) return false;
@@ -33,7 +36,7 @@ std::vector<double> readDistances(const std::string& path, const std::size_t spe
         distances = readNumberFile(
             path, count,
             "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count),
-            rules);
+            NumberFileReading{rules, kNamesHint, nullptr});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
                            " species (" + sizeText(count) + ")"};

@@ -14,6 +14,9 @@ namespace vardelm {
 std::vector<double> readDistances(const std::string& path, std::size_t species,
                                   NumberRules rules = NumberRules::companion);
 
+// The hint for a plain number file whose first line names species.
+extern const char* const kNamesHint;
+
 // a x b, false when the product is more doubles than a vector can hold.
 bool multiplyFits(std::size_t a, std::size_t b, std::size_t& product);
 

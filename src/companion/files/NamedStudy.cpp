@@ -52,9 +52,10 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     const std::string source = files.data == "-" ? "standard input" : files.data;
     StudyInput input;
     try {
-        const SpeciesValues data = parseSpeciesValues(text, source);
+        const SpeciesValues data = parseSpeciesValues(text, source, files.speciesLayout,
+                                                      unpruned ? unpruned->tipNames : matrix.names);
         if (unpruned) {
-            matrix = prunedTreeDistances(*unpruned, data.species, source + "'s header", input.droppedTips);
+            matrix = prunedTreeDistances(*unpruned, data.species, data.namesWhat, input.droppedTips);
             unpruned.reset();
             if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
             checkSpeciesCount();
@@ -62,7 +63,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         if (files.simulations != 0 && files.simulations != data.simulations)
             throw CommandError{"--simulations " + std::to_string(files.simulations) + ", but " + source + " holds " +
                                std::to_string(data.simulations)};
-        input.values = valuesInSpeciesOrder(data, matrix.names, speciesWhat, source);
+        input.values = valuesInSpeciesOrder(data, matrix.names, speciesWhat);
         input.simulations = data.simulations;
     } catch (const SpeciesValuesError& error) {
         // Species may be named by numbers, so a first line of numbers is only
@@ -70,7 +71,9 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         if (startsWithSpeciesHeader(text)) throw CommandError{error.what()};
         throw CommandError{source + ": has no header row of species names; with " +
                            (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
-                           " the values are matched to the species by name"};
+                           " the values are matched to the species by name: name them in a header row (one "
+                           "simulation a line) or in the first column (one simulation a column), or give values "
+                           "in the order of a distance matrix with --dist, --species and --simulations"};
     }
     const std::size_t n = matrix.names.size();
     input.species = n;

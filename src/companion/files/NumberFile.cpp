@@ -81,8 +81,10 @@ std::vector<double> readClassicNumberFile(const Descriptor& descriptor, const st
 }
 
 std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const std::string& name,
-                                            const std::size_t count, const std::string& needed) {
+                                            const std::size_t count, const std::string& needed,
+                                            const NumberFileReading& reading) {
     PlainNumberScan scan = startPlainNumbers(name, count);
+    scan.namesHint = reading.namesHint;
     std::string block(65536, '\0');
     for (;;) {
         const ssize_t read = ::read(descriptor.value, block.data(), block.size());
@@ -92,6 +94,7 @@ std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const 
         scanPlainNumbers(scan, std::string_view(block.data(), static_cast<std::size_t>(read)));
     }
     endPlainNumbers(scan);
+    if (reading.lines) *reading.lines = {scan.valueLines, scan.width, scan.evenLines};
     if (scan.values.size() < count || scan.extra > 0)
         throw CommandError{countProblem(name, scan.values.size() + scan.extra, needed)};
     return std::move(scan.values);
@@ -100,7 +103,7 @@ std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const 
 }  // namespace
 
 std::vector<double> readNumberFile(const std::string& path, const std::size_t count, const std::string& needed,
-                                   const NumberRules rules) {
+                                   const NumberFileReading& reading) {
     Descriptor descriptor;
     if (path == "-") {
         descriptor.value = STDIN_FILENO;
@@ -110,8 +113,8 @@ std::vector<double> readNumberFile(const std::string& path, const std::size_t co
         descriptor.owned = true;
     }
     const std::string name = path == "-" ? std::string("standard input") : path;
-    return rules == NumberRules::classic ? readClassicNumberFile(descriptor, name, count, needed)
-                                         : readCompanionNumberFile(descriptor, name, count, needed);
+    return reading.rules == NumberRules::classic ? readClassicNumberFile(descriptor, name, count, needed)
+                                                 : readCompanionNumberFile(descriptor, name, count, needed, reading);
 }
 
 }  // namespace vardelm

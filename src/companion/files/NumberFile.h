@@ -13,9 +13,24 @@ namespace vardelm {
 
 enum class NumberRules { companion, classic };
 
+// How the values of a file by the companion's rules stand in lines.
+struct NumberLines {
+    std::size_t lines = 0;  // lines that hold values
+    std::size_t width = 0;  // values on the first of them
+    bool even = false;      // every such line holds `width` values
+};
+
 // Exactly `count` values; a file holding fewer or more is refused, naming
 // both counts. `needed` says where the count comes from ("NSIM x N = ...").
+struct NumberFileReading {
+    NumberRules rules = NumberRules::companion;
+    // Added to the refusal of a first line that is no numbers (by the
+    // companion's rules), such as the header of a named table.
+    std::string namesHint;
+    NumberLines* lines = nullptr;  // filled, when given, by the companion's rules
+};
+
 std::vector<double> readNumberFile(const std::string& path, std::size_t count, const std::string& needed,
-                                   NumberRules rules = NumberRules::companion);
+                                   const NumberFileReading& reading = {});
 
 }  // namespace vardelm

@@ -31,19 +31,14 @@ void endValue(PlainNumberScan& scan) {
     }
     if (scan.itemLength > kLongestValue) refuseValue(scan, "is not a number");
     double value = 0;
-    switch (readDecimal(scan.item, value)) {
-        case DecimalReading::number:
-            scan.values.push_back(value);
-            return;
-        case DecimalReading::noNumber:
-            if (scan.item.find(',') != std::string::npos)
-                refuseValue(scan, "is not a number (a decimal point, not a comma, marks the fraction)");
-            refuseValue(scan, "is not a number");
-        case DecimalReading::tooLarge:
-            refuseValue(scan, "is beyond the range of doubles (magnitudes up to 1.8e308)");
-        case DecimalReading::tooSmall:
-            refuseValue(scan, "is too close to 0 for a double (nonzero magnitudes from 2.2e-308 on); write 0 for zero");
+    const DecimalReading reading = readDecimal(scan.item, value);
+    if (reading != DecimalReading::number) {
+        std::string problem = decimalProblem(reading, scan.item);
+        if (reading == DecimalReading::noNumber && scan.itemLine == 1 && !scan.namesHint.empty())
+            problem += "; " + scan.namesHint;
+        refuseValue(scan, problem);
     }
+    scan.values.push_back(value);
 }
 
 void beginValue(PlainNumberScan& scan) {
@@ -58,6 +53,7 @@ void beginValue(PlainNumberScan& scan) {
     }
     scan.commaPending = false;
     scan.valueOnLine = true;
+    ++scan.onLine;
     scan.inItem = true;
     scan.itemLine = scan.line;
     scan.item.clear();
@@ -69,8 +65,16 @@ void emptyValue(const PlainNumberScan& scan, const char* why) {
                        ")"};
 }
 
+void countLine(PlainNumberScan& scan) {
+    if (scan.onLine == 0) return;
+    if (++scan.valueLines == 1) scan.width = scan.onLine;
+    scan.evenLines = scan.evenLines && scan.onLine == scan.width;
+    scan.onLine = 0;
+}
+
 void endLine(PlainNumberScan& scan) {
     if (scan.commaPending) emptyValue(scan, "a comma ends the line");
+    countLine(scan);
     scan.valueOnLine = false;
     ++scan.line;
 }
@@ -153,6 +157,7 @@ void endPlainNumbers(PlainNumberScan& scan) {
     }
     if (scan.inItem) endValue(scan);
     if (scan.commaPending) emptyValue(scan, "a comma ends the file");
+    countLine(scan);
 }
 
 }  // namespace vardelm

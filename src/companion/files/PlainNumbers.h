@@ -22,6 +22,14 @@ struct PlainNumberScan {
     std::size_t wanted = 0;
     std::vector<double> values;  // the first `wanted` values
     std::size_t extra = 0;       // values beyond them, counted but not read
+    std::string namesHint;       // added to the refusal of a first line that holds no numbers
+
+    // The lines that hold values: how many, and whether they all hold as
+    // many as the first (`width`).
+    std::size_t valueLines = 0;
+    std::size_t width = 0;
+    bool evenLines = true;
+    std::size_t onLine = 0;  // values of the line being read
 
     // Where the scan stands.
     enum class Separator { unknown, blanks, commas } separator = Separator::unknown;

@@ -18,11 +18,28 @@ StudyInput readStudy(const StudyFiles& files) {
     const std::string sizes = "NSIM x N = " + std::to_string(files.simulations) + " x " + std::to_string(files.species);
     if (!multiplyFits(files.simulations, files.species, count))
         throw CommandError{sizes + " values are too many to hold"};
+    NumberLines lines;
     try {
-        input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count), files.numberRules);
+        input.values =
+            readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
+                           NumberFileReading{files.numberRules, kNamesHint, &lines});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for " + sizes + " = " + std::to_string(count) + " values (" +
                            sizeText(count) + ")"};
+    }
+    const std::string name = files.data == "-" ? std::string("standard input") : files.data;
+    const std::size_t n = files.species;
+    const std::size_t simulations = files.simulations;
+    if (files.speciesLayout == SpeciesLayout::rows) {
+        // One species after another: value k is species k / NSIM in simulation k % NSIM.
+        std::vector<double> bySimulation(count);
+        for (std::size_t k = 0; k < count; ++k) bySimulation[(k % simulations) * n + k / simulations] = input.values[k];
+        input.values = std::move(bySimulation);
+    } else if (files.speciesLayout == SpeciesLayout::fromFile && lines.even && lines.lines == n &&
+               lines.width == simulations && n != simulations && n > 1 && simulations > 1) {
+        throw CommandError{name + " holds " + std::to_string(n) + " lines of " + std::to_string(simulations) +
+                           " values, one species a line as it seems: add --species-in rows to read it so, or "
+                           "--species-in columns to read it as one simulation after another"};
     }
     input.distances = readDistances(files.distances, files.species, files.numberRules);
     return input;

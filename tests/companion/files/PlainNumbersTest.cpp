@@ -96,7 +96,7 @@ TEST(PlainNumbers, TheClassicItemRulesStayAtHand) {
     folder.write("v.txt", "1 NA 12abc\r\n\r\n");
     const std::string path = folder.path + "/v.txt";
     // The classic rules read NA as 0, 12abc as 12 and the empty line as 0.
-    EXPECT_EQ(readNumberFile(path, 4, "4", NumberRules::classic), (std::vector<double>{1, 0, 12, 0}));
+    EXPECT_EQ(readNumberFile(path, 4, "4", NumberFileReading{NumberRules::classic, "", nullptr}), (std::vector<double>{1, 0, 12, 0}));
     try {
         readNumberFile(path, 4, "4");
         ADD_FAILURE();
