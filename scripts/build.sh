@@ -23,6 +23,10 @@ case "$missing" in
     echo "build.sh: building VARDELM2.EXE alone; vardelm needs the packages named above" >&2
     ;;
 esac
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_COMPANION="$companion" -DVARDELM_TESTS=OFF >/dev/null
+# The manual page of vardelm, when help2man is there to make it.
+if [ "$companion" = ON ] && command -v help2man >/dev/null; then
+  targets+=(vardelm_man)
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_COMPANION="$companion" -DVARDELM_TESTS=AUTO >/dev/null
 cmake --build build -j"$(nproc)" --target "${targets[@]}"
 ln -sfn ../build/VARDELM2.EXE examples/VARDELM2.EXE

@@ -5,10 +5,11 @@
 # (scripts/fuzz.sh): a minute each in CI, 10 seconds each otherwise
 # (FUZZ_SECONDS overrides it). It first installs the Debian packages the
 # tests need (scripts/install-deps.sh test and fuzz), the reference programs
-# they compare with included.
+# they compare with included; run by a user who is not root, it names those
+# that are missing and goes as far as it can without them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh test fuzz
+bash scripts/install-deps.sh test fuzz || echo "test.sh: going on without the missing packages" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDELM_WERROR=ON -DVARDELM_COMPANION=ON -DVARDELM_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
