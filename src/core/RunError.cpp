@@ -53,7 +53,7 @@ constexpr std::array<std::string_view, 40> kSegments{{
     "stats/Moments.cpp",
     "stats/ClassWeights.cpp",
     "stats/MoranStatistics.cpp",
-    "stats/FastEvaluation.cpp",
+    "stats/FastEvaluation.cpp",  // raises none; its place keeps the numbers of the files after it
     "host/FileNames.cpp",
     "host/HostFiles.cpp",
     "input/NumberReader.cpp",

@@ -27,6 +27,61 @@
 
 namespace vardelm {
 
+// Why the shortcuts of the fast evaluation store the very Reals of the
+// straightforward evaluation (the numbers are cited in its files):
+//
+// 0. Cells. `cell` rounds each index with toIndex and checks it against the
+//    table; for a whole index inside the table that is the index itself. The
+//    caller checks each index once, and the cells are reached directly.
+// 1. Weights. The class exponent is set to -0 for every simulation and class
+//    and never changed (the caller checks it), and power(x, +-0) is 1 for
+//    every x. So Wc(a, b) is 1 for a pair in the class and +0 otherwise (the
+//    clearing writes +0), and the diagonal is +0: every weight is 0 or 1.
+// 2. G. For a pair in the class, Pw = P * 1 = P exactly. For any other pair
+//    Pw = P * +0, a zero of P's sign, and adding a zero leaves a running sum
+//    unchanged unless the sum is -0 (-0 + +0 is +0). G starts at +0 and can
+//    never become -0: a sum rounded to nearest is -0 only when both terms
+//    are -0, and a sum that cancels exactly is +0. So G is the running sum,
+//    in pair-walk order, of P over the pairs of the class alone.
+//    P(a, b) is the Real product z[a] z[b] of the deviations of the
+//    simulation whose moments were formed last: computeMoments stores the
+//    product formed exactly and rounded once, and no product can fail there,
+//    since every deviation's fourth power was stored before (so every
+//    deviation is below 2^32 in magnitude, and every product below 2^64).
+//    So the sums form each product from those deviations, which stay in the
+//    nearest cache, and the direct moments do not write P, which nothing
+//    else reads.
+// 3. Row sums. A row sum adds N weights of 0 or 1, starting at +0: every
+//    partial sum is a whole number below N <= 127, held exactly, and adding
+//    +0 to +0 gives +0. So a row sum is the count of the class's pairs that
+//    hold the species. S0 and R2 then see the same Reals in the same order as
+//    in the straightforward loop, and S2 is 4 R2 after the last row.
+// 4. H. A zero weight gives power(+0 * 2, 2) = +0, which leaves H (+0 or
+//    positive) unchanged; a weight of 1 gives the same Real each time. So H
+//    adds that Real once for each of the 2 * count non-zero weights.
+// 5. Failures. The moments are the same operations in the same order, or
+//    blocks of them that are sure to store the same Reals and not to fail
+//    (DeviationsInBlocks.h), and a block that is not sure is redone; the
+//    kurtosis likewise (KurtosisInDoubles.h). Of
+//    the class sums only the additions of G could fail, and they are the
+//    same additions in the same order (the skipped ones add a zero to a
+//    finite sum and cannot fail). The statistics are the same expressions
+//    in the same order; a value that depends only on N, or on N, S0, S2 and
+//    H, is taken from an earlier class only when those are the same Reals,
+//    and that earlier evaluation of the same operations did not fail.
+// 6. Sums ahead. The sums G of several classes are formed together: of
+//    every class left, in one pass (SumSchedule.h, whose padding adds +0
+//    only), or of up to four. Each class's additions are those of 2, in the
+//    same order, and only the classes alternate. A later class's sum starts
+//    from +0, and is its G at its turn when its G is still +0 and the
+//    simulation, the forming of the moments and the building of its pairs
+//    are those it came from. A sum that is not finite is formed again at its
+//    class's turn through `roundToReal`.
+// 7. Classes in one walk. When the limits never fall, a distance lies in at
+//    most one class, the one whose lower limit is the last at or below it
+//    (ClassPartition.h): the classes found for every pair by that one search
+//    are those the class test gives.
+
 // The weights of one class of the noted matrix.
 struct ClassPairs {
     bool built = false;

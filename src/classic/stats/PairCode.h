@@ -16,7 +16,7 @@ inline int secondOf(const std::uint16_t code) { return code & 0xFF; }
 
 // The cross product of the pair from the deviations z (from species 0), in
 // Real: the correctly rounded product, which is the Real P(a, b) that the
-// moments store (see FastEvaluation.cpp).
+// moments store (2 in FastEvaluation.h).
 inline Real productOf(const Real* const z, const std::uint16_t code) { return z[firstOf(code)] * z[secondOf(code)]; }
 
 }  // namespace vardelm
