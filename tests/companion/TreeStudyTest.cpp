@@ -71,6 +71,12 @@ TEST(TreeStudy, DistancesRefusalsNameWhatIsWrong) {
     folder.write("nolengths.nwk", "((A,B),C);\n");
     folder.write("twice.nwk", "((A:1,B:1):1,A:2);\n");
     folder.write("ok.nwk", "((A:1,B:1):1,C:2);\n");
+    folder.write("huge.nwk", "((A:1e400,B:1):1,C:2);\n");
+    folder.write("negative.nwk", "((A:1,B:-1):1,C:2);\n");
+    folder.write("open.nwk", "((A:1,B:1):1,C:2)\n");
+    folder.write("empty.nwk", "");
+    folder.makeFolder("folder.nwk");
+    folder.write("d.csv", "A,B,C\n1,2,3\n");
     folder.write("short.txt", "A\nB\n");
     folder.write("long.txt", "A\nB\nC\nD\n");
     const struct {
@@ -84,12 +90,23 @@ TEST(TreeStudy, DistancesRefusalsNameWhatIsWrong) {
         {{"distances", "ok.nwk", "--order", "long.txt", "--out", "out.txt"},
          "the tree lacks the order list's species \"D\""},
         {{"distances", "missing.nwk", "--out", "out.txt"}, "missing.nwk: cannot be opened"},
+        {{"distances", "huge.nwk", "--out", "out.txt"},
+         "huge.nwk:1:5: the branch above species A has length 1e400, beyond the range of double precision numbers"},
+        {{"distances", "negative.nwk", "--out", "out.txt"},
+         "negative.nwk:1:9: the branch above species B has length -1; branch lengths must not be negative"},
+        {{"distances", "open.nwk", "--out", "out.txt"},
+         "open.nwk:2:1: the tree that starts at 1:1 does not end with ';'"},
+        {{"distances", "empty.nwk", "--out", "out.txt"}, "empty.nwk: is empty; it holds no tree"},
+        {{"distances", "folder.nwk", "--out", "out.txt"}, "folder.nwk: is a folder, not a tree file"},
+        {{"analyse", "--tree", "huge.nwk", "--data", "d.csv", "--limits", "0,5", "--csv", "out.txt"},
+         "huge.nwk:1:5: the branch above species A has length 1e400"},
+        {{"classes", "--tree", "open.nwk", "--limits", "0,5"}, "open.nwk:2:1: the tree that starts at 1:1"},
         {{"distances", "--out", "out.txt"}, "TREE is required"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const RedirectedResult r = runCompanion(folder, c.arguments);
-        EXPECT_NE(r.exitStatus, 0);
+        EXPECT_TRUE(r.exitStatus == 1 || r.exitStatus == 2) << r.exitStatus;  // a refusal, never an abort
         EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput;
         EXPECT_FALSE(folder.exists("out.txt"));
     }
@@ -335,6 +352,16 @@ TEST(TreeStudy, PruneGivesTheStudyOfTheTreeDropTipLeaves) {
                   "vardelm analyse: --prune dropped 10 of the tree's 30 tips, which the data does "
                   "not name\n" +
                       ape.errorOutput);
+        // classes shows the classes of the pruned tree.
+        const RedirectedResult ourClasses = runCompanion(
+            folder, {"classes", "--tree", name + ".nwk", "--prune", "--data", name + ".csv", "--equal-pairs", "5"});
+        const RedirectedResult apeClasses =
+            runCompanion(folder, {"classes", "--tree", name + "-pruned.nwk", "--equal-pairs", "5"});
+        ASSERT_EQ(ourClasses.exitStatus, 0) << ourClasses.errorOutput;
+        EXPECT_EQ(ourClasses.output, apeClasses.output);
+        EXPECT_EQ(ourClasses.errorOutput,
+                  "vardelm classes: --prune dropped 10 of the tree's 30 tips, which the data does not name\n" +
+                      apeClasses.errorOutput);
         // Without --prune the extra tips are refused.
         pruning.erase(pruning.begin() + 3);
         EXPECT_NE(runCompanion(folder, pruning).errorOutput.find("'s header lacks the tree's species"),
@@ -349,6 +376,10 @@ TEST(TreeStudy, PruneGivesTheStudyOfTheTreeDropTipLeaves) {
         {{"analyse", "--dist", "d.txt", "--names", "n.txt", "--prune", "--data", "extra.csv", "--limits", "0,30",
           "--csv", "-"},
          "vardelm analyse: --prune needs a --tree to prune\n"},
+        {{"classes", "--tree", "rooted.nwk", "--prune", "--data", "extra.csv", "--limits", "0,30"},
+         "vardelm classes: extra.csv's header names \"Nemo\", not in the tree\n"},
+        {{"classes", "--tree", "rooted.nwk", "--prune", "--limits", "0,30"},
+         "vardelm classes: --prune and --data go together: the tree is pruned to the species of --data\n"},
     };
     const std::string header = linesOf(folder.read("rooted.csv")).front();
     folder.write("extra.csv", header + ",Nemo\n" + linesOf(folder.read("rooted.csv"))[1] + ",1\n");

@@ -8,6 +8,7 @@
 #include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/DistanceFile.h"
+#include "companion/files/NamedStudy.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
 #include "companion/study/DistanceClasses.h"
@@ -21,6 +22,8 @@ namespace {
 struct ClassesOptions {
     std::string distances;
     std::string tree;
+    std::string data;  // with --prune, the species the tree is pruned to
+    bool prune = false;
     std::size_t species = 0;
     ClassChoice classes;
 };
@@ -74,8 +77,17 @@ int runClasses(ClassesOptions options) {
     if (options.distances.empty() == options.tree.empty())
         throw CommandError{"give the distances by one of --dist and --tree", kStatusUsage};
     std::vector<double> read;
+    if (options.prune != !options.data.empty())
+        throw CommandError{"--prune and --data go together: the tree is pruned to the species of --data", kStatusUsage};
+    if (options.prune && options.tree.empty()) throw CommandError{"--prune needs a --tree to prune", kStatusUsage};
     if (!options.tree.empty()) {
-        NamedDistances tree = readTreeDistances(options.tree);
+        std::size_t dropped = 0;
+        NamedDistances tree = options.prune ? treeDistancesPrunedToData(options.tree, options.data, dropped)
+                                            : readTreeDistances(options.tree);
+        if (options.prune)
+            std::fprintf(stderr,
+                         "vardelm classes: --prune dropped %zu of the tree's %zu tips, which the data does not name\n",
+                         dropped, dropped + tree.names.size());
         options.species = tree.names.size();
         read = std::move(tree.distances.values);
     } else {
@@ -112,6 +124,10 @@ CommandAction defineClasses(CLI::App& command) {
     auto options = std::make_shared<ClassesOptions>();
     command.add_option("--dist", options->distances, "Distance matrix file (N x N values), - for standard input");
     command.add_option("--tree", options->tree, "Tree file (Newick or NEXUS) whose patristic distances replace --dist");
+    command.add_flag("--prune", options->prune,
+                     "Drop the tips of the --tree that --data does not name, as analyse --prune does");
+    command.add_option("--data", options->data,
+                       "With --prune: the simulation data file whose header names the species to keep");
     command.add_option("--species", options->species, "Number of species N (known from --tree)");
     addClassOptions(command, options->classes);
     return [options] { return runClasses(*options); };

@@ -82,4 +82,17 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     return input;
 }
 
+NamedDistances treeDistancesPrunedToData(const std::string& tree, const std::string& data, std::size_t& dropped) {
+    const Tree whole = readTree(tree);
+    const std::string text = readWholeInput(data);
+    const std::string source = data == "-" ? "standard input" : data;
+    SpeciesValues values;
+    try {
+        values = parseSpeciesValues(text, source, SpeciesLayout::fromFile, whole.tipNames);
+    } catch (const SpeciesValuesError& error) {
+        throw CommandError{error.what()};
+    }
+    return prunedTreeDistances(whole, values.species, values.namesWhat, dropped);
+}
+
 }  // namespace vardelm
