@@ -3,9 +3,12 @@
 // alone, written as the data file of a study.
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "companion/cli/Interrupt.h"
 #include "companion/cli/ParallelRun.h"
