@@ -342,6 +342,35 @@ TEST(Simulate, RefusesBadInputNamingTheOptionAndValue) {
     EXPECT_EQ(folder.read("tree.tre"), kTree);
 }
 
+// The classic data file with the tree's distance matrix is the same study as
+// the named CSV with the tree.
+TEST(Simulate, ClassicFileAnalysesAsTheNamedCsv) {
+    ScratchFolder folder;
+    folder.write("tree.tre", kTree);
+    const std::vector<std::string> model = {"simulate", "--tree", folder / "tree.tre", "--model", "ou", "--alpha",
+                                            "0.4", "--theta", "1", "--simulations", "30", "--seed", "8"};
+    const auto run = [&](std::vector<std::string> arguments) {
+        const RedirectedResult result = runCompanion(folder, arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+        return result.output;
+    };
+    std::vector<std::string> csv = model, classic = model;
+    csv.insert(csv.end(), {"--out", folder / "named.csv"});
+    classic.insert(classic.end(), {"--classic", "--out", folder / "classic.txt"});
+    run(csv);
+    run(classic);
+    run({"distances", folder / "tree.tre", "--out", folder / "dist.txt"});
+    const std::vector<std::string> classes = {"--limits", "0,2,4,6.5", "--csv", "-"};
+    std::vector<std::string> named = {"analyse", "--tree", folder / "tree.tre", "--data", folder / "named.csv"};
+    std::vector<std::string> plain = {"analyse", "--dist", folder / "dist.txt", "--species", "8", "--simulations",
+                                      "30", "--data", folder / "classic.txt"};
+    named.insert(named.end(), classes.begin(), classes.end());
+    plain.insert(plain.end(), classes.begin(), classes.end());
+    const std::string study = run(named);
+    EXPECT_EQ(linesOf(study).size(), 91u);
+    EXPECT_EQ(run(plain), study);
+}
+
 // The shell blocks of docs/simulation.md run one after the other in a copy
 // of examples/ beside the build, as a user runs them.
 TEST(Simulate, TheStudyOfItsPageRunsAsWritten) {
