@@ -16,8 +16,8 @@ struct DistanceMatrix {
     double at(std::size_t a, std::size_t b) const { return values[a * species + b]; }
 };
 
-// Each distance is the path's branch lengths summed in long double from the
-// lower-numbered tip, rounded once, so no difference of root depths cancels.
+// Each distance is pairDistance of the two tips' depths and their common
+// ancestor's (PairDistance.h), as every other use of the tree finds it.
 DistanceMatrix patristicDistances(const Tree& tree);
 
 // The matrix with rows and columns taken in `order` (tip indices).
