@@ -54,6 +54,12 @@ TEST(DataLayout, FormsOfOneStudyGiveOneTable) {
     };
     const RedirectedResult reference = runCompanion(folder, treeAnalysis("columns.csv"));
     ASSERT_EQ(reference.exitStatus, 0) << reference.errorOutput;
+    // A matrix's sums go pair by pair, a tree's node by node: the two agree to
+    // the last bits (TreeStudyTest), each with itself byte for byte.
+    const RedirectedResult matrixReference = runCompanion(
+        folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", "columns.csv", "--limits", "0,3,5,7",
+                 "--csv", "-"});
+    ASSERT_EQ(matrixReference.exitStatus, 0) << matrixReference.errorOutput;
     for (const auto& form : forms) {
         folder.write(form.name, form.text);
         const RedirectedResult r = runCompanion(folder, treeAnalysis(form.name, form.options));
@@ -63,15 +69,15 @@ TEST(DataLayout, FormsOfOneStudyGiveOneTable) {
             folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", form.name, "--limits", "0,3,5,7",
                      "--csv", "-", form.options.empty() ? "--threads" : form.options[0],
                      form.options.empty() ? "1" : form.options[1]});
-        EXPECT_EQ(listed.output, reference.output) << form.name << ": " << listed.errorOutput;
+        EXPECT_EQ(listed.output, matrixReference.output) << form.name << ": " << listed.errorOutput;
     }
     // Plain numbers: one simulation a line, or one species a line when told.
     folder.write("simulations.txt", "1 2 3 4 6\n5 1 2 2 0.5\n");
     folder.write("species.txt", "1 5\n2 1\n3 2\n4 2\n6 0.5\n");
     const RedirectedResult plain = runCompanion(folder, matrixAnalysis("simulations.txt"));
     const RedirectedResult transposed = runCompanion(folder, matrixAnalysis("species.txt", {"--species-in", "rows"}));
-    EXPECT_EQ(plain.output, reference.output) << plain.errorOutput;
-    EXPECT_EQ(transposed.output, reference.output) << transposed.errorOutput;
+    EXPECT_EQ(plain.output, matrixReference.output) << plain.errorOutput;
+    EXPECT_EQ(transposed.output, matrixReference.output) << transposed.errorOutput;
 }
 
 TEST(DataLayout, RefusalsSayWhichOptionToAdd) {

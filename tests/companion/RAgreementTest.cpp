@@ -5,6 +5,7 @@
 // One R process serves a whole table of cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,47 @@ TEST(RAgreement, LargeStudyOnASample) {
         {"large", 2000, 1000, {0, 0.55, 1.05, 1.55, 2.05}, StudyCase::Normal, 64},
     };
     agreeWithR(cases, [](std::size_t) { return std::vector<std::size_t>{1, 500, 1000}; });
+}
+
+}  // namespace
+
+namespace {
+
+// Studies on trees, analysed from the tree by node, against spdep on ape's
+// cophenetic distances: a coalescent tree, an unrooted one, and one with
+// polytomies and zero-length branches (tests/companion/tree_moran_reference.R).
+TEST(RAgreement, TreeStudiesByNode) {
+    REQUIRE_R();
+    ScratchFolder folder;
+    const std::string command = "Rscript " + std::string(VARDELM_SOURCE_DIR) +
+                                "/tests/companion/tree_moran_reference.R " + folder.path + " 2>" +
+                                folder.file("r-errors.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << folder.read("r-errors.txt");
+    for (const std::string name : {"coalescent", "unrooted", "polytomies"}) {
+        SCOPED_TRACE(name);
+        std::string limits = folder.read(name + ".limits");
+        limits.erase(limits.find_last_not_of("\r\n") + 1);
+        const RedirectedResult run = runCompanion(
+            folder, {"analyse", "--tree", name + ".tree", "--data", name + ".csv", "--limits", limits, "--csv", "-"});
+        ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+        const std::vector<vardelm::StudyRow> rows = vardelm::readStudyCsv(run.output);
+        const std::size_t k = static_cast<std::size_t>(std::count(limits.begin(), limits.end(), ','));
+        ASSERT_EQ(rows.size(), 4 * k);
+        std::size_t compared = 0;
+        for (const std::string& line : linesOf(folder.read(name + "_reference.csv"))) {
+            std::size_t s = 0, cls = 0;
+            double i = 0, e = 0, var = 0, z = 0, p = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%zu,%zu,%lf,%lf,%lf,%lf,%lf", &s, &cls, &i, &e, &var, &z, &p), 7);
+            const vardelm::StudyRow& row = rows[(s - 1) * k + (cls - 1)];
+            const std::string what = "simulation " + std::to_string(s) + " class " + std::to_string(cls);
+            expectClose(row.moran.i, i, what + " I");
+            expectClose(row.moran.sd, std::sqrt(var), what + " SD");
+            expectClose(row.moran.z, z, what + " z");
+            expectClose(row.moran.p, p, what + " p");
+            ++compared;
+        }
+        EXPECT_EQ(compared, rows.size());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // summary), and a null study.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -22,6 +24,24 @@ const std::string kFixtures = std::string(VARDELM_SOURCE_DIR) + "/tests/tree/fix
 const char* kTranslateMatrix =
     "0 3.5 3.25 2.5 4.5\n3.5 0 0.75 4 6\n3.25 0.75 0 3.75 5.75\n2.5 4 3.75 0 4\n4.5 6 5.75 4 0\n";
 const char* kTranslateNames = "Delta\nAlpha beta\nGamma\nEpsilon x\nZeta\n";
+
+// Two CSV tables with the same cells, numbers within 1e-13 relative.
+void expectSameStudy(const std::string& ours, const std::string& expected) {
+    const std::vector<std::string> a = linesOf(ours), b = linesOf(expected);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t line = 0; line < a.size(); ++line) {
+        std::stringstream x(a[line]), y(b[line]);
+        for (std::string p, q; std::getline(x, p, ',') && std::getline(y, q, ',');) {
+            char* end = nullptr;
+            const double u = std::strtod(p.c_str(), &end);
+            if (p.empty() || *end != '\0') {
+                EXPECT_EQ(p, q) << "line " << line + 1;
+                continue;
+            }
+            EXPECT_NEAR(u, std::strtod(q.c_str(), nullptr), 1e-13 * std::fabs(u)) << "line " << line + 1;
+        }
+    }
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -142,7 +162,9 @@ TEST(TreeStudy, ValuesReachTheirSpeciesByName) {
     EXPECT_EQ(shuffled.output, expected.output);
 
     // The same study from the classic files: the matrix `distances` writes, read
-    // by the classic number reader, and the values by position in the tree's order.
+    // by the classic number reader, and the values by position in the tree's
+    // order. Its sums go pair by pair, those of the tree node by node: the same
+    // to the last bits.
     ASSERT_EQ(runCompanion(folder, {"distances", kFixtures + "translate.nex", "--out", "d.txt", "--names-out", "n.txt"})
                   .exitStatus,
               0);
@@ -152,8 +174,8 @@ TEST(TreeStudy, ValuesReachTheirSpeciesByName) {
                               "positional.txt", "--limits", "0,3,5,7", "--csv", "-"});
     const RedirectedResult listed = runCompanion(folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data",
                                                           "swapped.csv", "--limits", "0,3,5,7", "--csv", "-"});
-    EXPECT_EQ(classic.output, expected.output) << classic.errorOutput;
-    EXPECT_EQ(listed.output, expected.output) << listed.errorOutput;
+    EXPECT_EQ(classic.output, listed.output) << classic.errorOutput;
+    expectSameStudy(listed.output, expected.output);
 }
 
 TEST(TreeStudy, SpeciesNamedByNumbers) {

@@ -33,7 +33,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"classic/output", {"core", "text", "host"}},
     {"classic/run", {"core", "text", "host", "classic/stats", "classic/console", "classic/input", "classic/output"}},
     {"classic", {"classic/run"}},
-    {"companion/study", {"core", "text", "classic/stats"}},
+    {"companion/study", {"core", "text", "classic/stats", "companion/tree"}},
     {"companion/tree", {"core", "text"}},
     {"companion/simulation", {"core", "companion/study", "companion/tree"}},
     {"companion/files",

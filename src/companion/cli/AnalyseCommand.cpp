@@ -17,6 +17,7 @@
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
+#include "companion/study/TreeClasses.h"
 #include "core/RunError.h"
 
 namespace vardelm {
@@ -53,7 +54,13 @@ int runAnalyse(const AnalyseOptions& options) {
     checkStudySources(options.files);
     const std::optional<SimulationRange> range = parsedRange(options.range);
     watchForInterrupt();
-    StudyInput input = readStudy(options.files);
+    // A tree's classes and sums come from the tree itself, node by node; the
+    // classic rules, the proposals and the permutations work on its matrix.
+    const bool byNode = !options.files.tree.empty() && !options.classes.classic &&
+                        !options.classes.limits.empty() && options.permutations.permutations == 0;
+    StudyFiles files = options.files;
+    files.treeMatrix = !byNode;
+    StudyInput input = readStudy(files);
     if (options.files.prune)
         std::fprintf(stderr,
                      "vardelm analyse: --prune dropped %zu of the tree's %zu tips, which the data does not name\n",
@@ -67,7 +74,10 @@ int runAnalyse(const AnalyseOptions& options) {
     const std::vector<double> distances = comparedDistances(options.classes, input.distances);
     const ChosenClasses chosen = chooseClasses(options.classes, distances, input.species);
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
-    const ClassSorting sorting = sortIntoClasses(distances, input.species, chosen.limits);
+    TreeClasses nodeClasses;
+    if (byNode) nodeClasses = treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
+    const ClassSorting sorting =
+        byNode ? std::move(nodeClasses.sorting) : sortIntoClasses(distances, input.species, chosen.limits);
     reportSorting("analyse", sorting, rules);
     const std::vector<DistanceClass>& classes = sorting.classes;
     std::vector<PartnerLists> partnerLists;
@@ -109,7 +119,15 @@ int runAnalyse(const AnalyseOptions& options) {
         const std::size_t count = std::min(block, input.simulations - done);
         runInParallel(count, threads, [&](const std::size_t k) {
             std::string text;
-            std::vector<StudyRow> rows = analyseSimulation(input, classes, rules, done + k, alternative);
+            std::vector<StudyRow> rows;
+            if (byNode) {
+                thread_local TreeSumsWork work;
+                const Deviations deviations = deviationsOf(simulationValues(input, done + k), input.species);
+                rows = simulationRows(input, classes, rules, done + k, deviations,
+                                      treeCrossProductSums(nodeClasses, deviations, work), alternative);
+            } else {
+                rows = analyseSimulation(input, classes, rules, done + k, alternative);
+            }
             addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
                                 options.permutations);
             for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);

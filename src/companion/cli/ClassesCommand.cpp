@@ -12,6 +12,7 @@
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/TreeClasses.h"
 #include "companion/study/LimitList.h"
 #include "companion/study/NumberText.h"
 
@@ -76,6 +77,18 @@ std::string classTable(const ClassSorting& sorting, const RuleSet rules) {
 int runClasses(ClassesOptions options) {
     if (options.distances.empty() == options.tree.empty())
         throw CommandError{"give the distances by one of --dist and --tree", kStatusUsage};
+    const RuleSet rules = options.classes.rules();
+    if (!options.tree.empty() && !options.classes.limits.empty() && rules == RuleSet::vardelm) {
+        // The classes of a tree come from the tree itself, node by node.
+        const Tree tree = readTree(options.tree);
+        std::vector<std::size_t> tips(tree.tipNode.size());
+        for (std::size_t t = 0; t < tips.size(); ++t) tips[t] = t;
+        const ChosenClasses chosen = chooseClasses(options.classes, {}, tips.size());
+        const ClassSorting sorting = treeClasses(tree, tips, chosen.limits).sorting;
+        reportSorting("classes", sorting, rules);
+        writeWholeFile("-", classTable(sorting, rules));
+        return 0;
+    }
     std::vector<double> read;
     if (options.prune != !options.data.empty())
         throw CommandError{"--prune and --data go together: the tree is pruned to the species of --data", kStatusUsage};
@@ -94,7 +107,6 @@ int runClasses(ClassesOptions options) {
         if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
         read = readDistances(options.distances, options.species);
     }
-    const RuleSet rules = options.classes.rules();
     const std::vector<double> distances = comparedDistances(options.classes, read);
     const ChosenClasses chosen = chooseClasses(options.classes, distances, options.species);
     const bool proposed = options.classes.limits.empty();

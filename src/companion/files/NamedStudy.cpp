@@ -27,6 +27,20 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     const std::string speciesWhat = files.tree.empty() ? "the names list" : "the tree";
     NamedDistances matrix;
     std::optional<Tree> unpruned;
+    Tree tree;
+    std::vector<std::size_t> tipOfSpecies;
+    // The species of a tree in its tip order or the names list's, with the
+    // tree's matrix when it is needed.
+    const auto takeTree = [&](Tree taken) {
+        tree = std::move(taken);
+        tipOfSpecies.resize(tree.tipNames.size());
+        for (std::size_t s = 0; s < tipOfSpecies.size(); ++s) tipOfSpecies[s] = s;
+        if (!files.names.empty()) tipOfSpecies = tipsInNamedOrder(tree, readNamesFile(files.names), "the names list");
+        matrix.names.clear();
+        for (const std::size_t t : tipOfSpecies) matrix.names.push_back(tree.tipNames[t]);
+        matrix.distances = DistanceMatrix{matrix.names.size(), {}};
+        if (files.treeMatrix) matrix.distances = reorderedDistances(patristicDistances(tree), tipOfSpecies);
+    };
     if (files.tree.empty()) {
         matrix.names = readNamesFile(files.names);
         const std::size_t n = matrix.names.size();
@@ -38,8 +52,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         // The tree is pruned to the species of the data, once those are read.
         unpruned = readTree(files.tree);
     } else {
-        matrix = readTreeDistances(files.tree);
-        if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
+        takeTree(readTree(files.tree));
     }
     const auto checkSpeciesCount = [&] {
         if (files.species != 0 && files.species != matrix.names.size())
@@ -55,9 +68,8 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         const SpeciesValues data = parseSpeciesValues(text, source, files.speciesLayout,
                                                       unpruned ? unpruned->tipNames : matrix.names);
         if (unpruned) {
-            matrix = prunedTreeDistances(*unpruned, data.species, data.namesWhat, input.droppedTips);
+            takeTree(prunedToNamed(*unpruned, data.species, data.namesWhat, input.droppedTips));
             unpruned.reset();
-            if (!files.names.empty()) matrix = inNamedOrder(matrix, readNamesFile(files.names), "the names list");
             checkSpeciesCount();
         }
         if (files.simulations != 0 && files.simulations != data.simulations)
@@ -79,6 +91,8 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     input.species = n;
     input.names = matrix.names;
     input.distances = std::move(matrix.distances.values);
+    input.tree = std::move(tree);
+    input.tipOfSpecies = std::move(tipOfSpecies);
     return input;
 }
 

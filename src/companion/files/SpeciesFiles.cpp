@@ -25,8 +25,8 @@ Tree readTree(const std::string& path) {
     }
 }
 
-NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
-                                   std::size_t& dropped) {
+Tree prunedToNamed(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
+                   std::size_t& dropped) {
     std::vector<bool> keep;
     try {
         keep = namedSpecies(tree.tipNames, kept, "the tree", keptWhat);
@@ -34,8 +34,22 @@ NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::stri
         throw CommandError{error.what()};
     }
     dropped = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), false));
-    const Tree pruned = prunedTree(tree, keep);
+    return prunedTree(tree, keep);
+}
+
+NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
+                                   std::size_t& dropped) {
+    const Tree pruned = prunedToNamed(tree, kept, keptWhat, dropped);
     return {pruned.tipNames, patristicDistances(pruned)};
+}
+
+std::vector<std::size_t> tipsInNamedOrder(const Tree& tree, const std::vector<std::string>& order,
+                                          const std::string& orderWhat) {
+    try {
+        return matchSpecies(order, tree.tipNames, orderWhat, "the tree");
+    } catch (const SpeciesNameError& error) {
+        throw CommandError{error.what()};
+    }
 }
 
 std::vector<std::string> readNamesFile(const std::string& path) {

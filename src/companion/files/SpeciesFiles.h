@@ -27,6 +27,14 @@ Tree readTree(const std::string& path);
 NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
                                    std::size_t& dropped);
 
+// The pruned tree itself.
+Tree prunedToNamed(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
+                   std::size_t& dropped);
+
+// For each name of `order`, the tip of `tree` it names.
+std::vector<std::size_t> tipsInNamedOrder(const Tree& tree, const std::vector<std::string>& order,
+                                          const std::string& orderWhat);
+
 // The names of a list file, one a line; blanks around a name and empty lines are ignored.
 std::vector<std::string> readNamesFile(const std::string& path);
 

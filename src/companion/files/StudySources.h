@@ -19,7 +19,8 @@ struct StudyFiles {
     SpeciesLayout speciesLayout = SpeciesLayout::fromFile;  // of a table that names the species
     NumberRules numberRules = NumberRules::companion;  // how the plain number files are read
 
-    bool prune = false;  // the tree's tips that the data does not name are dropped
+    bool prune = false;      // the tree's tips that the data does not name are dropped
+    bool treeMatrix = true;  // with a tree: also form its distance matrix
 };
 
 // True when the files name the species (a tree or a names list is given).

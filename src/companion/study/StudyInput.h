@@ -1,5 +1,5 @@
 // What one analysis of a simulation study works on: the species, their
-// distance matrix and the simulated values, all as the doubles read from the
+// distance matrix (or the tree that gives it) and the simulated values, all as the doubles read from the
 // files. Simulations are numbered as in the whole study, so a part of a study
 // (a shard) keeps the numbers it has there.
 #pragma once
@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "companion/tree/Tree.h"
+
 namespace vardelm {
 
 struct StudyInput {
     std::size_t species = 0;          // N
     std::vector<std::string> names;   // one per species when known, else empty
-    std::vector<double> distances;    // N by N, row by row; only a < b is used
+    std::vector<double> distances;    // N by N, row by row; only a < b is used; empty when only `tree` holds them
+    Tree tree;                        // the tree the distances come from, when they do
+    std::vector<std::size_t> tipOfSpecies;  // with a tree: the tip of each species
     std::size_t simulations = 0;      // how many simulations `values` holds
     std::size_t firstSimulation = 1;  // the study's number of the first of them
     std::vector<double> values;       // simulations by N, simulation by simulation

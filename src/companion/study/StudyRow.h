@@ -29,4 +29,11 @@ struct StudyRow {
 std::vector<StudyRow> analyseSimulation(const StudyInput& input, const std::vector<DistanceClass>& classes,
                                         RuleSet rules, std::size_t index, Alternative alternative);
 
+// The same from the deviations of that simulation and the cross-product sum
+// of each class.
+std::vector<StudyRow> simulationRows(const StudyInput& input, const std::vector<DistanceClass>& classes, RuleSet rules,
+                                     std::size_t index, const Deviations& deviations,
+                                     const std::vector<double>& crossProducts, Alternative alternative);
+
+
 }  // namespace vardelm

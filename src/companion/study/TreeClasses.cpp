@@ -1,0 +1,462 @@
+#include "companion/study/TreeClasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "companion/tree/PairDistance.h"
+
+namespace vardelm {
+
+std::uint32_t cellOf(const DistanceCells& cells, const double d) {
+    const double x = comparedDistance(cells.rules, d);
+    const auto above = std::upper_bound(cells.edges.begin(), cells.edges.end(), x);
+    if (above == cells.edges.end() && cells.rules == RuleSet::vardelm && !cells.edges.empty() &&
+        x == cells.edges.back())
+        return static_cast<std::uint32_t>(cells.edges.size() - 1);
+    return static_cast<std::uint32_t>(above - cells.edges.begin());
+}
+
+namespace {
+
+constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+
+// The tree's nodes with the children of each, the largest child first, and
+// the positions of the tips in that order.
+struct Layout {
+    std::vector<std::uint32_t> childStart;  // children of v: child[childStart[v] .. childStart[v + 1] - 1]
+    std::vector<std::uint32_t> child;
+    std::vector<std::uint32_t> tips;  // below each node
+    std::vector<std::uint32_t> lo;    // first position below each node
+    std::vector<std::uint32_t> tipAt;
+    std::vector<std::uint32_t> tipOfNode;
+    std::uint32_t root = 0;
+};
+
+Layout layoutOf(const Tree& tree) {
+    const std::size_t nodes = tree.parent.size();
+    Layout l;
+    l.tipOfNode.assign(nodes, kNone);
+    for (std::size_t t = 0; t < tree.tipNode.size(); ++t) l.tipOfNode[tree.tipNode[t]] = static_cast<std::uint32_t>(t);
+    l.childStart.assign(nodes + 1, 0);
+    for (std::size_t v = 0; v < nodes; ++v) {
+        if (tree.parent[v] == kNoParent)
+            l.root = static_cast<std::uint32_t>(v);
+        else
+            ++l.childStart[tree.parent[v] + 1];
+    }
+    for (std::size_t v = 0; v < nodes; ++v) l.childStart[v + 1] += l.childStart[v];
+    l.child.resize(nodes > 0 ? nodes - 1 : 0);
+    std::vector<std::uint32_t> next(l.childStart.begin(), l.childStart.end() - 1);
+    for (std::size_t v = 0; v < nodes; ++v)
+        if (tree.parent[v] != kNoParent) l.child[next[tree.parent[v]]++] = static_cast<std::uint32_t>(v);
+    // Children come after their parent, so counting from the last node up
+    // completes every child before its parent.
+    l.tips.assign(nodes, 0);
+    for (std::size_t v = nodes; v-- > 0;) {
+        if (l.tipOfNode[v] != kNone) {
+            if (l.childStart[v] != l.childStart[v + 1])
+                throw std::invalid_argument("a tip of the tree has descendants");
+            l.tips[v] = 1;
+        }
+        if (tree.parent[v] != kNoParent) l.tips[tree.parent[v]] += l.tips[v];
+    }
+    for (std::size_t v = 0; v < nodes; ++v) {
+        const auto first = l.child.begin() + l.childStart[v];
+        const auto last = l.child.begin() + l.childStart[v + 1];
+        const auto largest =
+            std::max_element(first, last, [&](std::uint32_t a, std::uint32_t b) { return l.tips[a] < l.tips[b]; });
+        if (largest != last) std::rotate(first, largest, largest + 1);
+    }
+    l.lo.assign(nodes, 0);
+    l.tipAt.reserve(tree.tipNode.size());
+    std::vector<std::uint32_t> stack{l.root};
+    while (!stack.empty()) {
+        const std::uint32_t v = stack.back();
+        stack.pop_back();
+        l.lo[v] = static_cast<std::uint32_t>(l.tipAt.size());
+        if (l.tipOfNode[v] != kNone) l.tipAt.push_back(l.tipOfNode[v]);
+        for (std::uint32_t k = l.childStart[v + 1]; k-- > l.childStart[v];) stack.push_back(l.child[k]);
+    }
+    return l;
+}
+
+// The walk of the Fenwick tree (see the header): the subtrees without a
+// spread node are never walked into; a subtree whose tips are kept for the
+// node above enters whole.
+std::vector<TreeWalkStep> walkOf(const Layout& l, const std::vector<std::uint32_t>& meetingOf,
+                                 const std::vector<TreeMeeting>& meetings) {
+    const std::size_t nodes = l.tips.size();
+    std::vector<char> spreadBelow(nodes, 0);
+    for (std::size_t v = nodes; v-- > 0;) {
+        if (meetingOf[v] != kNone && meetings[meetingOf[v]].spread) spreadBelow[v] = 1;
+        for (std::uint32_t k = l.childStart[v]; k < l.childStart[v + 1]; ++k)
+            spreadBelow[v] = static_cast<char>(spreadBelow[v] | spreadBelow[l.child[k]]);
+    }
+    std::vector<TreeWalkStep> walk;
+    struct Frame {
+        std::uint32_t node;
+        bool keep;
+        std::uint32_t next;
+    };
+    std::vector<Frame> stack{{l.root, false, 0}};
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        const std::uint32_t v = f.node;
+        const std::uint32_t hi = l.lo[v] + l.tips[v];
+        if (!spreadBelow[v]) {
+            if (f.keep) walk.push_back({TreeWalkStep::insert, 0, 0, l.lo[v], hi});
+            stack.pop_back();
+            continue;
+        }
+        const std::uint32_t first = l.childStart[v];
+        const std::uint32_t count = l.childStart[v + 1] - first;
+        const bool spread = meetingOf[v] != kNone && meetings[meetingOf[v]].spread;
+        const bool keepLargest = spread || f.keep;
+        if (f.next + 1 < count) {  // the smaller children first, none kept
+            stack.back().next = f.next + 1;
+            stack.push_back({l.child[first + f.next + 1], false, 0});
+            continue;
+        }
+        if (f.next + 1 == count) {
+            stack.back().next = f.next + 1;
+            stack.push_back({l.child[first], keepLargest, 0});
+            continue;
+        }
+        stack.pop_back();
+        if (spread || f.keep) {
+            for (std::uint32_t i = 1; i < count; ++i) {
+                const std::uint32_t c = l.child[first + i];
+                if (spread) walk.push_back({TreeWalkStep::meet, meetingOf[v], i, 0, 0});
+                walk.push_back({TreeWalkStep::insert, 0, 0, l.lo[c], l.lo[c] + l.tips[c]});
+            }
+        }
+        if (!f.keep && keepLargest) walk.push_back({TreeWalkStep::remove, 0, 0, l.lo[v], hi});
+    }
+    return walk;
+}
+
+// Fenwick trees by depth rank: sums of the ranks below r.
+template <class T>
+void fenwickAdd(std::vector<T>& tree, std::uint32_t rank, const T value) {
+    for (std::size_t k = rank + 1; k < tree.size(); k += k & (~k + 1)) tree[k] += value;
+}
+
+template <class T>
+T fenwickBelow(const std::vector<T>& tree, const std::uint32_t rank) {
+    T sum = 0;
+    for (std::size_t k = rank; k > 0; k &= k - 1) sum += tree[k];
+    return sum;
+}
+
+// The tips of one child of a meeting against those of the children before
+// it: for each tip the cells of its pairs, and the depth ranks where the
+// cells change, passed to `run(position, cell, rankFrom, rankTo)` for each
+// run of partners in one cell (rankFrom 0 and rankTo N at the ends).
+template <class Run>
+void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i, Run&& run) {
+    const std::uint32_t childIndex = m.firstChild + i;
+    const std::uint32_t lo = tc.childLo[childIndex];
+    const std::uint32_t hi = tc.childLo[childIndex + 1];
+    const double lowest = tc.earlierLowest[childIndex];
+    const double highest = tc.earlierHighest[childIndex];
+    const auto tips = static_cast<std::uint32_t>(tc.tips);
+    const auto first = static_cast<std::uint32_t>(
+        std::lower_bound(tc.sortedDepth.begin(), tc.sortedDepth.end(), lowest) - tc.sortedDepth.begin());
+    const auto last = static_cast<std::uint32_t>(
+        std::upper_bound(tc.sortedDepth.begin(), tc.sortedDepth.end(), highest) - tc.sortedDepth.begin());
+    for (std::uint32_t p = lo; p < hi; ++p) {
+        const double depth = tc.depthAt[p];
+        const std::uint32_t low = cellOf(tc.cells, pairDistance(depth, lowest, m.depth));
+        const std::uint32_t high = cellOf(tc.cells, pairDistance(depth, highest, m.depth));
+        std::uint32_t from = 0;
+        std::uint32_t searchFrom = first;
+        for (std::uint32_t cell = low; cell < high; ++cell) {
+            // The first rank whose distance lies beyond this cell.
+            std::uint32_t a = searchFrom;
+            std::uint32_t b = last;
+            while (a < b) {
+                const std::uint32_t mid = a + (b - a) / 2;
+                if (cellOf(tc.cells, pairDistance(depth, tc.sortedDepth[mid], m.depth)) > cell)
+                    b = mid;
+                else
+                    a = mid + 1;
+            }
+            run(p, cell, from, a);
+            from = a;
+            searchFrom = a;
+        }
+        run(p, high, from, tips);
+    }
+}
+
+}  // namespace
+
+TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits) {
+    TreeClasses tc;
+    const std::size_t n = tree.tipNode.size();
+    tc.tips = n;
+    const Layout l = layoutOf(tree);
+    const std::vector<double> nodeDepth = nodeDepths(tree);
+
+    std::vector<std::uint32_t> speciesOfTip(n, kNone);
+    for (std::size_t s = 0; s < tipOfSpecies.size(); ++s) speciesOfTip[tipOfSpecies[s]] = static_cast<std::uint32_t>(s);
+    tc.speciesAt.resize(n);
+    tc.depthAt.resize(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        tc.speciesAt[p] = speciesOfTip[l.tipAt[p]];
+        tc.depthAt[p] = nodeDepth[tree.tipNode[l.tipAt[p]]];
+    }
+    std::vector<std::uint32_t> byDepth(n);
+    for (std::uint32_t p = 0; p < n; ++p) byDepth[p] = p;
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return tc.depthAt[a] < tc.depthAt[b]; });
+    tc.rankAt.resize(n);
+    tc.sortedDepth.resize(n);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        tc.rankAt[byDepth[r]] = r;
+        tc.sortedDepth[r] = tc.depthAt[byDepth[r]];
+    }
+
+    // The cells, and the cells of each class.
+    tc.cells.rules = limits.rules;
+    tc.cells.edges = limits.bounds;
+    std::sort(tc.cells.edges.begin(), tc.cells.edges.end());
+    tc.cells.edges.erase(std::unique(tc.cells.edges.begin(), tc.cells.edges.end()), tc.cells.edges.end());
+    const std::size_t cellCount = tc.cells.edges.size() + 1;
+    const auto edgeIndex = [&](const double limit) {
+        return static_cast<std::uint32_t>(std::lower_bound(tc.cells.edges.begin(), tc.cells.edges.end(), limit) -
+                                          tc.cells.edges.begin());
+    };
+    const std::size_t classCount = limits.classes();
+    for (std::size_t k = 0; k < classCount; ++k) {
+        tc.firstCell.push_back(edgeIndex(limits.bounds[k]) + 1);
+        tc.lastCell.push_back(edgeIndex(limits.bounds[k + 1]));
+    }
+
+    // The lowest and highest tip depth below every node.
+    const std::size_t nodes = tree.parent.size();
+    std::vector<double> lowest(nodes, INFINITY), highest(nodes, -INFINITY);
+    for (std::size_t v = nodes; v-- > 0;) {
+        if (l.tipOfNode[v] != kNone) lowest[v] = highest[v] = nodeDepth[v];
+        const std::size_t up = tree.parent[v];
+        if (up == kNoParent) continue;
+        lowest[up] = std::min(lowest[up], lowest[v]);
+        highest[up] = std::max(highest[up], highest[v]);
+    }
+
+    std::vector<std::uint32_t> meetingOf(nodes, kNone);
+    for (std::uint32_t v = 0; v < nodes; ++v) {
+        const std::uint32_t first = l.childStart[v];
+        const std::uint32_t count = l.childStart[v + 1] - first;
+        if (count < 2) continue;
+        TreeMeeting m;
+        m.lo = l.lo[v];
+        m.hi = l.lo[v] + l.tips[v];
+        m.firstChild = static_cast<std::uint32_t>(tc.childLo.size());
+        m.children = count;
+        m.depth = nodeDepth[v];
+        // The closest pair meets the two lowest children, the farthest the two highest.
+        double low1 = INFINITY, low2 = INFINITY, high1 = -INFINITY, high2 = -INFINITY;
+        double before = INFINITY, beforeHigh = -INFINITY;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t c = l.child[first + i];
+            tc.childLo.push_back(l.lo[c]);
+            tc.earlierLowest.push_back(before);
+            tc.earlierHighest.push_back(beforeHigh);
+            before = std::min(before, lowest[c]);
+            beforeHigh = std::max(beforeHigh, highest[c]);
+            if (lowest[c] < low1) {
+                low2 = low1;
+                low1 = lowest[c];
+            } else {
+                low2 = std::min(low2, lowest[c]);
+            }
+            if (highest[c] > high1) {
+                high2 = high1;
+                high1 = highest[c];
+            } else {
+                high2 = std::max(high2, highest[c]);
+            }
+        }
+        tc.childLo.push_back(m.hi);
+        tc.earlierLowest.push_back(before);
+        tc.earlierHighest.push_back(beforeHigh);
+        const std::uint32_t near = cellOf(tc.cells, pairDistance(low1, low2, m.depth));
+        const std::uint32_t far = cellOf(tc.cells, pairDistance(high1, high2, m.depth));
+        m.spread = near != far;
+        m.cell = near;
+        meetingOf[v] = static_cast<std::uint32_t>(tc.meetings.size());
+        tc.meetings.push_back(m);
+    }
+    tc.walk = walkOf(l, meetingOf, tc.meetings);
+
+    // Pairs and partners of every tip in every cell: the nodes in one cell
+    // give a partner count to every tip of a child, added over positions as
+    // differences; the spread nodes count runs in the walk.
+    std::vector<std::uint64_t> cellPairs(cellCount, 0);
+    std::vector<long double> cellDistances(cellCount, 0.0L);
+    std::vector<long double> depthBefore(n + 1, 0.0L);  // the depths of the tips before each position, summed
+    for (std::size_t p = 0; p < n; ++p) depthBefore[p + 1] = depthBefore[p] + tc.depthAt[p];
+    std::vector<std::int32_t> partners((n + 1) * cellCount, 0);  // by position, then cell
+    for (const TreeMeeting& m : tc.meetings) {
+        if (m.spread) continue;
+        for (std::uint32_t i = 0; i < m.children; ++i) {
+            const std::uint32_t lo = tc.childLo[m.firstChild + i];
+            const std::uint32_t hi = tc.childLo[m.firstChild + i + 1];
+            const std::uint32_t size = hi - lo;
+            cellPairs[m.cell] += static_cast<std::uint64_t>(size) * (lo - m.lo);
+            // Each pair's distance is depth(a) + depth(b) - 2 depth(node).
+            cellDistances[m.cell] += static_cast<long double>(lo - m.lo) * (depthBefore[hi] - depthBefore[lo]) +
+                                     static_cast<long double>(size) * (depthBefore[lo] - depthBefore[m.lo]) -
+                                     2.0L * m.depth * static_cast<long double>(size) * (lo - m.lo);
+            partners[lo * cellCount + m.cell] += static_cast<std::int32_t>(m.hi - m.lo - size);
+            partners[hi * cellCount + m.cell] -= static_cast<std::int32_t>(m.hi - m.lo - size);
+        }
+    }
+    for (std::size_t p = 1; p <= n; ++p)
+        for (std::size_t c = 0; c < cellCount; ++c) partners[p * cellCount + c] += partners[(p - 1) * cellCount + c];
+    if (!tc.walk.empty()) {
+        // Present tips by rank; and, by rank and cell, the partners gained by
+        // every present tip of a rank range, as differences: a tip takes what
+        // was gained while it was present.
+        std::vector<std::int32_t> present(n + 1, 0);
+        std::vector<long double> presentDepth(n + 1, 0.0L);
+        std::vector<std::int32_t> gained((n + 1) * cellCount, 0);
+        const auto addGained = [&](std::uint32_t rank, std::uint32_t cell, std::int32_t value) {
+            for (std::size_t k = rank + 1; k <= n; k += k & (~k + 1)) gained[k * cellCount + cell] += value;
+        };
+        const auto takeGained = [&](std::uint32_t p, std::int32_t sign) {
+            std::int32_t* own = &partners[p * cellCount];
+            for (std::size_t k = tc.rankAt[p] + 1; k > 0; k &= k - 1)
+                for (std::size_t c = 0; c < cellCount; ++c) own[c] += sign * gained[k * cellCount + c];
+        };
+        for (const TreeWalkStep& step : tc.walk) {
+            if (step.kind == TreeWalkStep::meet) {
+                const TreeMeeting& m = tc.meetings[step.meeting];
+                const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
+                const std::uint32_t before = childLo - m.lo;
+                const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
+                meetTips(tc, m, step.child, [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                    const std::int32_t below = fenwickBelow(present, from);
+                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
+                    const long double depths = (to == n ? depthsBefore : fenwickBelow(presentDepth, to)) -
+                                               fenwickBelow(presentDepth, from);
+                    cellPairs[cell] += static_cast<std::uint64_t>(upTo - below);
+                    cellDistances[cell] +=
+                        static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) + depths;
+                    partners[p * cellCount + cell] += upTo - below;
+                    addGained(from, cell, 1);
+                    if (to < n) addGained(to, cell, -1);
+                });
+                continue;
+            }
+            const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
+            for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+                fenwickAdd(present, tc.rankAt[p], sign);
+                fenwickAdd(presentDepth, tc.rankAt[p], sign * static_cast<long double>(tc.depthAt[p]));
+                takeGained(p, -sign);
+            }
+        }
+    }
+
+    // The pairs in no class: below the first limit, above the last, or between falling limits.
+    ClassSorting& sorting = tc.sorting;
+    sorting.pairs = n * (n - 1) / 2;
+    std::vector<char> inClass(cellCount, 0);
+    for (std::size_t k = 0; k < classCount; ++k)
+        for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k]; ++c) inClass[c] = 1;
+    if (classCount > 0) {
+        const std::uint32_t firstEdge = edgeIndex(limits.bounds.front());
+        const std::uint32_t lastEdge = edgeIndex(limits.bounds.back());
+        for (std::uint32_t c = 0; c < cellCount; ++c) {
+            if (inClass[c]) continue;
+            sorting.inNoClass += cellPairs[c];
+            if (c <= firstEdge)
+                sorting.below += cellPairs[c];
+            else if (c > lastEdge)
+                sorting.above += cellPairs[c];
+        }
+    } else {
+        sorting.inNoClass = sorting.pairs;
+    }
+    sorting.classes.resize(classCount);
+    for (std::size_t k = 0; k < classCount; ++k) {
+        DistanceClass& cls = sorting.classes[k];
+        cls.lower = limits.bounds[k];
+        cls.upper = limits.bounds[k + 1];
+        std::uint64_t pairs = 0;
+        long double distances = 0;
+        for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c) {
+            pairs += cellPairs[c];
+            distances += cellDistances[c];
+        }
+        cls.meanDistance = pairs == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                      : static_cast<double>(distances / static_cast<long double>(pairs));
+        double s2 = 0;
+        for (std::size_t p = 0; p < n; ++p) {
+            std::int64_t r = 0;
+            for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
+                r += partners[p * cellCount + c];
+            if (r > 0) ++cls.speciesWithPartner;
+            s2 += 4.0 * static_cast<double>(r) * static_cast<double>(r);
+        }
+        cls.pairs = static_cast<std::size_t>(pairs);
+        cls.s0 = 2.0 * static_cast<double>(cls.pairs);
+        cls.s1 = 4.0 * static_cast<double>(cls.pairs);
+        cls.s2 = s2;
+    }
+    return tc;
+}
+
+std::vector<double> treeCrossProductSums(const TreeClasses& tc, const Deviations& deviations, TreeSumsWork& work) {
+    const std::size_t n = tc.tips;
+    const std::size_t cellCount = tc.cells.edges.size() + 1;
+    work.fixed.resize(n);
+    work.prefix.resize(n + 1);
+    work.fenwick.assign(n + 1, 0);
+    work.cellSums.assign(cellCount, ExactSum{});
+    work.prefix[0] = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        work.fixed[p] = fixedPoint(deviations.z[tc.speciesAt[p]]);
+        work.prefix[p + 1] = work.prefix[p] + work.fixed[p];
+    }
+    const std::vector<Wide>& prefix = work.prefix;
+    for (const TreeMeeting& m : tc.meetings) {
+        if (m.spread) continue;
+        ExactSum& sum = work.cellSums[m.cell];
+        for (std::uint32_t i = 1; i < m.children; ++i) {
+            const std::uint32_t lo = tc.childLo[m.firstChild + i];
+            const std::uint32_t hi = tc.childLo[m.firstChild + i + 1];
+            addProduct(sum, prefix[hi] - prefix[lo], prefix[lo] - prefix[m.lo]);
+        }
+    }
+    for (const TreeWalkStep& step : tc.walk) {
+        if (step.kind == TreeWalkStep::meet) {
+            const TreeMeeting& m = tc.meetings[step.meeting];
+            const Wide before = prefix[tc.childLo[m.firstChild + step.child]] - prefix[m.lo];
+            Wide lastBelow = 0;
+            meetTips(tc, m, step.child, [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                const Wide below = from == 0 ? Wide(0) : lastBelow;
+                const Wide upTo = to == n ? before : fenwickBelow(work.fenwick, to);
+                addProduct(work.cellSums[cell], work.fixed[p], upTo - below);
+                lastBelow = upTo;
+            });
+            continue;
+        }
+        const bool insert = step.kind == TreeWalkStep::insert;
+        for (std::uint32_t p = step.lo; p < step.hi; ++p)
+            fenwickAdd(work.fenwick, tc.rankAt[p], insert ? Wide(work.fixed[p]) : -Wide(work.fixed[p]));
+    }
+    std::vector<double> sums(tc.firstCell.size(), 0.0);
+    for (std::size_t k = 0; k < tc.firstCell.size(); ++k) {
+        ExactSum total;
+        for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
+            addSum(total, work.cellSums[c]);
+        sums[k] = toDouble(total, 2 * kFixedPointBits);
+    }
+    return sums;
+}
+
+}  // namespace vardelm

@@ -1,0 +1,103 @@
+// Distance classes and Moran's cross-product sums computed from a tree by
+// node, without a matrix of distances. Every pair of tips meets at one node,
+// their most recent common ancestor, at the distance pairDistance gives, the
+// same distance every matrix of the tree holds, so every pair falls in the
+// same class as it does there.
+//
+// The pairs meeting at a node, sorted by distance, fall into "cells": the
+// intervals between the class limits, in which the class of a distance does
+// not change. A node whose pairs all lie in one cell (on an ultrametric tree,
+// nearly every node) adds the products of its children's sums of deviations
+// to that cell, so such a tree costs O(N) a simulation. At a node whose
+// pairs spread over several cells, the tips of each smaller child meet the
+// tips of the children before it (the largest child first), which are kept
+// in a Fenwick tree by depth: for a tip, the partners in one cell are a run
+// of them by depth, found by bisection, since the distance never falls as a
+// partner's depth rises. Each tip is on the smaller side O(log N) times, so a
+// simulation costs O(N log^2 N); memory is O(N) besides the classes.
+//
+// The deviations are summed as fixed-point integers (ExactSum.h), so the
+// sums are exact and independent of the order of work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "companion/study/Deviations.h"
+#include "companion/study/DistanceClasses.h"
+#include "companion/study/ExactSum.h"
+#include "companion/tree/Tree.h"
+
+namespace vardelm {
+
+// How distances fall into cells: the distinct class limits, rising; cell c
+// holds edges[c-1] <= x < edges[c] (cell 0 below the first edge, the last
+// cell above the last edge), where x is the distance as the rules compare
+// it; under vardelm's rules the cell below the last edge holds x = that
+// edge too, as the last class does.
+struct DistanceCells {
+    std::vector<double> edges;
+    RuleSet rules = RuleSet::vardelm;
+};
+
+std::uint32_t cellOf(const DistanceCells& cells, double d);
+
+// One internal node with at least two children: the tips below it take the
+// positions lo .. hi - 1, child by child, the child with the most tips first.
+struct TreeMeeting {
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+    std::uint32_t firstChild = 0;  // index into TreeClasses::childLo of its first child
+    std::uint32_t children = 0;
+    std::uint32_t cell = 0;  // the cell of all its pairs, when not `spread`
+    bool spread = false;     // its pairs lie in several cells
+    double depth = 0;
+};
+
+// A step of the walk over the nodes whose pairs spread: tips lo .. hi - 1
+// entering or leaving the Fenwick tree, or the tips of one child of a
+// meeting meeting the tips before them.
+struct TreeWalkStep {
+    enum Kind : std::uint8_t { insert, remove, meet } kind = insert;
+    std::uint32_t meeting = 0;  // for meet
+    std::uint32_t child = 0;    // for meet: the child's index among the meeting's, from 1
+    std::uint32_t lo = 0;       // for insert and remove
+    std::uint32_t hi = 0;
+};
+
+struct TreeClasses {
+    std::size_t tips = 0;
+    DistanceCells cells;
+    ClassSorting sorting;  // the classes without pair lists
+    // The cells of class k are firstCell[k] .. lastCell[k] (none when first > last).
+    std::vector<std::uint32_t> firstCell;
+    std::vector<std::uint32_t> lastCell;
+
+    std::vector<std::uint32_t> speciesAt;  // the species at each position
+    std::vector<double> depthAt;           // the depth of the tip at each position
+    std::vector<std::uint32_t> rankAt;     // its rank among the tips by depth
+    std::vector<double> sortedDepth;       // the tips' depths, rising
+    std::vector<TreeMeeting> meetings;
+    std::vector<std::uint32_t> childLo;      // first position of each child of each meeting, then its hi
+    std::vector<double> earlierLowest;       // per child: the lowest tip depth of the children before it
+    std::vector<double> earlierHighest;      // and the highest
+    std::vector<TreeWalkStep> walk;
+};
+
+// `tipOfSpecies[s]` is the tip of species s. The mean distance of a class
+// is that of the distances themselves, also under the classic rules.
+TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits);
+
+// What one thread needs to sum one simulation after another.
+struct TreeSumsWork {
+    std::vector<std::int64_t> fixed;  // by position
+    std::vector<Wide> prefix;         // sums of `fixed` before each position
+    std::vector<Wide> fenwick;        // by depth rank
+    std::vector<ExactSum> cellSums;
+};
+
+// The sum over each class's pairs a < b of z(a) z(b), in class order.
+std::vector<double> treeCrossProductSums(const TreeClasses& classes, const Deviations& deviations, TreeSumsWork& work);
+
+}  // namespace vardelm

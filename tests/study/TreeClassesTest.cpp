@@ -1,0 +1,183 @@
+// Classes and cross-product sums of a tree computed by node against the
+// straightforward computation on the tree's distance matrix: every pair
+// sorted by its distance, z(a) z(b) summed pair by pair. Random trees,
+// rooted and unrooted, binary and with polytomies, with zero-length
+// branches, ultrametric (every tip at the same height, up to the rounding
+// of the depths) and not, with limits placed at distances that pairs have,
+// so that the pairs on either side of a limit must each land in their
+// class, under vardelm's rules and the classic ones. Pair counts, partners,
+// S2 and the pairs in no class are equal; the sums and mean distances agree
+// to 1e-12.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "companion/study/ClassMoran.h"
+#include "companion/study/ClassRules.h"
+#include "companion/study/Deviations.h"
+#include "companion/study/TreeClasses.h"
+#include "companion/tree/PatristicDistances.h"
+
+using namespace vardelm;
+
+namespace {
+
+struct TreeCase {
+    const char* name;
+    std::size_t tips;
+    double polytomy;    // chance that a new tip joins an existing node
+    double zeroBranch;  // chance of a branch of length zero
+    bool ultrametric;
+    bool unrooted;  // the root has three children
+};
+
+// A random tree in preorder: tips are added one by one, each on a random
+// branch (or, by chance, onto a random inner node), then numbered.
+Tree randomTree(const TreeCase& c, std::mt19937_64& random) {
+    std::vector<std::size_t> parent{kNoParent};
+    std::vector<std::vector<std::size_t>> children(1);
+    const auto addNode = [&](std::size_t up) {
+        parent.push_back(up);
+        children.emplace_back();
+        if (up != kNoParent) children[up].push_back(parent.size() - 1);
+        return parent.size() - 1;
+    };
+    for (int k = 0; k < (c.unrooted ? 3 : 2); ++k) addNode(0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    while (true) {
+        std::size_t leaves = 0;
+        for (const auto& kids : children) leaves += kids.empty();
+        if (leaves >= c.tips) break;
+        const std::size_t v = std::uniform_int_distribution<std::size_t>(1, parent.size() - 1)(random);
+        if (!children[v].empty() && unit(random) < c.polytomy) {
+            addNode(v);
+            continue;
+        }
+        // Splits the branch above v with a new node that also carries a new tip.
+        const std::size_t up = parent[v];
+        const std::size_t middle = addNode(up);
+        auto& siblings = children[up];
+        siblings.erase(std::find(siblings.begin(), siblings.end(), v));
+        parent[v] = middle;
+        children[middle].push_back(v);
+        addNode(middle);
+    }
+    Tree tree;
+    std::vector<std::size_t> stack{0};
+    std::vector<std::size_t> number(parent.size());
+    std::vector<double> height(parent.size(), 0.0);
+    while (!stack.empty()) {
+        const std::size_t v = stack.back();
+        stack.pop_back();
+        number[v] = tree.parent.size();
+        double length = unit(random) < c.zeroBranch ? 0.0 : unit(random) * 2.0;
+        if (v == 0) length = 0;
+        tree.parent.push_back(v == 0 ? kNoParent : number[parent[v]]);
+        height[v] = v == 0 ? 0.0 : height[parent[v]] + length;
+        if (children[v].empty() && c.ultrametric) length = std::max(0.0, 40.0 - height[parent[v]]);
+        tree.branchLength.push_back(length);
+        if (children[v].empty()) {
+            tree.tipNode.push_back(number[v]);
+            tree.tipNames.push_back("t" + std::to_string(tree.tipNames.size()));
+        }
+        for (auto k = children[v].rbegin(); k != children[v].rend(); ++k) stack.push_back(*k);
+    }
+    return tree;
+}
+
+// The classes and sums by node against those of the matrix, on three
+// simulations, one of them of values that differ by a millionth.
+void compareWithMatrix(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const DistanceMatrix& matrix,
+                       const ClassLimits& limits, std::mt19937_64& random) {
+    const std::size_t n = matrix.species;
+    const ClassSorting expected = sortIntoClasses(matrix.values, n, limits);
+    const TreeClasses byNode = treeClasses(tree, tipOfSpecies, limits);
+    const ClassSorting& ours = byNode.sorting;
+    ASSERT_EQ(ours.classes.size(), expected.classes.size());
+    EXPECT_EQ(ours.pairs, expected.pairs);
+    EXPECT_EQ(ours.inNoClass, expected.inNoClass);
+    EXPECT_EQ(ours.below, expected.below);
+    EXPECT_EQ(ours.above, expected.above);
+    for (std::size_t k = 0; k < expected.classes.size(); ++k) {
+        const DistanceClass& e = expected.classes[k];
+        EXPECT_EQ(ours.classes[k].pairs, e.pairs) << k;
+        EXPECT_EQ(ours.classes[k].speciesWithPartner, e.speciesWithPartner) << k;
+        EXPECT_EQ(ours.classes[k].s2, e.s2) << k;
+        if (limits.rules == RuleSet::vardelm && e.pairs > 0) {
+            EXPECT_NEAR(ours.classes[k].meanDistance, e.meanDistance, 1e-12 * e.meanDistance) << k;
+        }
+    }
+
+    TreeSumsWork work;
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int simulation = 0; simulation < 3; ++simulation) {
+        std::vector<double> values(n);
+        for (double& v : values) v = 1e3 + normal(random) * (simulation == 2 ? 1e-6 : 1.0);
+        const Deviations deviations = deviationsOf(values.data(), n);
+        const std::vector<double> sums = treeCrossProductSums(byNode, deviations, work);
+        for (std::size_t k = 0; k < expected.classes.size(); ++k) {
+            double g = 0, magnitude = 0;
+            for (const SpeciesPair& p : expected.classes[k].pairList) {
+                g += deviations.z[p.a] * deviations.z[p.b];
+                magnitude += std::fabs(deviations.z[p.a] * deviations.z[p.b]);
+            }
+            EXPECT_NEAR(sums[k], crossProductSum(expected.classes[k], deviations),
+                        1e-12 * std::fabs(sums[k]) + 1e-15 * magnitude)
+                << "class " << k;
+            EXPECT_NEAR(sums[k], g, 1e-12 * magnitude) << "class " << k;
+        }
+    }
+}
+
+TEST(TreeClasses, EqualTheMatrixComputationOnRandomTrees) {
+    const TreeCase cases[] = {
+        {"binary, rooted", 60, 0.0, 0.0, false, false},
+        {"binary, unrooted", 150, 0.0, 0.0, false, true},
+        {"polytomies, zero branches", 200, 0.3, 0.2, false, false},
+        {"ultrametric, binary", 180, 0.0, 0.0, true, false},
+        {"ultrametric, polytomies, zero branches", 250, 0.3, 0.15, true, true},
+        {"large polytomies", 120, 0.8, 0.0, false, false},
+    };
+    std::mt19937_64 random(20270102);
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tree tree = randomTree(c, random);
+        const std::size_t n = tree.tipNode.size();
+        // The species in an order of their own.
+        std::vector<std::size_t> tipOfSpecies(n);
+        for (std::size_t s = 0; s < n; ++s) tipOfSpecies[s] = s;
+        std::shuffle(tipOfSpecies.begin(), tipOfSpecies.end(), random);
+        const DistanceMatrix matrix = reorderedDistances(patristicDistances(tree), tipOfSpecies);
+        std::size_t spread = 0;
+        for (const TreeMeeting& m : treeClasses(tree, tipOfSpecies, ownClassLimits({0.0, 1.0, 2.0, 200.0})).meetings)
+            spread += m.spread;
+        if (!c.ultrametric) {
+            EXPECT_GT(spread, 0u);
+        }
+
+        // Limits at distances some pairs have, and between: under vardelm's
+        // rules rising, under the classic rules with one out of order.
+        std::vector<double> sample;
+        for (int k = 0; k < 12; ++k) {
+            const std::size_t a = random() % n, b = random() % n;
+            if (a != b) sample.push_back(matrix.at(a, b));
+        }
+        sample.push_back(0.0);
+        sample.push_back(0.5);
+        std::sort(sample.begin(), sample.end());
+        sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+        std::vector<Real> typed;
+        for (const double d : sample) typed.push_back(static_cast<Real>(d));
+        typed.push_back(typed.back() + 1.0f);
+        typed.push_back(typed[typed.size() / 2]);
+        for (const ClassLimits& limits : {ownClassLimits(sample), classicClassLimits(typed)}) {
+            SCOPED_TRACE(ruleSetName(limits.rules));
+            compareWithMatrix(tree, tipOfSpecies, matrix, limits, random);
+        }
+    }
+}
+
+}  // namespace
