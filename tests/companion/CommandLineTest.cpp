@@ -126,11 +126,12 @@ TEST(CommandLine, StandardInputAndOutputAndFilesAgree) {
     const std::vector<std::string> lines = linesOf(piped.output);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0],
-              "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,reason,alternative,rules");
+              "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,reason,alternative,rules,"
+              "species");
     // Values 1 2 3 5: deviations -1.75 -0.75 0.25 2.25, sum of squares 8.75;
     // class 1 holds the pairs (1,2) and (3,4) at distance 1: I = (4 / 4) 2 (1.3125 + 0.5625) / 8.75 = 3/7.
     EXPECT_EQ(lines[1].rfind("1,1,0,2,2,1,0.42857142857142855,-0.3333333333333333,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 19), ",,two-sided,vardelm") << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 21), ",,two-sided,vardelm,4") << lines[1];
 }
 
 }  // namespace

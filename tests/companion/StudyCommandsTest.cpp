@@ -196,6 +196,73 @@ TEST(StudyCommandsSummary, ShardsMergeAsOneTable) {
     EXPECT_NE(twice.errorOutput.find("appears more than once"), std::string::npos) << twice.errorOutput;
 }
 
+std::string quotedCells(const std::string& line) {
+    std::string text = "\"";
+    for (const char c : line) text += c == ',' ? std::string("\",\"") : std::string(1, c);
+    return text + "\"";
+}
+
+TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
+    ScratchFolder folder;
+    writeStudy(folder, 60);
+    folder.write("small-dist.txt", "0 1 3 3\r\n1 0 3 3\r\n3 3 0 1\r\n3 3 1 0\r\n");
+    folder.write("small-data.txt", "1 2 3 5\r\n2 2 4 1\r\n");
+    const auto analyse = [&](const std::string& csv, std::vector<std::string> more, const char* limits = "0,2,4,6") {
+        std::vector<std::string> arguments = {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species",
+                                              "20", "--simulations", "60", "--limits", limits, "--csv", csv};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const RedirectedResult r = runCompanion(folder, arguments);
+        ASSERT_EQ(r.exitStatus, 0) << csv << ": " << r.errorOutput;
+    };
+    analyse("a.csv", {"--range", "1-30"});
+    analyse("b.csv", {"--range", "31-60"});
+    analyse("overlap.csv", {"--range", "21-40"});
+    analyse("late.csv", {"--range", "41-60"});
+    analyse("limits.csv", {"--range", "31-60"}, "0,2,5,6");
+    analyse("permuted.csv", {"--range", "31-60", "--permutations", "99"});
+    analyse("seed1.csv", {"--range", "1-30", "--permutations", "99", "--seed", "1"});
+    analyse("seed2.csv", {"--range", "31-60", "--permutations", "99", "--seed", "2"});
+    analyse("greater.csv", {"--range", "31-60", "--alternative", "greater"});
+    ASSERT_EQ(runCompanion(folder, {"analyse", "--data", "small-data.txt", "--dist", "small-dist.txt", "--species",
+                                    "4", "--simulations", "2", "--limits", "0,2,4,6", "--csv", "small.csv"})
+                  .exitStatus,
+              0);
+    const std::vector<std::string> b = linesOf(folder.read("b.csv"));
+    folder.write("header.csv", b[0] + "\n");
+    // Written back by a spreadsheet: a byte order mark and quoted cells.
+    std::string quoted = "\xEF\xBB\xBF";
+    for (const std::string& line : b) quoted += quotedCells(line) + "\r\n";
+    folder.write("quoted.csv", quoted);
+
+    const RedirectedResult whole = runCompanion(folder, {"summary", "a.csv", "b.csv"});
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
+    const RedirectedResult fromQuoted = runCompanion(folder, {"summary", "a.csv", "quoted.csv"});
+    EXPECT_EQ(fromQuoted.exitStatus, 0) << fromQuoted.errorOutput;
+    EXPECT_EQ(fromQuoted.output, whole.output);
+    const struct {
+        const char* second;
+        const char* message;
+    } cases[] = {
+        {"limits.csv", "tables of different studies: class 2 has bounds 2 to 4, "},
+        {"permuted.csv", "tables of different studies: permutations 0 in a.csv, 99 in permuted.csv (simulation 31)"},
+        {"greater.csv", "tables of different studies: alternative two-sided in a.csv, greater in greater.csv"},
+        {"small.csv", "tables of different studies: species 20 in a.csv, 4 in small.csv (simulation 1)"},
+        {"late.csv", "simulations 31 to 40 are missing: a.csv holds simulation 30, late.csv simulation 41"},
+        {"overlap.csv", "simulation 21, class 1 appears more than once: in a.csv and in overlap.csv"},
+        {"a.csv", "simulation 1, class 1 appears more than once: in a.csv and in a.csv"},
+        {"header.csv", "header.csv: holds no simulation, only its header"},
+    };
+    for (const auto& c : cases) {
+        const RedirectedResult r = runCompanion(folder, {"summary", "a.csv", c.second});
+        EXPECT_NE(r.exitStatus, 0) << c.second;
+        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput << "\nwhere expected: " << c.message;
+    }
+    const RedirectedResult seeds = runCompanion(folder, {"summary", "seed1.csv", "seed2.csv"});
+    EXPECT_NE(seeds.errorOutput.find("tables of different studies: seed 1 in seed1.csv, 2 in seed2.csv"),
+              std::string::npos)
+        << seeds.errorOutput;
+}
+
 TEST(StudyCommandsSummary, ClassicFilesReadAsTheirCsv) {
     ScratchFolder folder;
     writeStudy(folder, 30);

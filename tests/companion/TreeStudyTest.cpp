@@ -309,8 +309,8 @@ TEST(TreeStudy, NullStudyRejectsAtAlphaWithPermutations) {
     const std::string header = lines.at(0);
     ASSERT_EQ(
         header,
-        "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,p_permutation,reason,alternative,"
-        "rules");
+        "simulation,class,lower,upper,pairs,mean_distance,I,expected_I,sd,z,p_normal,p_permutation,permutations,seed,"
+        "reason,alternative,rules,species");
     int permutationRejections[5] = {}, normalRejections[5] = {};
     for (std::size_t k = 1; k < lines.size(); ++k) {
         std::vector<std::string> cells;

@@ -11,6 +11,7 @@
 #include "companion/study/CorrelogramPicture.h"
 #include "companion/study/MoranFormulas.h"
 #include "companion/study/StudyCsv.h"
+#include "companion/study/StudyTables.h"
 #include "companion/study/SummaryReport.h"
 
 namespace vardelm {
@@ -34,15 +35,20 @@ struct SummaryOptions {
 
 std::vector<StudyRow> readRows(const SummaryOptions& options) {
     if (!options.tables.empty()) {
-        std::vector<StudyRow> rows;
+        std::vector<StudyTable> tables;
         for (const std::string& path : options.tables) {
+            const std::string name = path == "-" ? std::string("standard input") : path;
             try {
-                for (StudyRow& row : readStudyCsv(readWholeFile(path))) rows.push_back(std::move(row));
+                tables.push_back({name, readStudyCsv(readWholeFile(path))});
             } catch (const StudyError& error) {
-                throw CommandError{path + lineText(error) + ": " + error.what()};
+                throw CommandError{name + lineText(error) + ": " + error.what()};
             }
         }
-        return rows;
+        try {
+            return rowsOfOneStudy(tables);
+        } catch (const StudyError& error) {
+            throw CommandError{error.what()};
+        }
     }
     if (options.statistics.empty() || options.correlograms.empty() || options.classes == 0)
         throw CommandError{"give CSV tables of analyse, or --stats, --corr and --classes", kStatusUsage};

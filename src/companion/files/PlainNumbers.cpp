@@ -1,7 +1,7 @@
 #include "companion/files/PlainNumbers.h"
 
 #include "companion/files/CommandError.h"
-#include "companion/files/ShownText.h"
+#include "text/ShownText.h"
 #include "text/NumberSyntax.h"
 
 namespace vardelm {

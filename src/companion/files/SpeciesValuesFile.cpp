@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "companion/files/ShownText.h"
+#include "text/ShownText.h"
 #include "companion/files/SpeciesNames.h"
 #include "text/NumberSyntax.h"
 

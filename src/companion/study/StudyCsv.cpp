@@ -1,10 +1,13 @@
 #include "companion/study/StudyCsv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 #include "companion/study/NumberText.h"
+#include "text/NumberSyntax.h"
+#include "text/ShownText.h"
 
 namespace vardelm {
 
@@ -12,10 +15,7 @@ namespace {
 
 std::string optionalText(const std::optional<double>& value) { return value ? doubleText(*value) : std::string(); }
 
-bool parseDouble(std::string_view cell, double& value) {
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    return error == std::errc() && end == cell.data() + cell.size() && std::isfinite(value);
-}
+bool parseDouble(std::string_view cell, double& value) { return readDecimal(cell, value) == DecimalReading::number; }
 
 bool parseOptional(std::string_view cell, std::optional<double>& value) {
     if (cell.empty()) {
@@ -28,9 +28,15 @@ bool parseOptional(std::string_view cell, std::optional<double>& value) {
     return true;
 }
 
-bool parseCount(std::string_view cell, std::size_t& value) {
+template <typename Count>
+bool parseCount(std::string_view cell, Count& value) {
     const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     return error == std::errc() && end == cell.data() + cell.size() && !cell.empty();
+}
+
+bool permutationColumn(const CsvColumn& column) {
+    const std::string_view name = column.name;
+    return name == kPermutationColumn || name == kPermutationCountColumn || name == kSeedColumn;
 }
 
 // A limit as the rules give it: the double, or the Real of the classic rules.
@@ -38,17 +44,37 @@ std::string limitCell(const StudyRow& row, const double limit) {
     return row.rules == RuleSet::classic ? realText(static_cast<Real>(limit)) : doubleText(limit);
 }
 
-std::vector<std::string_view> splitCells(std::string_view line) {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
+// The cells of one line: a cell may be quoted ("" for a quote inside), as a
+// spreadsheet or R's write.csv writes a table back. Nothing when a quote is
+// not closed or text follows a closing quote.
+std::optional<std::vector<std::string>> splitCells(std::string_view line) {
+    std::vector<std::string> cells;
+    std::size_t i = 0;
     for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            cells.push_back(line.substr(start));
-            return cells;
+        std::string cell;
+        if (i < line.size() && line[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size()) return std::nullopt;
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        cell += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cell += line[i];
+            }
+            if (i < line.size() && line[i] != ',') return std::nullopt;
+        } else {
+            const std::size_t comma = std::min(line.find(',', i), line.size());
+            cell = std::string(line.substr(i, comma - i));
+            i = comma;
         }
-        cells.push_back(line.substr(start, comma - start));
-        start = comma + 1;
+        cells.push_back(std::move(cell));
+        if (i >= line.size()) return cells;
+        ++i;  // the comma
     }
 }
 
@@ -80,6 +106,10 @@ const std::vector<CsvColumn>& studyColumns() {
          [](StudyRow& r, std::string_view c) { return parseOptional(c, r.moran.p); }, true},
         {kPermutationColumn, [](const StudyRow& r) { return optionalText(r.permutationP); },
          [](StudyRow& r, std::string_view c) { return parseOptional(c, r.permutationP); }, false},
+        {kPermutationCountColumn, [](const StudyRow& r) { return std::to_string(r.permutations); },
+         [](StudyRow& r, std::string_view c) { return parseCount(c, r.permutations); }, false},
+        {kSeedColumn, [](const StudyRow& r) { return std::to_string(r.seed); },
+         [](StudyRow& r, std::string_view c) { return parseCount(c, r.seed); }, false},
         {"reason", [](const StudyRow& r) { return r.moran.reason; },
          [](StudyRow& r, std::string_view c) {
              r.moran.reason = std::string(c);
@@ -100,6 +130,8 @@ const std::vector<CsvColumn>& studyColumns() {
              return known;
          },
          false},
+        {"species", [](const StudyRow& r) { return std::to_string(r.species); },
+         [](StudyRow& r, std::string_view c) { return parseCount(c, r.species); }, false},
     };
     return columns;
 }
@@ -107,7 +139,7 @@ const std::vector<CsvColumn>& studyColumns() {
 std::string csvHeader(const bool permutations) {
     std::string line;
     for (const CsvColumn& column : studyColumns()) {
-        if (!permutations && std::string_view(column.name) == kPermutationColumn) continue;
+        if (!permutations && permutationColumn(column)) continue;
         if (!line.empty()) line += ',';
         line += column.name;
     }
@@ -118,7 +150,7 @@ std::string csvLine(const StudyRow& row, const bool permutations) {
     std::string line;
     bool first = true;
     for (const CsvColumn& column : studyColumns()) {
-        if (!permutations && std::string_view(column.name) == kPermutationColumn) continue;
+        if (!permutations && permutationColumn(column)) continue;
         if (!first) line += ',';
         first = false;
         line += column.write(row);
@@ -132,6 +164,7 @@ std::vector<StudyRow> readStudyCsv(std::string_view text) {
     std::vector<const CsvColumn*> byPosition;
     std::size_t lineNumber = 0;
     bool headerRead = false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -139,10 +172,12 @@ std::vector<StudyRow> readStudyCsv(std::string_view text) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
-        const std::vector<std::string_view> cells = splitCells(line);
+        const std::optional<std::vector<std::string>> split = splitCells(line);
+        if (!split) throw StudyError(StudyInputKind::table, "a quote is not closed, or text follows it", lineNumber);
+        const std::vector<std::string>& cells = *split;
         if (!headerRead) {
             headerRead = true;
-            for (const std::string_view name : cells) {
+            for (const std::string& name : cells) {
                 const CsvColumn* known = nullptr;
                 for (const CsvColumn& column : columns)
                     if (name == column.name) known = &column;
@@ -168,13 +203,14 @@ std::vector<StudyRow> readStudyCsv(std::string_view text) {
             const CsvColumn* column = byPosition[k];
             if (column && !column->read(row, cells[k]))
                 throw StudyError(StudyInputKind::table,
-                                 std::string("column \"") + column->name + "\": \"" + std::string(cells[k]) +
-                                     "\" is not a valid value",
+                                 "column " + std::to_string(k + 1) + " (\"" + std::string(column->name) +
+                                     "\"): " + shownText(cells[k]) + " is not a valid value",
                                  lineNumber);
         }
         rows.push_back(std::move(row));
     }
     if (!headerRead) throw StudyError(StudyInputKind::table, "empty file, no header");
+    if (rows.empty()) throw StudyError(StudyInputKind::table, "holds no simulation, only its header");
     return rows;
 }
 

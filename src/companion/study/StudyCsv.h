@@ -30,8 +30,11 @@ struct CsvColumn {
 
 const std::vector<CsvColumn>& studyColumns();
 
-// The permutation p-value column, written only for a study run with permutations.
+// The permutation p-value column and the permutations' count and seed,
+// written only for a study run with permutations.
 inline constexpr const char* kPermutationColumn = "p_permutation";
+inline constexpr const char* kPermutationCountColumn = "permutations";
+inline constexpr const char* kSeedColumn = "seed";
 
 std::string csvHeader(bool permutations = false);
 std::string csvLine(const StudyRow& row, bool permutations = false);  // ends with "\n"

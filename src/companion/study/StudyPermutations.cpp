@@ -10,8 +10,11 @@ void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerL
     const std::vector<PermutationResult> results =
         randomPermutationPValues(classes, std::span<const double>(values, species), settings.permutations,
                                  settings.seed, rows.front().simulation, rows.front().alternative);
-    for (std::size_t c = 0; c < rows.size() && c < results.size(); ++c)
+    for (std::size_t c = 0; c < rows.size() && c < results.size(); ++c) {
         if (results[c].tested) rows[c].permutationP = results[c].p;
+        rows[c].permutations = settings.permutations;
+        rows[c].seed = settings.seed;
+    }
 }
 
 }  // namespace vardelm

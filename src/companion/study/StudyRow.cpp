@@ -25,6 +25,7 @@ std::vector<StudyRow> simulationRows(const StudyInput& input, const std::vector<
         row.rules = rules;
         row.moran = moranFromSums(classes[c], deviations, crossProducts[c], alternative);
         row.alternative = alternative;
+        row.species = input.species;
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct StudyRow {
     std::optional<double> permutationP;               // permutation p-value, when permutations were run
     Alternative alternative = Alternative::twoSided;  // of both p-values
     RuleSet rules = RuleSet::vardelm;                 // by which the pairs were sorted into classes
+    std::size_t species = 0;                          // N of the study; 0 when a table does not say
+    std::uint64_t permutations = 0;                   // K of the permutation p-values; 0 without them
+    std::uint64_t seed = 0;                           // of the permutations, when there are any
 };
 
 // The rows of the simulation at `index` of `input`, one per class in order.

@@ -1,4 +1,4 @@
-#include "companion/files/ShownText.h"
+#include "text/ShownText.h"
 
 #include <cstdio>
 
