@@ -359,9 +359,12 @@ TEST(Simulate, ClassicFileAnalysesAsTheNamedCsv) {
     classic.insert(classic.end(), {"--classic", "--out", folder / "classic.txt"});
     run(csv);
     run(classic);
-    run({"distances", folder / "tree.tre", "--out", folder / "dist.txt"});
+    run({"distances", folder / "tree.tre", "--out", folder / "dist.txt", "--names-out", folder / "names.txt"});
     const std::vector<std::string> classes = {"--limits", "0,2,4,6.5", "--csv", "-"};
-    std::vector<std::string> named = {"analyse", "--tree", folder / "tree.tre", "--data", folder / "named.csv"};
+    // Both through the matrix: a tree's own sums go node by node, equal to the
+    // matrix's to the last bits only.
+    std::vector<std::string> named = {"analyse", "--dist", folder / "dist.txt", "--names", folder / "names.txt",
+                                      "--data", folder / "named.csv"};
     std::vector<std::string> plain = {"analyse", "--dist", folder / "dist.txt", "--species", "8", "--simulations",
                                       "30", "--data", folder / "classic.txt"};
     named.insert(named.end(), classes.begin(), classes.end());

@@ -78,7 +78,10 @@ int runClasses(ClassesOptions options) {
     if (options.distances.empty() == options.tree.empty())
         throw CommandError{"give the distances by one of --dist and --tree", kStatusUsage};
     const RuleSet rules = options.classes.rules();
-    if (!options.tree.empty() && !options.classes.limits.empty() && rules == RuleSet::vardelm) {
+    if (options.prune != !options.data.empty())
+        throw CommandError{"--prune and --data go together: the tree is pruned to the species of --data", kStatusUsage};
+    if (options.prune && options.tree.empty()) throw CommandError{"--prune needs a --tree to prune", kStatusUsage};
+    if (!options.tree.empty() && !options.prune && !options.classes.limits.empty() && rules == RuleSet::vardelm) {
         // The classes of a tree come from the tree itself, node by node.
         const Tree tree = readTree(options.tree);
         std::vector<std::size_t> tips(tree.tipNode.size());
@@ -90,9 +93,6 @@ int runClasses(ClassesOptions options) {
         return 0;
     }
     std::vector<double> read;
-    if (options.prune != !options.data.empty())
-        throw CommandError{"--prune and --data go together: the tree is pruned to the species of --data", kStatusUsage};
-    if (options.prune && options.tree.empty()) throw CommandError{"--prune needs a --tree to prune", kStatusUsage};
     if (!options.tree.empty()) {
         std::size_t dropped = 0;
         NamedDistances tree = options.prune ? treeDistancesPrunedToData(options.tree, options.data, dropped)
