@@ -1,27 +1,22 @@
 // The program's dialogue as the whole-program tests see it: its texts, a
 // transcript of what it writes (the screen since the last clearing, and the
 // bytes a redirected standard output receives), the screen that transcript
-// gives on a terminal of any size, and a driver that answers the questions,
-// checking the whole screen before every reply.
+// gives on a terminal of any size, a driver that answers the questions,
+// checking the whole screen before every reply, and the fixture that sets a
+// dialogue test up (a scratch folder, the program on a terminal there).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/RedirectedRun.h"
+#include "support/ScratchFolder.h"
 #include "support/TerminalHarness.h"
 
 namespace program {
@@ -75,158 +70,46 @@ struct Transcript {
     std::vector<std::string> lines{""};
     std::vector<std::string> output{""};
 
-    void clearScreen() {
-        lines = {""};
-        output.emplace_back();
-    }
-    void write(std::string_view text) {
-        lines.back() += text;
-        output.back() += text;
-    }
-    void lineEnd() {
-        lines.emplace_back();
-        output.back() += "\r\n";
-    }
-    void writeLine(std::string_view text) {
-        write(text);
-        lineEnd();
-    }
-    void prompt(std::string_view text) { write(std::string(text) + "? "); }
+    void clearScreen();
+    void write(std::string_view text);
+    void lineEnd();
+    void writeLine(std::string_view text);
+    void prompt(std::string_view text);
     // The reply shows on the screen only; standard output never receives it.
-    void echo(std::string_view shown) { lines.back() += shown; }
-    void enter(std::string_view shown) {
-        echo(shown);
-        lineEnd();
-    }
-    void redo(std::string_view message = {}) {
-        if (!message.empty()) {
-            lineEnd();
-            write(message);
-        }
-        lineEnd();
-        writeLine(kRedo);
-    }
-    void failure(std::string_view message) {
-        lineEnd();
-        write(std::string(message) + " in module VARDELM2 at address " + kLocation);
-        lineEnd();
-    }
-    void keyPrompt() {
-        lineEnd();
-        write(kKeyPrompt);
-    }
-    void keyPressed() { lineEnd(); }
+    void echo(std::string_view shown);
+    void enter(std::string_view shown);
+    void redo(std::string_view message = {});
+    void failure(std::string_view message);
+    void keyPrompt();
+    void keyPressed();
 };
 
 // The rows a W x H screen shows for the transcript (ASCII lines): every line
 // fills rows of W columns, the text area is rows 1 to H-1 and keeps the last
 // rows written, row H stays blank. Trailing blanks are trimmed.
-inline std::vector<std::string> screenOf(const Transcript& transcript, int columns, int rows) {
-    std::vector<std::string> all;
-    auto width = static_cast<std::size_t>(columns);
-    for (const auto& line : transcript.lines) {
-        if (line.empty()) all.emplace_back();
-        for (std::size_t at = 0; at < line.size(); at += width) all.push_back(line.substr(at, width));
-    }
-    auto area = static_cast<std::size_t>(rows - 1);
-    if (all.size() > area) all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(area));
-    all.resize(static_cast<std::size_t>(rows));
-    for (auto& row : all) row = trimTrailingBlanks(row);
-    return all;
-}
+std::vector<std::string> screenOf(const Transcript& transcript, int columns, int rows);
 
 // Where the cursor stands; none while it waits behind the last column.
-inline std::optional<ScreenPosition> cursorOf(const Transcript& transcript, int columns, int rows) {
-    int used = 0;
-    for (const auto& line : transcript.lines)
-        used += std::max(1, static_cast<int>((line.size() + static_cast<std::size_t>(columns) - 1) /
-                                             static_cast<std::size_t>(columns)));
-    const std::string& last = transcript.lines.back();
-    int length = static_cast<int>(last.size());
-    if (length > 0 && length % columns == 0) return std::nullopt;
-    return ScreenPosition{std::min(used, rows - 1), length % columns + 1};
-}
+std::optional<ScreenPosition> cursorOf(const Transcript& transcript, int columns, int rows);
 
-inline bool sameText(std::string_view actual, std::string_view expected) {
-    if (actual.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (expected[i] == kHexDigit) {
-            if (!std::isdigit(static_cast<unsigned char>(actual[i])) && (actual[i] < 'A' || actual[i] > 'F'))
-                return false;
-        } else if (actual[i] != expected[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+// The texts are the same, kHexDigit in `expected` standing for any one.
+bool sameText(std::string_view actual, std::string_view expected);
 
-inline std::string rowsText(const std::vector<std::string>& rows) {
-    std::ostringstream text;
-    for (std::size_t i = 0; i < rows.size(); ++i) text << (i < 9 ? "  " : " ") << i + 1 << " |" << rows[i] << "\n";
-    return text.str();
-}
+// The rows numbered, for messages.
+std::string rowsText(const std::vector<std::string>& rows);
 
 // The final screen of a run against the rows expected.
-inline testing::AssertionResult screenMatches(const std::vector<std::string>& actual,
-                                              const std::vector<std::string>& expected) {
-    bool same = actual.size() == expected.size();
-    for (std::size_t row = 0; same && row < expected.size(); ++row) same = sameText(actual[row], expected[row]);
-    if (same) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "expected:\n" << rowsText(expected) << "actual:\n" << rowsText(actual);
-}
-
-inline std::string hexByte(unsigned char byte) {
-    const char* digits = "0123456789abcdef";
-    return {digits[byte >> 4], digits[byte & 15]};
-}
+testing::AssertionResult screenMatches(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
 
 // Control characters made visible, for messages about output bytes.
-inline std::string visible(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n\n";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            text += "\\x" + hexByte(static_cast<unsigned char>(c));
-        else
-            text += c;
-    }
-    return text;
-}
+std::string visible(std::string_view bytes);
 
 // Finds `pattern` (with kHexDigit wildcards) in `text` from `from`.
-inline std::size_t findPattern(std::string_view text, std::string_view pattern, std::size_t from) {
-    for (std::size_t at = from; at + pattern.size() <= text.size(); ++at)
-        if (sameText(text.substr(at, pattern.size()), pattern)) return at;
-    return std::string_view::npos;
-}
-
-inline bool hasLetterOrDigit(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
+std::size_t findPattern(std::string_view text, std::string_view pattern, std::size_t from);
 
 // A redirected standard output holds the segments in order; between them
 // (where the screen was cleared) no letter or digit.
-inline testing::AssertionResult outputMatches(std::string_view actual, const Transcript& transcript) {
-    std::size_t at = 0;
-    for (const auto& segment : transcript.output) {
-        if (segment.empty()) continue;
-        std::size_t found = findPattern(actual, segment, at);
-        if (found == std::string_view::npos || hasLetterOrDigit(actual.substr(at, found - at))) {
-            return testing::AssertionFailure() << "standard output lacks, at byte " << at << ":\n"
-                                               << visible(segment) << "\n--- the whole output:\n"
-                                               << visible(actual);
-        }
-        at = found + segment.size();
-    }
-    if (hasLetterOrDigit(actual.substr(at)))
-        return testing::AssertionFailure() << "standard output goes on after the expected text:\n"
-                                           << visible(actual.substr(at)) << "\n--- the whole output:\n"
-                                           << visible(actual);
-    return testing::AssertionSuccess();
-}
+testing::AssertionResult outputMatches(std::string_view actual, const Transcript& transcript);
 
 struct Reply {
     Reply(const char* text) : typed(text), shown(text) {}
@@ -266,169 +149,69 @@ struct Dialogue {
     std::string typed;  // every key, for a redirected run
     std::map<std::string, std::deque<Refusal>> refusals;
 
-    int columns() const { return terminal ? terminal->columns() : 80; }
-    int rows() const { return terminal ? terminal->rows() : 25; }
-
-    bool screenIsScriptRows() const {
-        auto expected = screenOf(script, columns(), rows());
-        auto actual = terminal->screenRows();
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (!sameText(actual[i], expected[i])) return false;
-        return true;
-    }
-
-    bool screenIsScript() const {
-        if (!screenIsScriptRows()) return false;
-        auto cursor = cursorOf(script, columns(), rows());
-        return !cursor || terminal->cursor() == *cursor;
-    }
-
+    int columns() const;
+    int rows() const;
+    bool screenIsScriptRows() const;
+    bool screenIsScript() const;
     // Waits until the program has shown everything the script holds.
-    bool showsScript(Milliseconds timeout = kPatience) {
-        if (terminal == nullptr) return true;
-        if (outputCaptured) {
-            const std::string& segment = script.output.back();
-            return terminal->waitUntil(
-                [&] {
-                    const std::string& all = terminal->capturedOutput();
-                    return all.size() >= segment.size() &&
-                           sameText(std::string_view(all).substr(all.size() - segment.size()), segment);
-                },
-                "standard output to end in:\n" + visible(segment), timeout);
-        }
-        auto cursor = cursorOf(script, columns(), rows());
-        std::string where = cursor ? "row " + std::to_string(cursor->row) + " column " + std::to_string(cursor->column)
-                                   : std::string("behind the last column");
-        return terminal->waitUntil(
-            [&] { return screenIsScript(); },
-            "this screen, cursor at " + where + ":\n" + rowsText(screenOf(script, columns(), rows())), timeout);
-    }
-
-    void type(std::string_view keys) {
-        if (terminal)
-            terminal->sendKeys(keys);
-        else
-            typed += keys;
-    }
-
+    bool showsScript(Milliseconds timeout = kPatience);
+    void type(std::string_view keys);
     // One attempt: the prompt shows, the reply is typed and Enter pressed.
-    bool attempt(std::string_view prompt, const Reply& reply) {
-        script.prompt(prompt);
-        if (!showsScript()) return false;
-        type(reply.typed + enterKey);
-        script.enter(reply.shown);
-        return true;
-    }
-
+    bool attempt(std::string_view prompt, const Reply& reply);
     // A question: first the refusals registered for its prompt, then the reply.
-    bool ask(const std::string& prompt, const Reply& reply) {
-        auto& pending = refusals[prompt];
-        while (!pending.empty()) {
-            Refusal refusal = pending.front();
-            pending.pop_front();
-            if (!attempt(prompt, refusal.reply)) return false;
-            script.redo(refusal.message);
-        }
-        return attempt(prompt, reply);
-    }
+    bool ask(const std::string& prompt, const Reply& reply);
 };
 
-inline void banner(Dialogue& dialogue) {
-    Transcript& s = dialogue.script;
-    s.clearScreen();
-    for (const auto& line :
-         {std::string(), kBanner, std::string(), kVersion, std::string(), kRule, std::string(), std::string()})
-        s.writeLine(line);
-}
+// The banner after the first clearing.
+void banner(Dialogue& dialogue);
 
 // The first screen: the four file names and two counts.
-inline bool firstScreen(Dialogue& d, const Replies& r) {
-    banner(d);
-    Transcript& s = d.script;
-    if (!d.ask(kDataPrompt, r.data)) return false;
-    s.writeLine("");
-    if (!d.ask(kDistancePrompt, r.distance)) return false;
-    s.writeLine("");
-    if (!d.ask(kStatisticsPrompt, r.statistics)) return false;
-    s.writeLine("");
-    if (!d.ask(kCorrelogramPrompt, r.correlograms)) return false;
-    s.writeLine("");
-    s.writeLine(kRule);
-    s.writeLine("");
-    if (!d.ask(kSimulationsPrompt, r.simulations)) return false;
-    s.writeLine("");
-    if (!d.ask(kSpeciesPrompt, r.species)) return false;
-    s.writeLine("");
-    s.writeLine("");
-    return true;
-}
+bool firstScreen(Dialogue& d, const Replies& r);
 
 // The class count and the limits; ends where the data file is read.
-inline bool classScreen(Dialogue& d, const Replies& r) {
-    Transcript& s = d.script;
-    s.clearScreen();
-    s.writeLine("");
-    if (!d.ask(kClassesPrompt, r.classes)) return false;
-    s.writeLine("");
-    s.writeLine("");
-    s.writeLine(kLimitsHeading);
-    for (const auto& limit : r.limits)
-        if (!d.ask(kLimitPrompt, limit)) return false;
-    s.writeLine("");
-    s.clearScreen();
-    return true;
-}
+bool classScreen(Dialogue& d, const Replies& r);
 
-inline void closingMessages(Dialogue& d) {
-    Transcript& s = d.script;
-    s.clearScreen();
-    s.writeLine(kStatisticsSaved);
-    s.writeLine("");
-    s.writeLine(kCorrelogramsSaved);
-    s.writeLine("");
-    s.writeLine("");
-    s.writeLine(kAnotherAnalysis);
-}
+void closingMessages(Dialogue& d);
 
 // A run with no simulation: the whole dialogue up to the closing question
 // answered with `closing` (the program then ends or restarts).
-inline bool runWithoutSimulations(Dialogue& d, const Replies& r, const Reply& closing) {
-    if (!firstScreen(d, r) || !classScreen(d, r)) return false;
-    closingMessages(d);
-    return d.ask(kLimitPrompt, closing);
-}
+bool runWithoutSimulations(Dialogue& d, const Replies& r, const Reply& closing);
 
-inline std::vector<Reply> zeroLimits(int count) { return std::vector<Reply>(static_cast<std::size_t>(count), "0"); }
+std::vector<Reply> zeroLimits(int count);
 
 // A folder holding an empty data file under the default name.
-inline void addDataFile(const ScratchFolder& folder) { folder.write("DATA.TXT", ""); }
+void addDataFile(const ScratchFolder& folder);
 
-inline void addProgramCopy(const ScratchFolder& folder) {
-    std::filesystem::copy_file(VARDELM_BINARY, folder.file("VARDELM2.EXE"));
-    chmod(folder.file("VARDELM2.EXE").c_str(), 0755);
-}
+// A copy of the program in the folder, as the restart finds it there.
+void addProgramCopy(const ScratchFolder& folder);
 
-inline TerminalStart programStart(const ScratchFolder& folder, int rows = 25, int columns = 80) {
-    TerminalStart start;
-    start.program = VARDELM_BINARY;
-    start.workingDirectory = folder.path;
-    start.rows = rows;
-    start.columns = columns;
-    return start;
-}
+TerminalStart programStart(const ScratchFolder& folder, int rows = 25, int columns = 80);
 
-inline RedirectedRun redirectedProgram(const ScratchFolder& folder, std::string input) {
-    RedirectedRun run;
-    run.program = VARDELM_BINARY;
-    run.workingDirectory = folder.path;
-    run.input = std::move(input);
-    return run;
-}
+RedirectedRun redirectedProgram(const ScratchFolder& folder, std::string input);
 
 // After the program has ended: the terminal as the test found it.
-inline void expectTerminalRestored(const TerminalHarness& terminal) {
-    EXPECT_EQ(terminal.terminalModeChanges(), "");
-    EXPECT_TRUE(terminal.cursorVisible()) << "the cursor was left hidden";
-}
+void expectTerminalRestored(const TerminalHarness& terminal);
+
+// The set-up of a whole-program dialogue test: a scratch folder, the program
+// started there (on a terminal, by `startOnTerminal`), and a dialogue that
+// answers on that terminal, or collects the keys of a redirected run when
+// the program is not started on one.
+class DialogueRun : public testing::Test {
+protected:
+    // The program in the folder on a terminal of that size; the dialogue
+    // answers on it.
+    TerminalHarness& startOnTerminal(int rows = 25, int columns = 80);
+    TerminalHarness& startOnTerminal(const TerminalStart& start);
+
+    ScratchFolder folder;
+    Dialogue d;
+
+private:
+    std::optional<TerminalHarness> started;
+};
+
+// The same, for tests with parameters.
+template <typename Parameter>
+class DialogueRunWithParam : public DialogueRun, public testing::WithParamInterface<Parameter> {};
 
 }  // namespace program
