@@ -11,6 +11,8 @@ namespace {
 using namespace program;
 namespace k = program::keys;
 
+class Dialogue : public DialogueRun {};
+
 struct ScreenSize {
     int columns;
     int rows;
@@ -18,16 +20,14 @@ struct ScreenSize {
 
 void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
-class DialogueOnTerminal : public testing::TestWithParam<ScreenSize> {};
+class DialogueOnTerminal : public DialogueRunWithParam<ScreenSize> {};
 
 // Every question of a run is asked only once the whole screen reads as it
 // should: rows wrap at the terminal's width, the text area scrolls above the
 // last row and the last row stays blank.
 TEST_P(DialogueOnTerminal, ShowsEveryScreenRowByRow) {
-    ScratchFolder folder;
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder, GetParam().rows, GetParam().columns));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal(GetParam().rows, GetParam().columns);
     Replies replies;
     replies.classes = "1";
     replies.limits = {"0", "5"};
@@ -46,10 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DialogueOnTerminal,
                              return std::to_string(test.param.columns) + "x" + std::to_string(test.param.rows);
                          });
 
-TEST(Dialogue, FirstScreenReadsExactlyAsLaidOut) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(Dialogue, FirstScreenReadsExactlyAsLaidOut) {
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     banner(d);
     ASSERT_TRUE(d.ask(kDataPrompt, replies.data));
@@ -95,10 +93,8 @@ TEST(Dialogue, FirstScreenReadsExactlyAsLaidOut) {
     EXPECT_EQ(terminal.cursor(), (ScreenPosition{21, 20}));
 }
 
-TEST(Dialogue, ShowsTheCursorAsUnderlineInOvertypeAndAsBlockInInsertMode) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(Dialogue, ShowsTheCursorAsUnderlineInOvertypeAndAsBlockInInsertMode) {
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -123,15 +119,13 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& test, std::ostream* out) { *out << test.name; }
 
-class DialogueRefusedReply : public testing::TestWithParam<RefusalCase> {};
+class DialogueRefusedReply : public DialogueRunWithParam<RefusalCase> {};
 
 // A refused reply leaves, under it, an empty row, the failure's message if
 // there is one, "Redo from start" and the prompt again; the run then goes on.
 TEST_P(DialogueRefusedReply, IsAskedAgainUnderRedoFromStart) {
-    ScratchFolder folder;
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     d.refusals[GetParam().prompt].push_back({GetParam().reply, GetParam().message});
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
     EXPECT_EQ(terminal.waitForExit(), 0);
@@ -159,15 +153,13 @@ struct AcceptanceCase {
 
 void PrintTo(const AcceptanceCase& test, std::ostream* out) { *out << test.name; }
 
-class DialogueAcceptedReply : public testing::TestWithParam<AcceptanceCase> {};
+class DialogueAcceptedReply : public DialogueRunWithParam<AcceptanceCase> {};
 
 // Replies of unusual form that are taken; for the class count the number of
 // limits then asked shows the value read.
 TEST_P(DialogueAcceptedReply, IsTakenAtOnce) {
-    ScratchFolder folder;
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     GetParam().change(replies);
     ASSERT_TRUE(runWithoutSimulations(d, replies, "N"));
@@ -204,11 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptanceCase{"EmptyLimit", [](Replies& r) { r.limits = {""}; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Dialogue, ScrollsTheTextAreaAndKeepsTheLastRowBlank) {
-    ScratchFolder folder;
+TEST_F(Dialogue, ScrollsTheTextAreaAndKeepsTheLastRowBlank) {
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     for (int i = 0; i < 7; ++i) d.refusals[kDataPrompt].push_back({"A,B", ""});
     Replies replies;
     banner(d);
@@ -224,10 +214,8 @@ TEST(Dialogue, ScrollsTheTextAreaAndKeepsTheLastRowBlank) {
 
 // The reply continues on the next row; Enter takes it wherever the editing
 // position stands and the next text starts under its last row.
-TEST(Dialogue, LongReplyWrapsAndEnterLeavesItsLastRow) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(Dialogue, LongReplyWrapsAndEnterLeavesItsLastRow) {
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -246,10 +234,8 @@ TEST(Dialogue, LongReplyWrapsAndEnterLeavesItsLastRow) {
     EXPECT_EQ(terminal.rowText(12), trimTrailingBlanks(kDistancePrompt + "? "));
 }
 
-TEST(Dialogue, ReplyFillingItsRowMakesNoEmptyRow) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(Dialogue, ReplyFillingItsRowMakesNoEmptyRow) {
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     ASSERT_TRUE(d.ask(kDataPrompt, std::string(67, 'A')));
     d.script.writeLine("");
@@ -267,12 +253,10 @@ struct LimitCase {
 
 void PrintTo(const LimitCase& test, std::ostream* out) { *out << test.name; }
 
-class DialogueReplyAtItsLimit : public testing::TestWithParam<LimitCase> {};
+class DialogueReplyAtItsLimit : public DialogueRunWithParam<LimitCase> {};
 
 TEST_P(DialogueReplyAtItsLimit, RefusesAKeyThatWouldMakeItLongerWithTheBell) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -298,10 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogueReplyAtItsLimit,
                                                    k::kHome + k::kInsert + "B"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Dialogue, OvertypeInAFullReplyIsAllowed) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(Dialogue, OvertypeInAFullReplyIsAllowed) {
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     ASSERT_TRUE(d.ask(kDataPrompt, Reply(std::string(255, 'A') + k::kHome + "B", "B" + std::string(254, 'A'))));
     d.script.writeLine("");

@@ -17,6 +17,8 @@ namespace {
 using namespace program;
 namespace k = program::keys;
 
+class EndingFailureReport : public DialogueRun {};
+
 std::string procFile(pid_t pid, const char* name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -44,14 +46,12 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& test, std::ostream* out) { *out << test.name; }
 
-class EndingInterrupt : public testing::TestWithParam<InterruptCase> {};
+class EndingInterrupt : public DialogueRunWithParam<InterruptCase> {};
 
 // "*Break*" stands right behind the typed text, the key prompt on the next
 // row; a key ends the program with status 0.
 TEST_P(EndingInterrupt, EndsTheRunAfterAKey) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -77,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, EndingInterrupt,
                                                        std::string(70, 'b')}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(EndingInterrupt, HidesTheCursorWhileTheKeyPromptWaits) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
+TEST_F(EndingInterrupt, HidesTheCursorWhileTheKeyPromptWaits) {
+    TerminalHarness& terminal = startOnTerminal();
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "?"));
     terminal.sendKeys("abc" + k::kInterrupt);
     ASSERT_TRUE(terminal.waitForRow(10, kKeyPrompt));
@@ -89,10 +88,8 @@ TEST(EndingInterrupt, HidesTheCursorWhileTheKeyPromptWaits) {
 
 // With a missing data file: an empty row, the report, an empty row and the
 // key prompt; the output files stay as they were; the status is the failure's number.
-TEST(EndingFailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(EndingFailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
+    TerminalHarness& terminal = startOnTerminal();
     ASSERT_TRUE(firstScreen(d, Replies{}));
     ASSERT_TRUE(classScreen(d, Replies{}));
     d.script.failure("File not found");
@@ -110,10 +107,8 @@ TEST(EndingFailureReport, MissingDataFileIsReportedAndAKeyEndsTheProgram) {
 
 // Keys typed before the key prompt do not end the wait: here one comes with
 // the last reply of the dialogue.
-TEST(EndingFailureReport, KeyPromptIgnoresKeysTypedBeforeIt) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(EndingFailureReport, KeyPromptIgnoresKeysTypedBeforeIt) {
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     replies.limits = {Reply("0" + k::kEnter + "q", "0")};
     ASSERT_TRUE(firstScreen(d, replies));
@@ -134,17 +129,15 @@ struct ClosingCase {
 
 void PrintTo(const ClosingCase& test, std::ostream* out) { *out << test.name; }
 
-class EndingClosingQuestion : public testing::TestWithParam<ClosingCase> {};
+class EndingClosingQuestion : public DialogueRunWithParam<ClosingCase> {};
 
 // Only the reply "Y" (blanks around it allowed) starts the program file
 // VARDELM2.EXE of the current folder again; any other reply ends the run
 // with the screen cleared.
 TEST_P(EndingClosingQuestion, RestartsOnlyForY) {
-    ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, GetParam().reply));
     if (GetParam().restarts) {
         banner(d);
@@ -173,15 +166,13 @@ INSTANTIATE_TEST_SUITE_P(Replies, EndingClosingQuestion,
                                          ClosingCase{"Empty", "", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(EndingClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
-    ScratchFolder folder;
+TEST_F(EndingClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
     addDataFile(folder);
     addProgramCopy(folder);
     TerminalStart start = programStart(folder);
     start.arguments = {"first", "two words"};
     start.environment = {{"VARDELM_TEST_MARK", "kept"}};
-    TerminalHarness terminal(start);
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal(start);
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "Y"));
     banner(d);
     d.script.prompt(kDataPrompt);
@@ -198,11 +189,9 @@ TEST(EndingClosingQuestion, NewStartKeepsTheArgumentsAndTheEnvironment) {
 
 // The program file is looked for in the current folder only, not where the
 // running program came from.
-TEST(EndingClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFound) {
-    ScratchFolder folder;
+TEST_F(EndingClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFound) {
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "Y"));
     d.script.failure("File not found");
     d.script.keyPrompt();
@@ -213,9 +202,8 @@ TEST(EndingClosingQuestion, YWithoutTheProgramFileInTheCurrentFolderIsFileNotFou
     expectTerminalRestored(terminal);
 }
 
-TEST(EndingClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
+TEST_F(EndingClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
     using std::filesystem::perms;
-    ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
     std::filesystem::permissions(folder.path, perms::owner_all | perms::group_read | perms::group_exec |
@@ -226,8 +214,7 @@ TEST(EndingClosingQuestion, YWithAnUnreadableProgramFileIsPathFileAccessError) {
     TerminalStart start = programStart(folder);
     start.program = program.path;
     start.withoutPrivileges = true;  // the superuser could read it
-    TerminalHarness terminal(start);
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal(start);
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "Y"));
     d.script.failure("Path/File access error");
     d.script.keyPrompt();

@@ -14,12 +14,12 @@ namespace k = program::keys;
 
 namespace {
 
+class NarrowReply : public DialogueRun {};
+
 // 13 columns: "DATA MATRIX? " fills its row, the banner takes rows 1 to 20,
 // so with 22 rows the prompt fills row 21, the text area's last.
-TEST(NarrowReply, PromptAndReplyFillingTheLastRow) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder, 22, 13));
-    Dialogue d{&terminal};
+TEST_F(NarrowReply, PromptAndReplyFillingTheLastRow) {
+    TerminalHarness& terminal = startOnTerminal(22, 13);
     banner(d);
     // Nothing scrolls before a key; Enter alone leaves one empty row, the
     // one of the line end that follows.
@@ -45,9 +45,8 @@ TEST(NarrowReply, PromptAndReplyFillingTheLastRow) {
 
 // 10 columns by 4 rows: the 40-character reply, starting in column 4 behind
 // "DATA MATRIX? ", runs over five rows of a text area of three.
-TEST(NarrowReply, ReplyLongerThanTheTextAreaIsEditedOnTheScreen) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder, 4, 10));
+TEST_F(NarrowReply, ReplyLongerThanTheTextAreaIsEditedOnTheScreen) {
+    TerminalHarness& terminal = startOnTerminal(4, 10);
     ASSERT_TRUE(terminal.waitForRow(3, "X?"));
     const std::string reply =
         "abcdefghij"

@@ -10,6 +10,11 @@ namespace {
 
 using namespace program;
 
+class RedirectedInputOnTheTerminal : public DialogueRun {};
+class Redirected : public DialogueRun {};
+class RedirectedInput : public DialogueRun {};
+class RedirectedOutput : public DialogueRun {};
+
 void expectNoReplyIn(const std::string& output, std::initializer_list<const char*> replies) {
     for (const char* reply : replies)
         EXPECT_EQ(output.find(reply), std::string::npos) << "the reply " << reply << " was written:\n"
@@ -42,13 +47,11 @@ struct InputCase {
 
 void PrintTo(const InputCase& test, std::ostream* out) { *out << test.name; }
 
-class RedirectedBoth : public testing::TestWithParam<InputCase> {};
+class RedirectedBoth : public DialogueRunWithParam<InputCase> {};
 
 // CR, CR LF and LF alone each end a reply, from a file or a pipe.
 TEST_P(RedirectedBoth, RegularRunWritesTheDialogueWithoutTheReplies) {
-    ScratchFolder folder;
     addDataFile(folder);
-    Dialogue d;
     d.enterKey = GetParam().enter;
     d.refusals[kDataPrompt].push_back({"A,B", ""});
     d.refusals[kSimulationsPrompt].push_back({"1E39", "Overflow"});
@@ -74,28 +77,25 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedBoth, kInputs,
 // Replies from a file, the dialogue on the terminal: the screen is drawn for
 // every key taken, so each reply shows on it as it arrives, although the
 // file is read ahead.
-TEST(RedirectedInputOnTheTerminal, ShowsEveryReplyAsItIsTaken) {
-    ScratchFolder folder;
+TEST_F(RedirectedInputOnTheTerminal, ShowsEveryReplyAsItIsTaken) {
     TerminalStart start = programStart(folder);
     const char* const replies[] = {"NONE.TXT", "DIST.TXT", "STATS.TXT", "CORR.TXT"};
     std::string input;
     for (const char* reply : replies) input += std::string(reply) + "\r";
     start.standardInput = input + "1\r3\r1\r0\r5\r";
-    TerminalHarness terminal(start);
+    TerminalHarness& terminal = startOnTerminal(start);
     EXPECT_EQ(terminal.waitForExit(), 53);
     for (const char* reply : replies)
         EXPECT_NE(terminal.terminalBytes().find(reply), std::string::npos) << reply << " was never shown";
 }
 
-class RedirectedRestart : public testing::TestWithParam<InputCase> {};
+class RedirectedRestart : public DialogueRunWithParam<InputCase> {};
 
 // The new start goes on reading the same standard input where the old one
 // stopped: the LF of a CR LF after "Y" does not reach it as an empty reply.
 TEST_P(RedirectedRestart, NewStartReadsTheRestOfTheInput) {
-    ScratchFolder folder;
     addDataFile(folder);
     addProgramCopy(folder);
-    Dialogue d;
     d.enterKey = GetParam().enter;
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "Y"));
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
@@ -126,13 +126,11 @@ struct MissingDataCase {
 
 void PrintTo(const MissingDataCase& test, std::ostream* out) { *out << test.name; }
 
-class RedirectedMissingDataFile : public testing::TestWithParam<MissingDataCase> {};
+class RedirectedMissingDataFile : public DialogueRunWithParam<MissingDataCase> {};
 
 TEST_P(RedirectedMissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt) {
     const MissingDataCase& c = GetParam();
-    ScratchFolder folder;
     if (c.inputRedirected) {
-        Dialogue d;
         ASSERT_TRUE(firstScreen(d, Replies{}));
         ASSERT_TRUE(classScreen(d, Replies{}));
         d.script.failure("File not found");
@@ -149,8 +147,7 @@ TEST_P(RedirectedMissingDataFile, IsReportedWhereTheDialogueGoesWithoutKeyPrompt
     } else {
         TerminalStart start = programStart(folder);
         start.captureStandardOutput = true;
-        TerminalHarness terminal(start);
-        Dialogue d{&terminal};
+        TerminalHarness& terminal = startOnTerminal(start);
         d.outputCaptured = true;
         ASSERT_TRUE(firstScreen(d, Replies{}));
         ASSERT_TRUE(classScreen(d, Replies{}));
@@ -177,10 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RedirectedMissingDataFile,
 
 // Bytes of the input are keys: here a backspace corrects the data file name,
 // which must then be found.
-TEST(Redirected, InputBytesEditTheReplyLikeKeys) {
-    ScratchFolder folder;
+TEST_F(Redirected, InputBytesEditTheReplyLikeKeys) {
     addDataFile(folder);
-    Dialogue d;
     Replies replies;
     replies.data = Reply(
         "DATB\x08"
@@ -198,11 +193,11 @@ TEST(Redirected, InputBytesEditTheReplyLikeKeys) {
 // number in free layout, and a line of 50 blanks. True when the transcript
 // is that.
 bool runsSimulations(ScratchFolder& folder, const int simulations, RedirectedResult& result) {
+    Dialogue d;
     std::string data;
     for (int i = 1; i <= simulations; ++i) data += std::to_string(i) + " 3 2 5\r\n";
     folder.write("DATA.TXT", data);
     folder.write("DIST.TXT", "0 1 2 2\r\n1 0 2 2\r\n2 2 0 1\r\n2 2 1 0\r\n");
-    Dialogue d;
     Replies replies;
     replies.simulations = std::to_string(simulations);
     replies.species = "4";
@@ -232,8 +227,7 @@ bool runsSimulations(ScratchFolder& folder, const int simulations, RedirectedRes
 }
 
 // One line per class in the statistics file and one in the correlogram file.
-TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
-    ScratchFolder folder;
+TEST_F(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
     RedirectedResult result;
     EXPECT_TRUE(runsSimulations(folder, 1, result));
     EXPECT_EQ(result.exitStatus, 0);
@@ -246,8 +240,7 @@ TEST(Redirected, RunWithASimulationShowsTheProcessingLineForEachClass) {
 // The same rows for both classes of a simulation, the number changing with
 // the simulation, and more than one block of standard output, so that some
 // rows are split between two writes.
-TEST(Redirected, ProcessingRowsOfManySimulationsFollowTheSimulation) {
-    ScratchFolder folder;
+TEST_F(Redirected, ProcessingRowsOfManySimulationsFollowTheSimulation) {
     RedirectedResult result;
     EXPECT_TRUE(runsSimulations(folder, 3000, result));
     EXPECT_EQ(result.exitStatus, 0);
@@ -262,11 +255,9 @@ struct ExhaustedCase {
 
 void PrintTo(const ExhaustedCase& test, std::ostream* out) { *out << test.name; }
 
-class RedirectedInputRunsOut : public testing::TestWithParam<ExhaustedCase> {};
+class RedirectedInputRunsOut : public DialogueRunWithParam<ExhaustedCase> {};
 
 TEST_P(RedirectedInputRunsOut, IsInputPastEndOfFile) {
-    ScratchFolder folder;
-    Dialogue d;
     banner(d);
     if (GetParam().firstAnswered) {
         ASSERT_TRUE(d.ask(kDataPrompt, "DATA.TXT"));
@@ -289,9 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RedirectedInputRunsOut,
                                          ExhaustedCase{"InsideAReply", true, "DIS"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(RedirectedInput, RepliesAreEchoedUpToTheEndOfTheInput) {
-    ScratchFolder folder;
-    Dialogue d;
+TEST_F(RedirectedInput, RepliesAreEchoedUpToTheEndOfTheInput) {
     banner(d);
     ASSERT_TRUE(d.ask(kDataPrompt, "DATA.TXT"));
     d.script.writeLine("");
@@ -306,13 +295,11 @@ TEST(RedirectedInput, RepliesAreEchoedUpToTheEndOfTheInput) {
     EXPECT_TRUE(screenMatches(result.screen, screenOf(d.script, 80, 25)));
 }
 
-TEST(RedirectedOutput, RegularRunEndsWithStatusZero) {
-    ScratchFolder folder;
+TEST_F(RedirectedOutput, RegularRunEndsWithStatusZero) {
     addDataFile(folder);
     TerminalStart start = programStart(folder);
     start.captureStandardOutput = true;
-    TerminalHarness terminal(start);
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal(start);
     d.outputCaptured = true;
     ASSERT_TRUE(runWithoutSimulations(d, Replies{}, "N"));
     d.script.clearScreen();

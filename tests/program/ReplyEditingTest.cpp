@@ -20,13 +20,11 @@ struct EditCase {
 
 void PrintTo(const EditCase& test, std::ostream* out) { *out << test.name; }
 
-class ReplyEditing : public testing::TestWithParam<EditCase> {};
+class ReplyEditing : public DialogueRunWithParam<EditCase> {};
 
 TEST_P(ReplyEditing, ShowsTheEditedReplyAndTakesItWithEnter) {
     const EditCase& edit = GetParam();
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -121,10 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // A lone Esc is told from the start of a key sequence by the pause after it.
-TEST(ReplyEditing, LoneEscErasesTheReply) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+TEST_F(ReplyEditing, LoneEscErasesTheReply) {
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -149,15 +145,13 @@ struct CountCase {
 
 void PrintTo(const CountCase& test, std::ostream* out) { *out << test.name; }
 
-class ReplyEditingNumber : public testing::TestWithParam<CountCase> {};
+class ReplyEditingNumber : public DialogueRunWithParam<CountCase> {};
 
 // The value taken is that of the edited reply, as the number of limits
 // asked after the class count shows.
 TEST_P(ReplyEditingNumber, IsTheValueRead) {
-    ScratchFolder folder;
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     replies.classes = GetParam().classes;
     replies.limits = zeroLimits(GetParam().limits);
@@ -180,11 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // The edited data file name is the one opened: only DATA.TXT exists.
-TEST(ReplyEditing, EditedFileNameIsTheOneOpened) {
-    ScratchFolder folder;
+TEST_F(ReplyEditing, EditedFileNameIsTheOneOpened) {
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     replies.data = Reply("TXT" + k::kHome + k::kInsert + "DATA." + k::kEnd, "DATA.TXT");
     ASSERT_TRUE(runWithoutSimulations(d, replies, "N"));

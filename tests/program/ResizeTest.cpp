@@ -18,6 +18,8 @@ using namespace program;
 
 namespace {
 
+class Resize : public DialogueRun {};
+
 constexpr int kStartRows = 25;
 constexpr int kStartColumns = 80;
 
@@ -77,11 +79,9 @@ bool answer(TerminalHarness& terminal, Transcript& script, const std::string& pr
     return true;
 }
 
-TEST(Resize, AtAQuestionShrinkingAndGrowing) {
-    ScratchFolder folder;
+TEST_F(Resize, AtAQuestionShrinkingAndGrowing) {
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     Transcript& s = d.script;
     s.prompt(kDataPrompt);
@@ -118,12 +118,10 @@ TEST(Resize, AtAQuestionShrinkingAndGrowing) {
 
 // 30 classes: 31 limits, one row each, scroll the text area while the
 // terminal is made smaller and then larger than at start.
-TEST(Resize, DuringTheLimitsWhileTheScreenScrolls) {
+TEST_F(Resize, DuringTheLimitsWhileTheScreenScrolls) {
     const fault::RunShape shape{1, 31, 30};
-    ScratchFolder folder;
     fault::writeInputFiles(folder.path, shape);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     Replies replies;
     replies.simulations = "1";
     replies.species = "31";

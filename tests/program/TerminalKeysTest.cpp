@@ -13,14 +13,14 @@ namespace k = program::keys;
 
 namespace {
 
+class TerminalKeys : public DialogueRun {};
+
 // The keypad is in application mode while the program runs, so keypad Enter
 // arrives as SS3 M and not as the LF that tmux sends in normal mode (Ctrl-J,
 // which the reply ignores); it is back in normal mode afterwards.
-TEST(TerminalKeys, KeypadEnterAsTmuxSendsItEndsTheReplies) {
-    ScratchFolder folder;
+TEST_F(TerminalKeys, KeypadEnterAsTmuxSendsItEndsTheReplies) {
     addDataFile(folder);
-    TerminalHarness terminal(programStart(folder));
-    Dialogue d{&terminal};
+    TerminalHarness& terminal = startOnTerminal();
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
@@ -42,16 +42,15 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& test, std::ostream* out) { *out << test.name; }
 
-class TerminalKeysSplit : public testing::TestWithParam<SplitCase> {};
+class TerminalKeysSplit : public DialogueRunWithParam<SplitCase> {};
 
 // With ESCDELAY set longer than the pauses, an Esc whose sequence follows
 // late is still a sequence; once a sequence or a UTF-8 character has begun,
 // its rest is waited for however long it takes.
 TEST_P(TerminalKeysSplit, ArriveAsOneKey) {
-    ScratchFolder folder;
     TerminalStart start = programStart(folder);
     start.environment = {{"ESCDELAY", "10000"}};
-    TerminalHarness terminal(start);
+    TerminalHarness& terminal = startOnTerminal(start);
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "?"));
     for (const std::string& piece : GetParam().pieces) {
         terminal.sendKeys(piece);
@@ -72,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, TerminalKeysSplit,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // An Esc with nothing after it erases the reply without waiting for a key.
-TEST(TerminalKeys, LoneEscErasesTheReplyByItself) {
-    ScratchFolder folder;
-    TerminalHarness terminal(programStart(folder));
+TEST_F(TerminalKeys, LoneEscErasesTheReplyByItself) {
+    TerminalHarness& terminal = startOnTerminal();
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "?"));
     terminal.sendKeys("abc");
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "? abc"));
@@ -88,11 +86,10 @@ TEST(TerminalKeys, LoneEscErasesTheReplyByItself) {
 // The Linux console knows its own cursor shapes (CSI ? n c), not those of
 // xterm (CSI n SP q, which older kernels show as a stray "q"). The
 // interrupt's way out restores the shape and the keypad too.
-TEST(TerminalKeys, LinuxConsoleGetsItsOwnCursorShapes) {
-    ScratchFolder folder;
+TEST_F(TerminalKeys, LinuxConsoleGetsItsOwnCursorShapes) {
     TerminalStart start = programStart(folder);
     start.environment = {{"TERM", "linux"}};
-    TerminalHarness terminal(start);
+    TerminalHarness& terminal = startOnTerminal(start);
     ASSERT_TRUE(terminal.waitForRow(9, kDataPrompt + "?"));
     terminal.sendKeys("ab" + k::kInsert);
     ASSERT_TRUE(terminal.waitUntil([&] { return terminal.terminalBytes().find("\x1b[?4c") != std::string::npos; },
