@@ -191,6 +191,74 @@ TEST(RAgreement, LargeStudyOnASample) {
     agreeWithR(cases, [](std::size_t) { return std::vector<std::size_t>{1, 500, 1000}; });
 }
 
+// The classes and pair counts of a table of `vardelm classes`, by class number.
+std::vector<std::size_t> tablePairs(const std::string& output) {
+    std::vector<std::size_t> pairs;
+    for (const std::string& line : linesOf(output)) {
+        std::istringstream row(line);
+        std::size_t number = 0, count = 0;
+        std::string lower, upper;
+        if (row >> number >> lower >> upper >> count && number == pairs.size() + 1) pairs.push_back(count);
+    }
+    return pairs;
+}
+
+// Trees from ape: a 500-tip coalescent tree of height 0.05 keeps every one
+// of its 124,750 pairs in the classes from 0 to 0.1, in R's counts;
+// bird.families gives six classes of equal pairs, on classes and analyse
+// alike, and the one-sided p of every class agrees with moran.test.
+TEST(RAgreement, ApeTreesInClasses) {
+    REQUIRE_R();
+    ScratchFolder folder;
+    const std::string script = std::string(VARDELM_SOURCE_DIR) + "/tests/companion/tree_classes_reference.R";
+    const auto runR = [&](const char* mode) {
+        const std::string command =
+            "Rscript " + script + " " + mode + " " + folder.path + " 2>" + folder.file("r-errors.txt");
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(runR("make")) << folder.read("r-errors.txt");
+
+    const RedirectedResult coal = runCompanion(
+        folder, {"classes", "--tree", "coal.nwk", "--limits", "0,0.01,0.02,0.03,0.04,0.05,0.06,0.07,0.08,0.09,0.1"});
+    ASSERT_EQ(coal.exitStatus, 0) << coal.errorOutput;
+    const std::vector<std::size_t> pairs = tablePairs(coal.output);
+    std::vector<std::size_t> reference;
+    for (const std::string& line : linesOf(folder.read("coal-counts.txt"))) reference.push_back(std::stoul(line));
+    EXPECT_EQ(pairs, reference);
+    std::size_t total = 0;
+    for (const std::size_t p : pairs) total += p;
+    EXPECT_EQ(total, 124750u);
+    EXPECT_EQ(coal.errorOutput.find("in no class"), std::string::npos) << coal.errorOutput;
+
+    const RedirectedResult families = runCompanion(folder, {"classes", "--tree", "families.nwk", "--equal-pairs", "6"});
+    ASSERT_EQ(families.exitStatus, 0) << families.errorOutput;
+    EXPECT_EQ(tablePairs(families.output).size(), 6u) << families.output;
+    EXPECT_EQ(families.output.rfind("Limits: ", 0), 0u) << families.output;
+
+    const RedirectedResult analysed =
+        runCompanion(folder, {"analyse", "--tree", "families.nwk", "--data", "families.csv", "--equal-pairs", "6",
+                              "--alternative", "greater", "--csv", "out.csv"});
+    ASSERT_EQ(analysed.exitStatus, 0) << analysed.errorOutput;
+    EXPECT_EQ(analysed.errorOutput, "");
+    ASSERT_TRUE(runR("moran")) << folder.read("r-errors.txt");
+    const std::vector<vardelm::StudyRow> rows = vardelm::readStudyCsv(folder.read("out.csv"));
+    ASSERT_EQ(rows.size(), 4u * 6u);
+    std::size_t compared = 0;
+    for (const std::string& line : linesOf(folder.read("reference.csv"))) {
+        std::size_t simulation = 0, cls = 0, count = 0;
+        double i = 0, p = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%zu,%zu,%zu,%lf,%lf", &simulation, &cls, &count, &i, &p), 5);
+        const vardelm::StudyRow& row = rows[(simulation - 1) * 6 + (cls - 1)];
+        const std::string what = "simulation " + std::to_string(simulation) + " class " + std::to_string(cls);
+        EXPECT_EQ(row.pairs, count) << what;
+        EXPECT_EQ(row.alternative, vardelm::Alternative::greater);
+        expectClose(row.moran.i, i, what + " I");
+        expectClose(row.moran.p, p, what + " p");
+        ++compared;
+    }
+    EXPECT_EQ(compared, rows.size());
+}
+
 }  // namespace
 
 namespace {

@@ -95,14 +95,14 @@ TEST(StudyCommandsClasses, EqualPairsGiveEveryClassTheDistancesAllow) {
     const Case cases[] = {
         {"dist.txt", "3", "1,2,3,4", {3, 2, 5}, ""},
         // As many classes as distinct distances: the longest is a class of its own.
-        {"dist.txt", "4", "1,2,3,4,5", {3, 2, 4, 1}, ""},
+        {"dist.txt", "4", "1,2,3,4,4.01", {3, 2, 4, 1}, ""},
         {"dist.txt",
          "6",
-         "1,2,3,4,5",
+         "1,2,3,4,4.01",
          {3, 2, 4, 1},
          "--equal-pairs 6: 4 classes, since the 10 pairs lie at only 4 distinct distances and pairs at one "
          "distance share a class.\n\n"},
-        {"crowded.txt", "3", "1,2,3,4", {1, 1, 8}, ""},
+        {"crowded.txt", "3", "1,2,3,3.01", {1, 1, 8}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.classes);

@@ -87,8 +87,9 @@ TEST(ClassProposals, ShortNumbersBetweenAndAbove) {
         {1e-300, 3e-300, 3e-300},
     };
     for (const Case& c : cases) EXPECT_EQ(shortestWithin(c.low, c.high), c.within) << c.low << " " << c.high;
-    EXPECT_EQ(shortestAbove(4), 5);
-    EXPECT_EQ(shortestAbove(0.0987), 0.1);
+    EXPECT_EQ(shortestAbove(4), 4.01);
+    EXPECT_EQ(shortestAbove(0.0987), 0.099);
+    EXPECT_EQ(shortestAbove(0.1000000000116), 0.101);
     EXPECT_GT(shortestAbove(0.1), 0.1);
 }
 
@@ -99,8 +100,8 @@ TEST(ClassProposals, EqualWidthFromTheShortestToTheLongest) {
     EXPECT_EQ(proposeEqualWidth(tied, 5, 2, RuleSet::vardelm).limits, (std::vector<double>{1, 2.5, 4}));
     // One distance only: one class, just wider than it.
     const std::vector<double> same = {0, 2, 2, 0};
-    EXPECT_EQ(proposeEqualWidth(same, 2, 4, RuleSet::vardelm).limits, (std::vector<double>{2, 3}));
-    EXPECT_EQ(proposeEqualPairs(same, 2, 4, RuleSet::vardelm).limits, (std::vector<double>{2, 3}));
+    EXPECT_EQ(proposeEqualWidth(same, 2, 4, RuleSet::vardelm).limits, (std::vector<double>{2, 2.01}));
+    EXPECT_EQ(proposeEqualPairs(same, 2, 4, RuleSet::vardelm).limits, (std::vector<double>{2, 2.01}));
 }
 
 }  // namespace

@@ -18,20 +18,36 @@ std::vector<double> pairDistances(const std::vector<double>& distances, const st
     return d;
 }
 
-// The distinct distances, rising, with the count of pairs below each.
+// The distinct distances, rising, with the count of pairs below each. Under
+// vardelm's rules distances closer than a few times the tolerance of the
+// limits count as one (the sums along the paths of a tree give distances
+// that are equal in their digits a few units apart in the last places).
 struct Distinct {
-    std::vector<double> value;
+    std::vector<double> value;  // the first distance of each
+    std::vector<double> last;   // the last distance of each
     std::vector<std::size_t> below;
 };
 
-Distinct distinctOf(const std::vector<double>& sorted) {
+Distinct distinctOf(const std::vector<double>& sorted, const RuleSet rules) {
+    const double closeness = rules == RuleSet::vardelm ? 4 * kLimitTolerance : 0;
     Distinct u;
-    for (std::size_t t = 0; t < sorted.size(); ++t)
-        if (t == 0 || sorted[t - 1] < sorted[t]) {
+    for (std::size_t t = 0; t < sorted.size(); ++t) {
+        if (t == 0 || sorted[t] - sorted[t - 1] > closeness * std::fabs(sorted[t])) {
             u.value.push_back(sorted[t]);
+            u.last.push_back(sorted[t]);
             u.below.push_back(t);
         }
+        u.last.back() = sorted[t];
+    }
     return u;
+}
+
+// A short limit that puts the distances of group i and above above it and
+// those of group i - 1 below, by the comparison of vardelm's rules.
+double ownLimitBefore(const Distinct& u, const std::size_t i) {
+    const double below = u.last[i - 1];
+    const double x = shortestWithin(below + 2 * kLimitTolerance * std::fabs(below), u.value[i]);
+    return comparedLimit(x) > below && comparedLimit(x) <= u.value[i] ? x : u.value[i];
 }
 
 // The K - 1 boundaries between K classes (K at most the distinct distances)
@@ -102,7 +118,7 @@ ClassProposal classicEqualPairs(const Distinct& u, const std::size_t pairs, cons
     ClassProposal p{{}, u.value.size()};
     p.limits.push_back(firstTypedLimit(static_cast<Real>(u.value.front()), classes + 1));
     for (const std::size_t i : chosen) p.limits.push_back(u.value[i]);
-    p.limits.push_back(realAbove(static_cast<Real>(u.value.back())));
+    p.limits.push_back(realAbove(static_cast<Real>(u.last.back())));
     return p;
 }
 
@@ -111,9 +127,9 @@ ClassProposal ownEqualPairs(const Distinct& u, const std::size_t pairs, const st
     const std::size_t classes = std::min(asked, d);
     const std::vector<std::size_t> chosen = boundaries(u, pairs, classes);
     ClassProposal p{{u.value.front()}, d};
-    for (const std::size_t i : chosen) p.limits.push_back(shortestWithin(u.value[i - 1], u.value[i]));
+    for (const std::size_t i : chosen) p.limits.push_back(ownLimitBefore(u, i));
     const bool longestAlone = d == 1 || (!chosen.empty() && chosen.back() == d - 1);
-    p.limits.push_back(longestAlone ? shortestAbove(u.value.back()) : u.value.back());
+    p.limits.push_back(longestAlone ? shortestAbove(u.last.back()) : u.last.back());
     return p;
 }
 
@@ -133,23 +149,28 @@ double shortestWithin(const double low, const double high) {
 }
 
 double shortestAbove(const double value) {
+    if (value == 0) return 1;
+    // Above the distances that count as equal to `value`, and within a
+    // hundredth of it.
+    const double low = value + 4 * kLimitTolerance * std::fabs(value);
+    const double high = value + 0.01 * std::fabs(value);
     const int top = decimalExponent(value);
     for (int digits = 1; digits <= 17; ++digits) {
         const int exponent = top - digits + 1;
         const double m = std::floor(value / std::pow(10.0, exponent));
-        for (const double mantissa : {m, m + 1, m + 2}) {
+        for (const double mantissa : {m + 1, m + 2}) {
             const double x = decimal(mantissa, exponent);
-            if (x > value) return x;
+            if (x > low && x <= high) return x;
         }
     }
-    return std::nextafter(value, INFINITY);
+    return shortestWithin(low, high);
 }
 
 ClassProposal proposeEqualPairs(const std::vector<double>& distances, const std::size_t species,
                                 const std::size_t classes, const RuleSet rules) {
     const std::vector<double> d = pairDistances(distances, species);
     if (d.empty() || classes == 0) return {};
-    const Distinct u = distinctOf(d);
+    const Distinct u = distinctOf(d, rules);
     return rules == RuleSet::classic ? classicEqualPairs(u, d.size(), classes) : ownEqualPairs(u, d.size(), classes);
 }
 
@@ -157,12 +178,12 @@ ClassProposal proposeEqualWidth(const std::vector<double>& distances, const std:
                                 const std::size_t classes, const RuleSet rules) {
     const std::vector<double> d = pairDistances(distances, species);
     if (d.empty() || classes == 0) return {};
-    const std::size_t distinct = distinctOf(d).value.size();
+    const std::size_t distinct = distinctOf(d, rules).value.size();
     ClassProposal p{{}, distinct};
     if (rules == RuleSet::vardelm) {
         const double low = d.front();
         const double high = d.back();
-        if (distinct == 1) return {{low, shortestAbove(low)}, distinct};
+        if (distinct == 1) return {{low, shortestAbove(high)}, distinct};
         p.limits.push_back(low);
         for (std::size_t j = 1; j < classes; ++j)
             p.limits.push_back(low + (high - low) * static_cast<double>(j) / static_cast<double>(classes));

@@ -15,9 +15,9 @@
 //
 // Under vardelm's rules the first limit is the shortest distance, the last
 // the longest, and a limit between two distances the shortest decimal number
-// that separates them. Under the classic rules the limits are those to type:
-// the first such that, raised, it does not exceed the shortest distance (it
-// may be negative), the last a short number above the longest distance.
+// that separates them; distances closer than four billionths count as one. Under the classic rules the limits are those
+// to type: the first such that, raised, it does not exceed the shortest distance (it may be negative), the last a short
+// number above the longest distance.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,9 @@ ClassProposal proposeEqualPairs(const std::vector<double>& distances, std::size_
 ClassProposal proposeEqualWidth(const std::vector<double>& distances, std::size_t species, std::size_t classes,
                                 RuleSet rules);
 
-// The shortest decimal number x with low < x <= high (low < high), and the
-// shortest one above `value`.
+// The shortest decimal number x with low < x <= high (low < high), and a
+// short one just above `value` (above the distances that count as equal to
+// it, within a hundredth of it; 1 above 0).
 double shortestWithin(double low, double high);
 double shortestAbove(double value);
 

@@ -16,7 +16,7 @@ ClassLimits ownClassLimits(const std::vector<double>& limits) {
                                                          ") is not above limit " + std::to_string(k) + " (" +
                                                          doubleText(limits[k - 1]) + "): limits must rise");
     ClassLimits own{RuleSet::vardelm, limits, true, {}, 0};
-    for (const double limit : limits) own.compared.push_back(limit - kLimitTolerance * std::fabs(limit));
+    for (const double limit : limits) own.compared.push_back(comparedLimit(limit));
     own.lastIncluded = limits.back() + kLimitTolerance * std::fabs(limits.back());
     return own;
 }

@@ -35,6 +35,9 @@ enum class RuleSet { vardelm, classic };
 // count as equal to it, relative to the limit.
 inline constexpr double kLimitTolerance = 1e-9;
 
+// A limit as vardelm's rules compare a distance with it: lowered by the tolerance.
+inline double comparedLimit(const double limit) { return limit - kLimitTolerance * std::fabs(limit); }
+
 inline constexpr std::string_view ruleSetName(const RuleSet rules) {
     return rules == RuleSet::classic ? "classic" : "vardelm";
 }
