@@ -13,7 +13,7 @@ std::uint32_t cellOf(const DistanceCells& cells, const double d) {
     const double x = comparedDistance(cells.rules, d);
     const auto above = std::upper_bound(cells.edges.begin(), cells.edges.end(), x);
     if (above == cells.edges.end() && cells.rules == RuleSet::vardelm && !cells.edges.empty() &&
-        x == cells.edges.back())
+        x <= cells.lastIncluded)
         return static_cast<std::uint32_t>(cells.edges.size() - 1);
     return static_cast<std::uint32_t>(above - cells.edges.begin());
 }
@@ -221,7 +221,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
 
     // The cells, and the cells of each class.
     tc.cells.rules = limits.rules;
-    tc.cells.edges = limits.bounds;
+    tc.cells.edges = limits.compared;
+    tc.cells.lastIncluded = limits.lastIncluded;
     std::sort(tc.cells.edges.begin(), tc.cells.edges.end());
     tc.cells.edges.erase(std::unique(tc.cells.edges.begin(), tc.cells.edges.end()), tc.cells.edges.end());
     const std::size_t cellCount = tc.cells.edges.size() + 1;
@@ -231,8 +232,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     };
     const std::size_t classCount = limits.classes();
     for (std::size_t k = 0; k < classCount; ++k) {
-        tc.firstCell.push_back(edgeIndex(limits.bounds[k]) + 1);
-        tc.lastCell.push_back(edgeIndex(limits.bounds[k + 1]));
+        tc.firstCell.push_back(edgeIndex(limits.compared[k]) + 1);
+        tc.lastCell.push_back(edgeIndex(limits.compared[k + 1]));
     }
 
     // The lowest and highest tip depth below every node.
@@ -368,8 +369,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     for (std::size_t k = 0; k < classCount; ++k)
         for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k]; ++c) inClass[c] = 1;
     if (classCount > 0) {
-        const std::uint32_t firstEdge = edgeIndex(limits.bounds.front());
-        const std::uint32_t lastEdge = edgeIndex(limits.bounds.back());
+        const std::uint32_t firstEdge = edgeIndex(limits.compared.front());
+        const std::uint32_t lastEdge = edgeIndex(limits.compared.back());
         for (std::uint32_t c = 0; c < cellCount; ++c) {
             if (inClass[c]) continue;
             sorting.inNoClass += cellPairs[c];

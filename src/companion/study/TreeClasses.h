@@ -31,14 +31,16 @@
 
 namespace vardelm {
 
-// How distances fall into cells: the distinct class limits, rising; cell c
-// holds edges[c-1] <= x < edges[c] (cell 0 below the first edge, the last
-// cell above the last edge), where x is the distance as the rules compare
-// it; under vardelm's rules the cell below the last edge holds x = that
-// edge too, as the last class does.
+// How distances fall into cells: the distinct class limits as the rules
+// compare them (ClassLimits::compared), rising; cell c holds
+// edges[c-1] <= x < edges[c] (cell 0 below the first edge, the last cell
+// above the last edge), where x is the distance as the rules compare it;
+// under vardelm's rules the cell below the last edge holds x up to
+// `lastIncluded` too, as the last class does.
 struct DistanceCells {
     std::vector<double> edges;
     RuleSet rules = RuleSet::vardelm;
+    double lastIncluded = 0;
 };
 
 std::uint32_t cellOf(const DistanceCells& cells, double d);
