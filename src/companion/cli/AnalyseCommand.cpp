@@ -14,6 +14,7 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/StudyFiles.h"
+#include "companion/study/BlockedCrossProducts.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
@@ -76,12 +77,14 @@ int runAnalyse(const AnalyseOptions& options) {
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
     TreeClasses nodeClasses;
     if (byNode) nodeClasses = treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
-    const ClassSorting sorting =
+    ClassSorting sorting =
         byNode ? std::move(nodeClasses.sorting) : sortIntoClasses(distances, input.species, chosen.limits);
     reportSorting("analyse", sorting, rules);
-    const std::vector<DistanceClass>& classes = sorting.classes;
+    // A matrix's pairs are summed from partner lists, which replace the pair lists.
     std::vector<PartnerLists> partnerLists;
-    if (options.permutations.permutations > 0) partnerLists = partnerListsOf(input.species, classes);
+    if (!byNode) partnerLists = partnerListsOf(input.species, sorting.classes);
+    for (DistanceClass& c : sorting.classes) c.pairList = {};
+    const std::vector<DistanceClass>& classes = sorting.classes;
 
     const bool withClassic = !options.statistics.empty();
     bool classicActive = withClassic;
@@ -117,21 +120,36 @@ int runAnalyse(const AnalyseOptions& options) {
     std::size_t done = 0;
     while (done < input.simulations && !interruptRequested()) {
         const std::size_t count = std::min(block, input.simulations - done);
-        runInParallel(count, threads, [&](const std::size_t k) {
-            std::string text;
-            std::vector<StudyRow> rows;
+        // Each work item is a group of simulations summed side by side.
+        const std::size_t groups = (count + kSimulationLanes - 1) / kSimulationLanes;
+        runInParallel(groups, threads, [&](const std::size_t group) {
+            const std::size_t first = group * kSimulationLanes;
+            const std::size_t size = std::min(kSimulationLanes, count - first);
+            std::vector<Deviations> deviations(size);
+            for (std::size_t j = 0; j < size; ++j)
+                deviations[j] = deviationsOf(simulationValues(input, done + first + j), input.species);
+            std::vector<std::vector<double>> sums(size, std::vector<double>(classes.size()));
             if (byNode) {
                 thread_local TreeSumsWork work;
-                const Deviations deviations = deviationsOf(simulationValues(input, done + k), input.species);
-                rows = simulationRows(input, classes, rules, done + k, deviations,
-                                      treeCrossProductSums(nodeClasses, deviations, work), alternative);
+                for (std::size_t j = 0; j < size; ++j) sums[j] = treeCrossProductSums(nodeClasses, deviations[j], work);
             } else {
-                rows = analyseSimulation(input, classes, rules, done + k, alternative);
+                const std::vector<double> lanes = deviationLanes(deviations, input.species);
+                double laneSums[kSimulationLanes];
+                for (std::size_t c = 0; c < classes.size(); ++c) {
+                    blockedCrossProductSums(partnerLists[c], lanes.data(), laneSums);
+                    for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
+                }
             }
-            addPermutationTests(rows, partnerLists, simulationValues(input, done + k), input.species,
-                                options.permutations);
-            for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
-            texts[k] = std::move(text);
+            for (std::size_t j = 0; j < size; ++j) {
+                const std::size_t index = done + first + j;
+                std::vector<StudyRow> rows =
+                    simulationRows(input, classes, rules, index, deviations[j], sums[j], alternative);
+                addPermutationTests(rows, partnerLists, simulationValues(input, index), input.species,
+                                    options.permutations);
+                std::string text;
+                for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
+                texts[first + j] = std::move(text);
+            }
         });
         std::string text;
         for (std::size_t k = 0; k < count; ++k) {
