@@ -233,6 +233,9 @@ TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
     std::string quoted = "\xEF\xBB\xBF";
     for (const std::string& line : b) quoted += quotedCells(line) + "\r\n";
     folder.write("quoted.csv", quoted);
+    std::string twice;
+    for (const std::string& line : b) twice += line + (twice.empty() ? ",I\n" : ",0\n");
+    folder.write("twice.csv", twice);
 
     const RedirectedResult whole = runCompanion(folder, {"summary", "a.csv", "b.csv"});
     ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
@@ -251,6 +254,7 @@ TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
         {"overlap.csv", "simulation 21, class 1 appears more than once: in a.csv and in overlap.csv"},
         {"a.csv", "simulation 1, class 1 appears more than once: in a.csv and in a.csv"},
         {"header.csv", "header.csv: holds no simulation, only its header"},
+        {"twice.csv", "twice.csv, line 1: the header names the column \"I\" twice"},
     };
     for (const auto& c : cases) {
         const RedirectedResult r = runCompanion(folder, {"summary", "a.csv", c.second});

@@ -236,6 +236,9 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
             throw SpeciesValuesError(lineWhere(source, line) + "is empty; every line of the table holds values");
     const Layout layout = layoutOf(lines, asked, candidates);
     const std::size_t firstData = layout.header ? 1 : 0;
+    if (firstData >= lines.size())
+        throw SpeciesValuesError(source + (layout.speciesInRows ? ": names no species in its first column, only its header"
+                                                                : ": holds no simulation, only the names of the species"));
     const std::size_t skip = layout.labels ? 1 : 0;
 
     // The names of the species and where each one's values stand.
@@ -255,6 +258,9 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
             names.push_back(header.fields[c].text);
         }
     }
+    if (names.empty())
+        throw SpeciesValuesError(lineWhere(source, lines[0]) +
+                                 "names no species: its only column is a first column of labels");
     for (std::size_t k = 0; k < names.size(); ++k)
         if (names[k].empty())
             throw SpeciesValuesError(lineWhere(source, lines[firstData + k]) + "column 1 has no species name");

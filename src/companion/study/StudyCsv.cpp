@@ -181,6 +181,9 @@ std::vector<StudyRow> readStudyCsv(std::string_view text) {
                 const CsvColumn* known = nullptr;
                 for (const CsvColumn& column : columns)
                     if (name == column.name) known = &column;
+                if (known && std::find(byPosition.begin(), byPosition.end(), known) != byPosition.end())
+                    throw StudyError(StudyInputKind::table,
+                                     "the header names the column \"" + name + "\" twice", lineNumber);
                 byPosition.push_back(known);
             }
             for (const CsvColumn& column : columns) {

@@ -66,6 +66,8 @@ TEST(SpeciesValuesFile, RefusalsSayWhere) {
         {"", "v.csv: is empty"},
         {"Aa bb,B,C\n", "v.csv: holds no simulation, only the names of the species"},
         {"Aa bb,B,C\r\n\r\n", "v.csv: holds no simulation"},
+        {"species\nx\n", "v.csv:1: names no species: its only column is a first column of labels"},
+        {"\"\",\"V1\"\n", "v.csv: names no species in its first column, only its header", SpeciesLayout::rows},
         {"Aa bb,,C\n1,2,3\n", "v.csv:1: column 2 of the header has no species name"},
         {"Aa bb,B,Aa_bb\n1,2,3\n", "v.csv's header names species \"Aa_bb\" twice"},
         {"Aa bb,B,C\n1,2\n", "v.csv:2: holds 2 values, where the header names 3 species"},
