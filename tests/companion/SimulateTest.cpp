@@ -374,6 +374,35 @@ TEST(Simulate, ClassicFileAnalysesAsTheNamedCsv) {
     EXPECT_EQ(run(plain), study);
 }
 
+// Species in rows are read by analyse, told or not, as the same study as
+// species in columns.
+TEST(Simulate, SpeciesInRowsAnalyseAsSpeciesInColumns) {
+    ScratchFolder folder;
+    folder.write("tree.tre", kTree);
+    const auto run = [&](std::vector<std::string> arguments) {
+        const RedirectedResult result = runCompanion(folder, arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+        return result.output;
+    };
+    const std::vector<std::string> model = {"simulate", "--tree", folder / "tree.tre", "--model", "eb",
+                                            "--rate-change", "-0.5", "--simulations", "40", "--seed", "12"};
+    std::vector<std::string> columns = model, rows = model;
+    columns.insert(columns.end(), {"--out", folder / "columns.csv"});
+    rows.insert(rows.end(), {"--species-in", "rows", "--out", folder / "rows.csv"});
+    run(columns);
+    run(rows);
+    const auto analyse = [&](const std::string& data, std::vector<std::string> layout) {
+        std::vector<std::string> arguments = {"analyse", "--tree", folder / "tree.tre", "--data", folder / data,
+                                              "--limits", "0,2,4,6.5", "--csv", "-"};
+        arguments.insert(arguments.end(), layout.begin(), layout.end());
+        return run(arguments);
+    };
+    const std::string study = analyse("columns.csv", {});
+    EXPECT_EQ(linesOf(study).size(), 121u);
+    EXPECT_EQ(analyse("rows.csv", {"--species-in", "rows"}), study);
+    EXPECT_EQ(analyse("rows.csv", {}), study);
+}
+
 // The shell blocks of docs/simulation.md run one after the other in a copy
 // of examples/ beside the build, as a user runs them.
 TEST(Simulate, TheStudyOfItsPageRunsAsWritten) {
