@@ -1,0 +1,3 @@
+library(testthat)
+library(vardelm)
+test_check("vardelm")

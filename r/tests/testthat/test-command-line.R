@@ -1,0 +1,51 @@
+# The package and the command line on the same study give the same doubles.
+# The command line is the one the project built (VARDELM_CLI names it).
+command_line <- function() {
+  cli <- Sys.getenv("VARDELM_CLI")
+  if (!nzchar(cli) || !file.exists(cli)) skip("VARDELM_CLI does not name the built vardelm")
+  cli
+}
+
+test_that("analyse gives the command line's results table, number for number", {
+  cli <- command_line()
+  data(bird.families, package = "ape", envir = environment())
+  folder <- tempfile()
+  dir.create(folder)
+  tree_file <- file.path(folder, "tree.nwk")
+  ape::write.tree(bird.families, tree_file)
+  tree <- ape::read.tree(tree_file)
+  traits <- vardelm_simulate(tree, "bm", nsim = 25, seed = 2)
+  data_file <- file.path(folder, "traits.csv")
+  # Every value written as the 17 digits that read back exactly.
+  writeLines(c(paste(colnames(traits), collapse = ","), apply(traits, 1, function(x) paste(sprintf("%.17g", x),
+    collapse = ","))), data_file)
+  csv <- file.path(folder, "results.csv")
+  status <- system2(cli, c("analyse", "--tree", tree_file, "--data", data_file, "--equal-pairs", "5",
+                           "--permutations", "99", "--seed", "3", "--csv", csv), stdout = FALSE, stderr = FALSE)
+  expect_equal(status, 0)
+  from_cli <- vardelm_read_results(csv)
+  from_r <- vardelm_analyse(tree, traits, equal_pairs = 5, permutations = 99, seed = 3, progress = FALSE)
+  expect_identical(names(from_r), names(from_cli))
+  expect_identical(from_r, from_cli)
+  # and as R itself reads the table
+  read <- utils::read.csv(csv, stringsAsFactors = FALSE)
+  expect_equal(from_r$I, read$I, tolerance = 1e-15)
+})
+
+test_that("simulate gives the command line's traits", {
+  cli <- command_line()
+  data(bird.orders, package = "ape", envir = environment())
+  folder <- tempfile()
+  dir.create(folder)
+  tree_file <- file.path(folder, "tree.nwk")
+  ape::write.tree(bird.orders, tree_file)
+  tree <- ape::read.tree(tree_file)
+  out <- file.path(folder, "traits.csv")
+  status <- system2(cli, c("simulate", "--tree", tree_file, "--model", "eb", "--rate-change", "-0.1",
+                           "--simulations", "7", "--seed", "9", "--out", out), stdout = FALSE, stderr = FALSE)
+  expect_equal(status, 0)
+  from_cli <- as.matrix(utils::read.csv(out, check.names = FALSE))
+  from_r <- vardelm_simulate(tree, "eb", rate_change = -0.1, nsim = 7, seed = 9)
+  expect_identical(colnames(from_r), colnames(from_cli))
+  expect_equal(unname(from_r), unname(from_cli), tolerance = 1e-15)
+})
