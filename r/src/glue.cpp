@@ -318,6 +318,14 @@ std::vector<vardelm::StudyRow> rowsOfColumns(const Rcpp::List& columns) {
         if (!a) throw std::invalid_argument("row " + std::to_string(r + 1) + ": unknown alternative");
         row.alternative = *a;
         row.rules = std::string(rules[r]) == "classic" ? vardelm::RuleSet::classic : vardelm::RuleSet::vardelm;
+        const auto count = [&](const char* name) -> std::uint64_t {
+            if (std::find(present.begin(), present.end(), name) == present.end()) return 0;
+            const double v = Rcpp::NumericVector(columns[name])[r];
+            return Rcpp::NumericVector::is_na(v) ? 0 : static_cast<std::uint64_t>(v);
+        };
+        row.species = static_cast<std::size_t>(count("species"));
+        row.permutations = count("permutations");
+        row.seed = count("seed");
     }
     return rows;
 }

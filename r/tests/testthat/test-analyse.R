@@ -79,7 +79,8 @@ test_that("classes are those of the tree's pairs", {
   expect_equal(sum(classes$pairs) + attr(classes, "below") + attr(classes, "above"), n * (n - 1) / 2)
   d <- ape::cophenetic.phylo(bird.families)
   d <- d[upper.tri(d)]
-  inside <- d >= classes$lower[1] & d < classes$upper[1]
+  # A distance within a billionth of a limit counts as at the limit.
+  inside <- d >= classes$lower[1] * (1 - 1e-9) & d < classes$upper[1] * (1 - 1e-9)
   expect_equal(classes$pairs[1], sum(inside))
   expect_equal(classes$mean_distance[1], mean(d[inside]), tolerance = 1e-12)
 })
