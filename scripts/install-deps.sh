@@ -2,9 +2,12 @@
 # Installs the Debian packages that a group of tasks needs, when they are
 # missing:
 #   build   a compiler, CMake and make; CLI11 for vardelm
-#   test    build, plus the test framework, the terminal emulator library,
+#   test    build and r, plus the test framework, the terminal emulator library,
 #           zlib, help2man, git, and the references the tests compare with:
 #           R with ape and spdep, GNU parallel, rsvg-convert and Chromium
+#   r       R's development files with the packages the R package builds
+#           and is checked with (Rcpp, testthat, roxygen2, knitr, markdown,
+#           ape, spdep)
 #   fuzz    clang 14 and its fuzzer run-time
 #   tidy    clang-tidy
 # Usage: install-deps.sh [--missing | --list] GROUP...  (default group: test)
@@ -65,6 +68,18 @@ group_test() {
   need parallel have_command parallel
   need librsvg2-bin have_command rsvg-convert
   need chromium have_command chromium
+  group_r
+}
+
+group_r() {
+  need r-base-dev have_file /usr/share/R/include/R.h
+  need r-cran-rcpp have_r_package Rcpp
+  need r-cran-testthat have_r_package testthat
+  need r-cran-roxygen2 have_r_package roxygen2
+  need r-cran-knitr have_r_package knitr
+  need r-cran-markdown have_r_package markdown
+  need r-cran-ape have_r_package ape
+  need r-cran-spdep have_r_package spdep
 }
 
 group_fuzz() {
@@ -80,9 +95,10 @@ for group in "$@"; do
   case "$group" in
     build) group_build ;;
     test) group_test ;;
+    r) group_r ;;
     fuzz | clang | clang-rt) group_fuzz ;;
     tidy | clang-tidy) group_tidy ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, test, fuzz or tidy)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, r, fuzz or tidy)" >&2; exit 2 ;;
   esac
 done
 

@@ -13,8 +13,8 @@
     .Call(`_vardelm_vardelmClasses`, distances, limits, equalPairs, equalWidth, classic)
 }
 
-.vardelm_analyse <- function(distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress) {
-    .Call(`_vardelm_vardelmAnalyse`, distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress)
+.vardelm_analyse <- function(tree, distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress) {
+    .Call(`_vardelm_vardelmAnalyse`, tree, distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress)
 }
 
 .vardelm_simulate <- function(edge, lengths, tipLabels, innerNodes, model, parameters, nsim, seed, threads) {

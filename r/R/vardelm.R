@@ -191,8 +191,15 @@ vardelm_analyse <- function(tree_or_dist, traits, limits = NULL, equal_pairs = N
                             permutations = 0, seed = 1, alternative = c("two.sided", "greater", "less"),
                             threads = NULL, classic = FALSE, progress = interactive()) {
   alternative <- match.arg(alternative)
-  d <- distance_matrix(tree_or_dist)
-  species <- rownames(d)
+  tree <- NULL
+  d <- NULL
+  if (inherits(tree_or_dist, "phylo")) {
+    tree <- phylo_parts(tree_or_dist)
+    species <- tree$tips
+  } else {
+    d <- distance_matrix(tree_or_dist)
+    species <- rownames(d)
+  }
   values <- trait_matrix(traits, species)
   storage.mode(values) <- "double"
   if (!is.null(limits)) limits <- as.numeric(limits)
@@ -203,7 +210,7 @@ vardelm_analyse <- function(tree_or_dist, traits, limits = NULL, equal_pairs = N
     on.exit(close(bar), add = TRUE)
     callback <- function(done) utils::setTxtProgressBar(bar, done)
   }
-  columns <- library_call(.vardelm_analyse(d, values, limits, count_argument(equal_pairs, "equal_pairs"),
+  columns <- library_call(.vardelm_analyse(tree, d, values, limits, count_argument(equal_pairs, "equal_pairs"),
                                            count_argument(equal_width, "equal_width"), isTRUE(classic),
                                            as.numeric(permutations), as.numeric(seed), alternative, threads,
                                            callback))

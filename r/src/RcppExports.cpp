@@ -52,12 +52,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // vardelmAnalyse
-Rcpp::List vardelmAnalyse(const Rcpp::NumericMatrix& distances, const Rcpp::NumericMatrix& values, Rcpp::Nullable<Rcpp::NumericVector> limits, const int equalPairs, const int equalWidth, const bool classic, const double permutations, const double seed, const std::string& alternative, const int threads, Rcpp::Nullable<Rcpp::Function> progress);
-RcppExport SEXP _vardelm_vardelmAnalyse(SEXP distancesSEXP, SEXP valuesSEXP, SEXP limitsSEXP, SEXP equalPairsSEXP, SEXP equalWidthSEXP, SEXP classicSEXP, SEXP permutationsSEXP, SEXP seedSEXP, SEXP alternativeSEXP, SEXP threadsSEXP, SEXP progressSEXP) {
+Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::NumericMatrix> distances, const Rcpp::NumericMatrix& values, Rcpp::Nullable<Rcpp::NumericVector> limits, const int equalPairs, const int equalWidth, const bool classic, const double permutations, const double seed, const std::string& alternative, const int threads, Rcpp::Nullable<Rcpp::Function> progress);
+RcppExport SEXP _vardelm_vardelmAnalyse(SEXP treeSEXP, SEXP distancesSEXP, SEXP valuesSEXP, SEXP limitsSEXP, SEXP equalPairsSEXP, SEXP equalWidthSEXP, SEXP classicSEXP, SEXP permutationsSEXP, SEXP seedSEXP, SEXP alternativeSEXP, SEXP threadsSEXP, SEXP progressSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type distances(distancesSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::List> >::type tree(treeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericMatrix> >::type distances(distancesSEXP);
     Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type values(valuesSEXP);
     Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type limits(limitsSEXP);
     Rcpp::traits::input_parameter< const int >::type equalPairs(equalPairsSEXP);
@@ -68,7 +69,7 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< const std::string& >::type alternative(alternativeSEXP);
     Rcpp::traits::input_parameter< const int >::type threads(threadsSEXP);
     Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::Function> >::type progress(progressSEXP);
-    rcpp_result_gen = Rcpp::wrap(vardelmAnalyse(distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress));
+    rcpp_result_gen = Rcpp::wrap(vardelmAnalyse(tree, distances, values, limits, equalPairs, equalWidth, classic, permutations, seed, alternative, threads, progress));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -107,7 +108,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_vardelm_vardelmSummary", (DL_FUNC) &_vardelm_vardelmSummary, 2},
     {"_vardelm_vardelmDistances", (DL_FUNC) &_vardelm_vardelmDistances, 4},
     {"_vardelm_vardelmClasses", (DL_FUNC) &_vardelm_vardelmClasses, 5},
-    {"_vardelm_vardelmAnalyse", (DL_FUNC) &_vardelm_vardelmAnalyse, 11},
+    {"_vardelm_vardelmAnalyse", (DL_FUNC) &_vardelm_vardelmAnalyse, 12},
     {"_vardelm_vardelmSimulate", (DL_FUNC) &_vardelm_vardelmSimulate, 9},
     {"_vardelm_vardelmReadResults", (DL_FUNC) &_vardelm_vardelmReadResults, 1},
     {NULL, NULL, 0}

@@ -28,6 +28,8 @@
 #include "companion/study/StudyRow.h"
 #include "companion/study/StudySummary.h"
 #include "companion/study/SummaryReport.h"
+#include "companion/study/TreeClasses.h"
+#include "companion/study/Deviations.h"
 #include "companion/study/CorrelogramPicture.h"
 #include "companion/tree/PatristicDistances.h"
 #include "companion/tree/Tree.h"
@@ -101,15 +103,16 @@ unsigned threadsFor(const int requested) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Runs work(k) for k in [0, count) on `threads` threads, each taking every
-// threads-th item; the first exception is thrown again after all have ended.
+// Runs work(k, thread) for k in [0, count) on `threads` threads, each taking
+// every threads-th item; the first exception is thrown again after all have
+// ended.
 template <class Work>
 void inParallel(const std::size_t count, const unsigned threads, Work&& work) {
     const unsigned used = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
     std::vector<std::exception_ptr> failures(used);
     const auto run = [&](const unsigned t) {
         try {
-            for (std::size_t k = t; k < count; k += used) work(k);
+            for (std::size_t k = t; k < count; k += used) work(k, t);
         } catch (...) {
             failures[t] = std::current_exception();
         }
@@ -389,16 +392,43 @@ Rcpp::List vardelmClasses(const Rcpp::NumericMatrix& distances, Rcpp::Nullable<R
 }
 
 // Moran's I of every simulation (a row of `values`, species in the columns in
-// the order of the distance matrix) and class. `progress` is called with the
-// simulations done after each block, when it is a function.
+// the order of the tree's tips or of the distance matrix) and class, from a
+// tree (`tree`: edge, lengths, tips, nodes) or a distance matrix. As on the
+// command line, a tree's classes and sums come from the tree node by node
+// when the limits are given and no permutations are asked for, and from its
+// distance matrix otherwise. `progress` is called with the simulations done
+// after each block, when it is a function.
 // [[Rcpp::export(.vardelm_analyse)]]
-Rcpp::List vardelmAnalyse(const Rcpp::NumericMatrix& distances, const Rcpp::NumericMatrix& values,
-                          Rcpp::Nullable<Rcpp::NumericVector> limits, const int equalPairs, const int equalWidth,
-                          const bool classic, const double permutations, const double seed,
-                          const std::string& alternative, const int threads, Rcpp::Nullable<Rcpp::Function> progress) {
+Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::NumericMatrix> distances,
+                          const Rcpp::NumericMatrix& values, Rcpp::Nullable<Rcpp::NumericVector> limits,
+                          const int equalPairs, const int equalWidth, const bool classic, const double permutations,
+                          const double seed, const std::string& alternative, const int threads,
+                          Rcpp::Nullable<Rcpp::Function> progress) {
+    if (!(permutations >= 0 && permutations <= 1e15 && permutations == std::floor(permutations)))
+        throw std::invalid_argument("permutations must be a whole number of at least 0");
+    if (!(seed >= 0 && seed <= 9007199254740992.0 && seed == std::floor(seed)))
+        throw std::invalid_argument("seed must be a whole number from 0 to 2^53");
+    // R names the two-sided alternative "two.sided", the command line "two-sided".
+    const std::optional<vardelm::Alternative> chosenAlternative =
+        vardelm::alternativeNamed(alternative == "two.sided" ? "two-sided" : alternative);
+    if (!chosenAlternative)
+        throw std::invalid_argument("alternative must be \"two.sided\", \"greater\" or \"less\", not \"" +
+                                    alternative + "\"");
+
     vardelm::StudyInput input;
-    input.species = static_cast<std::size_t>(distances.nrow());
-    input.distances = squareMatrix(distances);
+    const bool byNode = tree.isNotNull() && !classic && limits.isNotNull() && permutations == 0;
+    if (tree.isNotNull()) {
+        const Rcpp::List parts(tree.get());
+        input.tree = treeOfPhylo(parts["edge"], parts["lengths"], parts["tips"], Rcpp::as<int>(parts["nodes"]));
+        input.species = input.tree.tipNode.size();
+        input.tipOfSpecies.resize(input.species);
+        for (std::size_t s = 0; s < input.species; ++s) input.tipOfSpecies[s] = s;
+        if (!byNode) input.distances = vardelm::patristicDistances(input.tree).values;
+    } else {
+        const Rcpp::NumericMatrix matrix(distances.get());
+        input.species = static_cast<std::size_t>(matrix.nrow());
+        input.distances = squareMatrix(matrix);
+    }
     if (static_cast<std::size_t>(values.ncol()) != input.species)
         throw std::invalid_argument("the traits hold " + std::to_string(values.ncol()) + " species, the distances " +
                                     std::to_string(input.species));
@@ -414,21 +444,15 @@ Rcpp::List vardelmAnalyse(const Rcpp::NumericMatrix& distances, const Rcpp::Nume
                                             std::to_string(a + 1) + ": every trait value must be a finite number");
             input.values[s * input.species + a] = v;
         }
-    if (!(permutations >= 0 && permutations <= 1e15 && permutations == std::floor(permutations)))
-        throw std::invalid_argument("permutations must be a whole number of at least 0");
-    if (!(seed >= 0 && seed <= 9007199254740992.0 && seed == std::floor(seed)))
-        throw std::invalid_argument("seed must be a whole number from 0 to 2^53");
-    // R names the two-sided alternative "two.sided", the command line "two-sided".
-    const std::optional<vardelm::Alternative> chosenAlternative =
-        vardelm::alternativeNamed(alternative == "two.sided" ? "two-sided" : alternative);
-    if (!chosenAlternative)
-        throw std::invalid_argument("alternative must be \"two.sided\", \"greater\" or \"less\", not \"" +
-                                    alternative + "\"");
 
     const Chosen chosen = chooseClasses(input.distances, input.species, {limits, equalPairs, equalWidth, classic});
     if (!chosen.note.empty()) Rcpp::warning(chosen.note);
     const vardelm::RuleSet rules = classic ? vardelm::RuleSet::classic : vardelm::RuleSet::vardelm;
-    const vardelm::ClassSorting sorting = vardelm::sortIntoClasses(chosen.compared, input.species, chosen.limits);
+    vardelm::TreeClasses nodeClasses;
+    if (byNode) nodeClasses = vardelm::treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
+    const vardelm::ClassSorting sorting = byNode ? std::move(nodeClasses.sorting)
+                                                 : vardelm::sortIntoClasses(chosen.compared, input.species,
+                                                                            chosen.limits);
     bool anyPairs = false;
     for (const vardelm::DistanceClass& cls : sorting.classes) anyPairs = anyPairs || cls.pairs > 0;
     if (!anyPairs) throw std::invalid_argument("every class is empty: no pair of species lies within the limits");
@@ -441,22 +465,31 @@ Rcpp::List vardelmAnalyse(const Rcpp::NumericMatrix& distances, const Rcpp::Nume
     const unsigned used = threadsFor(threads);
     const std::size_t block = std::max<std::size_t>(16 * used, 64);
     std::vector<std::vector<vardelm::StudyRow>> bySimulation(input.simulations);
-    Rcpp::Function* report = nullptr;
-    Rcpp::Function callback = progress.isNotNull() ? Rcpp::Function(progress.get()) : Rcpp::Function("identity");
-    if (progress.isNotNull()) report = &callback;
+    const bool reporting = progress.isNotNull();
+    Rcpp::Function report = reporting ? Rcpp::Function(progress.get()) : Rcpp::Function("identity");
+    std::vector<vardelm::TreeSumsWork> work(used);
     for (std::size_t done = 0; done < input.simulations;) {
         const std::size_t count = std::min(block, input.simulations - done);
-        inParallel(count, used, [&](const std::size_t k) {
-            std::vector<vardelm::StudyRow> rows =
-                vardelm::analyseSimulation(input, sorting.classes, rules, done + k, *chosenAlternative);
-            vardelm::addPermutationTests(rows, partnerLists, vardelm::simulationValues(input, done + k),
-                                         input.species, settings);
-            bySimulation[done + k] = std::move(rows);
+        inParallel(count, used, [&](const std::size_t k, const unsigned thread) {
+            const std::size_t index = done + k;
+            std::vector<vardelm::StudyRow> rows;
+            if (byNode) {
+                const vardelm::Deviations deviations =
+                    vardelm::deviationsOf(vardelm::simulationValues(input, index), input.species);
+                rows = vardelm::simulationRows(input, sorting.classes, rules, index, deviations,
+                                               vardelm::treeCrossProductSums(nodeClasses, deviations, work[thread]),
+                                               *chosenAlternative);
+            } else {
+                rows = vardelm::analyseSimulation(input, sorting.classes, rules, index, *chosenAlternative);
+            }
+            vardelm::addPermutationTests(rows, partnerLists, vardelm::simulationValues(input, index), input.species,
+                                         settings);
+            bySimulation[index] = std::move(rows);
         });
         done += count;
         // Ctrl-C ends the call here, between blocks, as an R interrupt.
         Rcpp::checkUserInterrupt();
-        if (report) (*report)(static_cast<double>(done));
+        if (reporting) report(static_cast<double>(done));
     }
     std::vector<vardelm::StudyRow> all;
     all.reserve(input.simulations * sorting.classes.size());
@@ -532,7 +565,7 @@ Rcpp::NumericMatrix vardelmSimulate(const Rcpp::IntegerMatrix& edge, const Rcpp:
     const std::size_t species = tree.tipNode.size();
     const std::size_t simulations = static_cast<std::size_t>(nsim);
     std::vector<double> values(simulations * species);
-    inParallel(simulations, threadsFor(threads), [&](const std::size_t s) {
+    inParallel(simulations, threadsFor(threads), [&](const std::size_t s, unsigned) {
         std::vector<double> nodeValues(tree.parent.size());
         vardelm::simulateNodes(steps, static_cast<std::uint64_t>(seed), s + 1, nodeValues);
         for (std::size_t k = 0; k < species; ++k) values[s * species + k] = nodeValues[tree.tipNode[k]];

@@ -19,17 +19,24 @@ test_that("analyse gives the command line's results table, number for number", {
   # Every value written as the 17 digits that read back exactly.
   writeLines(c(paste(colnames(traits), collapse = ","), apply(traits, 1, function(x) paste(sprintf("%.17g", x),
     collapse = ","))), data_file)
-  csv <- file.path(folder, "results.csv")
-  status <- system2(cli, c("analyse", "--tree", tree_file, "--data", data_file, "--equal-pairs", "5",
-                           "--permutations", "99", "--seed", "3", "--csv", csv), stdout = FALSE, stderr = FALSE)
-  expect_equal(status, 0)
-  from_cli <- vardelm_read_results(csv)
-  from_r <- vardelm_analyse(tree, traits, equal_pairs = 5, permutations = 99, seed = 3, progress = FALSE)
-  expect_identical(names(from_r), names(from_cli))
-  expect_identical(from_r, from_cli)
-  # and as R itself reads the table
-  read <- utils::read.csv(csv, stringsAsFactors = FALSE)
-  expect_equal(from_r$I, read$I, tolerance = 1e-15)
+  # By the tree's matrix (proposed classes, permutations) and by node (limits given).
+  runs <- list(list(cli = c("--equal-pairs", "5", "--permutations", "99", "--seed", "3"),
+                    r = list(equal_pairs = 5, permutations = 99, seed = 3)),
+               list(cli = c("--limits", "0,30,40,45,50,60"), r = list(limits = c(0, 30, 40, 45, 50, 60))))
+  for (run in runs) {
+    csv <- file.path(folder, "results.csv")
+    unlink(csv)
+    status <- system2(cli, c("analyse", "--tree", tree_file, "--data", data_file, run$cli, "--csv", csv),
+                      stdout = FALSE, stderr = FALSE)
+    expect_equal(status, 0)
+    from_cli <- vardelm_read_results(csv)
+    from_r <- do.call(vardelm_analyse, c(list(tree, traits, progress = FALSE), run$r))
+    expect_identical(names(from_r), names(from_cli))
+    expect_identical(from_r, from_cli)
+    # and as R itself reads the table
+    read <- utils::read.csv(csv, stringsAsFactors = FALSE)
+    expect_equal(from_r$I, read$I, tolerance = 1e-15)
+  }
 })
 
 test_that("simulate gives the command line's traits", {
