@@ -1,6 +1,7 @@
 # The version stands in CMakeLists.txt alone; the files that a release carries
 # beside it must name the same one: CITATION.cff as its version, CHANGELOG.md
-# as a heading. Run with SOURCE_DIR and VERSION (the project version).
+# as a heading, the R package's DESCRIPTION as its Version. Run with
+# SOURCE_DIR and VERSION (the project version).
 file(READ "${SOURCE_DIR}/CITATION.cff" citation)
 if(NOT citation MATCHES "\nversion: \"?([^\"\n]+)\"?\n")
   message(FATAL_ERROR "CITATION.cff names no version")
@@ -12,4 +13,14 @@ file(READ "${SOURCE_DIR}/CHANGELOG.md" changes)
 string(REPLACE "." "\\." pattern "${VERSION}")
 if(NOT changes MATCHES "\n## ${pattern}[ \n]")
   message(FATAL_ERROR "CHANGELOG.md has no heading for version ${VERSION}")
+endif()
+set(description "${SOURCE_DIR}/r/DESCRIPTION")
+if(EXISTS "${description}")
+  file(READ "${description}" fields)
+  if(NOT fields MATCHES "(^|\n)Version: *([^\n]+)\n")
+    message(FATAL_ERROR "r/DESCRIPTION names no Version")
+  endif()
+  if(NOT CMAKE_MATCH_2 STREQUAL VERSION)
+    message(FATAL_ERROR "r/DESCRIPTION names Version ${CMAKE_MATCH_2}, the project is ${VERSION}")
+  endif()
 endif()
