@@ -1,7 +1,8 @@
 // Proposed limits under vardelm's rules, checked by counting the pairs of
 // each proposed class directly: exactly K classes, none empty, whenever the
 // pairs hold K distinct distances (else one per distinct distance), every
-// pair in a class, limits rising from the shortest distance, and without
+// pair in a class, limits rising from the shortest distance (or a shorter
+// number that counts as equal to it), and without
 // ties each class within one pair of P / K. Then the short limits between
 // two distances, and equal widths worked by hand.
 #include <gtest/gtest.h>
@@ -19,12 +20,18 @@ using namespace vardelm;
 
 namespace {
 
-// The pair counts of the classes Lk <= d < Lk+1, the last with d = LK+1.
+// The pair counts of the classes Lk <= d < Lk+1, the last with d = LK+1, a
+// distance within 1e-9 |L| of a limit L at it.
 std::vector<std::size_t> directCounts(const std::vector<double>& pairs, const std::vector<double>& limits) {
     std::vector<std::size_t> counts(limits.size() - 1, 0);
+    const auto atOrAbove = [](double d, double limit) { return d >= limit - 1e-9 * std::fabs(limit); };
     for (const double d : pairs)
-        for (std::size_t k = 0; k + 1 < limits.size(); ++k)
-            if (limits[k] <= d && (d < limits[k + 1] || (k + 2 == limits.size() && d == limits[k + 1]))) ++counts[k];
+        for (std::size_t k = 0; k + 1 < limits.size(); ++k) {
+            const bool last = k + 2 == limits.size();
+            const double upper = limits[k + 1];
+            if (atOrAbove(d, limits[k]) && (!atOrAbove(d, upper) || (last && d <= upper + 1e-9 * std::fabs(upper))))
+                ++counts[k];
+        }
     return counts;
 }
 
@@ -49,7 +56,7 @@ TEST(ClassProposals, EqualPairsGiveEveryClassTheDistancesAllow) {
         const ClassProposal p = proposeEqualPairs(d, n, asked, RuleSet::vardelm);
         EXPECT_EQ(p.distinctDistances, distinct.size());
         ASSERT_EQ(p.limits.size(), std::min(asked, distinct.size()) + 1);
-        EXPECT_EQ(p.limits.front(), *distinct.begin());
+        EXPECT_LE(std::fabs(p.limits.front() - *distinct.begin()), 1e-9 * *distinct.begin());
         for (std::size_t k = 1; k < p.limits.size(); ++k) EXPECT_LT(p.limits[k - 1], p.limits[k]);
         const std::vector<std::size_t> counts = directCounts(pairs, p.limits);
         std::size_t total = 0;

@@ -42,13 +42,21 @@ Distinct distinctOf(const std::vector<double>& sorted, const RuleSet rules) {
     return u;
 }
 
+// Half the tolerance of the limits at `x`: a limit this close to a distance
+// counts as equal to it.
+double nearby(const double x) { return 0.5 * kLimitTolerance * std::fabs(x); }
+
 // A short limit that puts the distances of group i and above above it and
 // those of group i - 1 below, by the comparison of vardelm's rules.
 double ownLimitBefore(const Distinct& u, const std::size_t i) {
     const double below = u.last[i - 1];
-    const double x = shortestWithin(below + 2 * kLimitTolerance * std::fabs(below), u.value[i]);
-    return comparedLimit(x) > below && comparedLimit(x) <= u.value[i] ? x : u.value[i];
+    const double first = u.value[i];
+    const double x = shortestWithin(below + 4 * nearby(below), first + nearby(first));
+    return comparedLimit(x) > below && comparedLimit(x) <= first ? x : first;
 }
+
+// A short limit at `d` by the comparison of vardelm's rules.
+double shortNear(const double d) { return shortestWithin(d - nearby(d), d + nearby(d)); }
 
 // The K - 1 boundaries between K classes (K at most the distinct distances)
 // as indices into the distinct distances: the pairs at and above the j-th
@@ -126,10 +134,17 @@ ClassProposal ownEqualPairs(const Distinct& u, const std::size_t pairs, const st
     const std::size_t d = u.value.size();
     const std::size_t classes = std::min(asked, d);
     const std::vector<std::size_t> chosen = boundaries(u, pairs, classes);
-    ClassProposal p{{u.value.front()}, d};
+    // The first limit at the shortest distance (the shortest decimal that
+    // counts as equal to it), the last at the longest.
+    const double shortest = u.value.front();
+    const double first = comparedLimit(shortNear(shortest)) <= shortest ? shortNear(shortest) : shortest;
+    ClassProposal p{{first}, d};
     for (const std::size_t i : chosen) p.limits.push_back(ownLimitBefore(u, i));
     const bool longestAlone = d == 1 || (!chosen.empty() && chosen.back() == d - 1);
-    p.limits.push_back(longestAlone ? shortestAbove(u.last.back()) : u.last.back());
+    const double longest = u.last.back();
+    const double last =
+        shortNear(longest) + kLimitTolerance * std::fabs(shortNear(longest)) >= longest ? shortNear(longest) : longest;
+    p.limits.push_back(longestAlone ? shortestAbove(longest) : last);
     return p;
 }
 

@@ -15,7 +15,9 @@
 //
 // Under vardelm's rules the first limit is the shortest distance, the last
 // the longest, and a limit between two distances the shortest decimal number
-// that separates them; distances closer than four billionths count as one. Under the classic rules the limits are those
+// that separates them, the first and the last as short as they can be while
+// they count as equal to the distance (ClassRules.h); distances closer than
+// four billionths count as one. Under the classic rules the limits are those
 // to type: the first such that, raised, it does not exceed the shortest distance (it may be negative), the last a short
 // number above the longest distance.
 #pragma once
