@@ -1,12 +1,22 @@
 #include "companion/cli/ParallelRun.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace vardelm {
+
+namespace {
+
+// Set on the pool's threads while they run items, so that items running
+// items do not wait for threads that are busy with them.
+thread_local bool insidePool = false;
+
+}  // namespace
 
 unsigned threadCount(const unsigned requested) {
     if (requested > 0) return requested;
@@ -14,32 +24,119 @@ unsigned threadCount(const unsigned requested) {
     return cores > 0 ? cores : 1;
 }
 
-void runInParallel(const std::size_t count, const unsigned threads, const std::function<void(std::size_t)>& work) {
+struct WorkerPool::State {
+    std::mutex mutex;
+    std::condition_variable wake;      // helpers: a new round or the end
+    std::condition_variable finished;  // the caller: every helper of the round is done
+    std::vector<std::thread> helpers;
+    std::uint64_t round = 0;
+    bool ending = false;
+    // The round being run.
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::size_t count = 0;
+    unsigned helpersWanted = 0;
+    unsigned helpersBusy = 0;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::exception_ptr first;
-    std::mutex firstMutex;
-    const auto worker = [&] {
+
+    void runItems() {
         for (;;) {
             const std::size_t item = next.fetch_add(1);
             if (item >= count || stop.load()) return;
             try {
-                work(item);
+                (*work)(item);
             } catch (...) {
-                const std::lock_guard<std::mutex> lock(firstMutex);
+                const std::lock_guard<std::mutex> lock(mutex);
                 if (!first) first = std::current_exception();
                 stop.store(true);
             }
         }
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(threads, count) > 0 ? std::min<std::size_t>(threads, count) - 1 : 0;
-    std::vector<std::thread> pool;
-    pool.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(worker);
-    worker();
-    for (std::thread& thread : pool) thread.join();
-    if (first) std::rethrow_exception(first);
+    }
+
+    void helperLoop(const unsigned index) {
+        insidePool = true;
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return ending || round != seen; });
+            if (ending) return;
+            seen = round;
+            if (index >= helpersWanted) continue;
+            lock.unlock();
+            runItems();
+            lock.lock();
+            if (--helpersBusy == 0) finished.notify_one();
+        }
+    }
+};
+
+WorkerPool::WorkerPool(const unsigned threads) : state(std::make_unique<State>()) {
+    const unsigned wanted = threads > 0 ? threads - 1 : 0;
+    state->helpers.reserve(wanted);
+    for (unsigned t = 0; t < wanted; ++t) {
+        try {
+            state->helpers.emplace_back([this, t] { state->helperLoop(t); });
+        } catch (const std::system_error&) {
+            break;  // the threads that started do the work
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->ending = true;
+    }
+    state->wake.notify_all();
+    for (std::thread& helper : state->helpers) helper.join();
+}
+
+unsigned WorkerPool::size() const { return static_cast<unsigned>(state->helpers.size()) + 1; }
+
+void WorkerPool::run(const std::size_t count, const std::function<void(std::size_t)>& work, const unsigned threads) {
+    if (count == 0) return;
+    const unsigned most = threads == 0 ? size() : std::min(threads, size());
+    const auto helpers = static_cast<unsigned>(insidePool ? 0 : std::min<std::size_t>(most, count) - 1);
+    if (helpers == 0) {
+        for (std::size_t item = 0; item < count; ++item) work(item);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->work = &work;
+        state->count = count;
+        state->next.store(0);
+        state->stop.store(false);
+        state->first = nullptr;
+        state->helpersWanted = helpers;
+        state->helpersBusy = helpers;
+        ++state->round;
+    }
+    state->wake.notify_all();
+    insidePool = true;
+    state->runItems();
+    insidePool = false;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->finished.wait(lock, [&] { return state->helpersBusy == 0; });
+    state->work = nullptr;
+    if (state->first) {
+        const std::exception_ptr first = state->first;
+        state->first = nullptr;
+        lock.unlock();
+        std::rethrow_exception(first);
+    }
+}
+
+WorkerPool& runPool(const unsigned threads) {
+    static WorkerPool pool(threadCount(threads));
+    return pool;
+}
+
+void runInParallel(const std::size_t count, const unsigned threads, const std::function<void(std::size_t)>& work) {
+    runPool(threads).run(count, work, threadCount(threads));
 }
 
 }  // namespace vardelm
