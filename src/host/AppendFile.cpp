@@ -175,9 +175,9 @@ void openForAppend(AppendFile& file, const std::string_view typedName) {
     }
 }
 
-void openPathForAppend(AppendFile& file, const std::string& hostPath) {
+void openClaimedForAppend(AppendFile& file, const OpenedFile& opened) {
     close(file);
-    file.file = openPathForAppending(hostPath);
+    file.file = opened;
     if (file.file.sizeAtOpen >= 0) findAppendPosition(file);
 }
 

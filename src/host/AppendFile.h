@@ -40,8 +40,9 @@ struct AppendFile {
 // cannot be read back for the end-of-file mark fails like a refused read.
 void openForAppend(AppendFile& file, std::string_view typedName);
 
-// The same for a file named by the host's own path.
-void openPathForAppend(AppendFile& file, const std::string& hostPath);
+// The same for a file the caller opened itself (claimForAppending,
+// HostFiles.h).
+void openClaimedForAppend(AppendFile& file, const OpenedFile& opened);
 
 // Gather text for the file; nothing reaches the host before `close`.
 void write(AppendFile& file, std::string_view text);

@@ -299,10 +299,9 @@ OpenedFile openForReading(std::string_view typedName) { return openFile(typedNam
 
 OpenedFile openForAppending(std::string_view typedName) { return openFile(typedName, FileMode::Appending); }
 
-OpenedFile openPathForAppending(const std::string& hostPath) {
-    if (hostPath.empty()) fail(52);
-    return openHostPath(hostPath, FileMode::Appending);
-}
+OpenedFile claimForAppending(const int descriptor) { return finishOpeningNamedDiskFile(descriptor); }
+
+int appendingRefusal(const int hostError) { return openRefusal(hostError, FileMode::Appending); }
 
 void closeFile(OpenedFile& file) {
     if (file.descriptor < 0) return;

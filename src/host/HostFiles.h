@@ -24,10 +24,15 @@ OpenedFile openForReading(std::string_view typedName);
 // writing only and is a character device: it can be neither read nor moved in.
 OpenedFile openForAppending(std::string_view typedName);
 
-// A file named by the host's own path, without the name rules (for the
-// command-line companion): opened as openForAppending opens a disk file,
-// with the same failures from the host.
-OpenedFile openPathForAppending(const std::string& hostPath);
+// A file to append to that the caller opened itself, by the host's own
+// path: the turn, the locks and the length taken as openForAppending takes
+// them for a disk file, with the same failures (the descriptor closed
+// first); any other kind of file is used as it is.
+OpenedFile claimForAppending(int descriptor);
+
+// The failure for an open for appending that the host refused with
+// `hostError` (an errno).
+int appendingRefusal(int hostError);
 
 // Closing a file that is not open does nothing.
 void closeFile(OpenedFile& file);

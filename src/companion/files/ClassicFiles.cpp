@@ -1,5 +1,6 @@
 #include "companion/files/ClassicFiles.h"
 
+#include "companion/files/ClassicResultFile.h"
 #include "core/Tables.h"
 #include "host/AppendFile.h"
 #include "classic/input/DataFile.h"
@@ -53,11 +54,11 @@ void appendClassicSimulation(ClassicFiles& files, const std::size_t index) {
         evaluateClassStatistics(files.state->evaluation, tables, simulation, c);
     }
     AppendFile statistics;
-    openPathForAppend(statistics, files.statistics);
+    openResultFile(statistics, files.statistics);
     writeStatisticsLines(statistics, tables, simulation, files.classes);
     close(statistics);
     AppendFile correlograms;
-    openPathForAppend(correlograms, files.correlograms);
+    openResultFile(correlograms, files.correlograms);
     writeCorrelogramLine(correlograms, tables, simulation, files.classes);
     close(correlograms);
 }
