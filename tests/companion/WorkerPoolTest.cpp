@@ -20,7 +20,8 @@ TEST(WorkerPool, EveryItemOnceForAnyThreadCountAndRound) {
         for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
             for (const unsigned used : {0u, 1u, 3u}) {
                 std::vector<std::atomic<int>> runs(count);
-                pool.run(count, [&](const std::size_t item) { ++runs[item]; }, used);
+                pool.run(
+                    count, [&](const std::size_t item) { ++runs[item]; }, used);
                 for (std::size_t item = 0; item < count; ++item)
                     ASSERT_EQ(runs[item].load(), 1) << threads << " " << count << " " << used << " " << item;
             }

@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "companion/cli/ClassOptions.h"
+#include "companion/cli/ClassicRun.h"
 #include "companion/cli/Interrupt.h"
+#include "companion/cli/NumberOptions.h"
 #include "companion/cli/ParallelRun.h"
 #include "companion/cli/Progress.h"
 #include "companion/cli/StudySelection.h"
 #include "companion/cli/Subcommands.h"
-#include "companion/files/ClassicFiles.h"
 #include "companion/files/CommandError.h"
+#include "companion/files/CommandFiles.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/StudyFiles.h"
 #include "companion/study/BlockedCrossProducts.h"
@@ -19,7 +22,6 @@
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
 #include "companion/study/TreeClasses.h"
-#include "core/RunError.h"
 
 namespace vardelm {
 
@@ -38,150 +40,221 @@ struct AnalyseOptions {
     std::string alternative = "two-sided";
 };
 
-std::string classicFailure(const RunError& error) {
-    return std::string(failureMessage(error.number)) + " (failure " + std::to_string(error.number) + ")";
+// The study as read and what the analysis of every simulation needs.
+struct Analysis {
+    StudyInput input;
+    RuleSet rules{};
+    Alternative alternative = Alternative::twoSided;
+    std::vector<Real> typedLimits;  // for the classic files
+    // A tree's classes and sums come from the tree itself, node by node; the
+    // classic rules, the proposals and the permutations work on its matrix.
+    bool byNode = false;
+    TreeClasses nodeClasses;
+    ClassSorting sorting;
+    std::vector<PartnerLists> partnerLists;  // of a matrix's classes, which sum their pairs from them
+    PermutationSettings permutations;
+};
+
+std::string gigabytes(const double bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g GB", bytes / 1e9);
+    return text;
 }
 
-// Simulations are computed in blocks and written in order after each block,
-// so the CSV grows by whole simulations.
-constexpr std::size_t kBlockPerThread = 16;
-
-int runAnalyse(const AnalyseOptions& options) {
+// Refusals that need no file read: the options, and the files named.
+void checkAnalyseOptions(const AnalyseOptions& options) {
     if (!options.statistics.empty() && !options.classes.classic)
         throw CommandError{
             "--stats and --corr write the classic files, whose classes follow the classic rules: "
             "add --classic",
             kStatusUsage};
     checkStudySources(options.files);
-    const std::optional<SimulationRange> range = parsedRange(options.range);
-    watchForInterrupt();
-    // A tree's classes and sums come from the tree itself, node by node; the
-    // classic rules, the proposals and the permutations work on its matrix.
-    const bool byNode = !options.files.tree.empty() && !options.classes.classic &&
-                        !options.classes.limits.empty() && options.permutations.permutations == 0;
+    if (parsedRange(options.range) && !options.statistics.empty())
+        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
+    checkCommandFiles({{"--data", options.files.data},
+                       {"--dist", options.files.distances},
+                       {"--tree", options.files.tree},
+                       {"--names", options.files.names}},
+                      {{"--csv", options.csv}, {"--stats", options.statistics}, {"--corr", options.correlograms}});
+}
+
+// A matrix's pairs are summed from partner lists, which replace the pair lists.
+void preparePartnerLists(Analysis& analysis) {
+    if (!analysis.byNode) {
+        try {
+            analysis.partnerLists = partnerListsOf(analysis.input.species, analysis.sorting.classes);
+        } catch (const std::bad_alloc&) {
+            double pairs = 0;
+            for (const DistanceClass& c : analysis.sorting.classes) pairs += static_cast<double>(c.pairs);
+            const double listBytes = 8 * pairs + 4.0 * static_cast<double>(analysis.input.species + 1) *
+                                                     static_cast<double>(analysis.sorting.classes.size());
+            throw CommandError{"not enough memory for the partner lists of the classes (about " + gigabytes(listBytes) +
+                               ")"};
+        }
+    }
+    for (DistanceClass& c : analysis.sorting.classes) c.pairList = {};
+}
+
+void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
+    analysis.byNode = !options.files.tree.empty() && !options.classes.classic && !options.classes.limits.empty() &&
+                      options.permutations.permutations == 0;
     StudyFiles files = options.files;
-    files.treeMatrix = !byNode;
-    StudyInput input = readStudy(files);
+    files.treeMatrix = !analysis.byNode;
+    analysis.input = readStudy(files);
+    StudyInput& input = analysis.input;
     if (options.files.prune)
         std::fprintf(stderr,
                      "vardelm analyse: --prune dropped %zu of the tree's %zu tips, which the data does not name\n",
                      input.droppedTips, input.droppedTips + input.species);
     if (input.species < 2) throw CommandError{"at least 2 species are needed", kStatusUsage};
-    if (range && !options.statistics.empty())
-        throw CommandError{"--stats and --corr hold a whole study; they cannot be written for a --range", kStatusUsage};
-    if (range) restrictToStudyRange(input, *range);
-    const RuleSet rules = options.classes.rules();
-    const Alternative alternative = *alternativeNamed(options.alternative);
+    if (const std::optional<SimulationRange> range = parsedRange(options.range)) restrictToStudyRange(input, *range);
+    analysis.rules = options.classes.rules();
+    analysis.alternative = *alternativeNamed(options.alternative);
     const std::vector<double> distances = comparedDistances(options.classes, input.distances);
     const ChosenClasses chosen = chooseClasses(options.classes, distances, input.species);
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
-    TreeClasses nodeClasses;
-    if (byNode) nodeClasses = treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
-    ClassSorting sorting =
-        byNode ? std::move(nodeClasses.sorting) : sortIntoClasses(distances, input.species, chosen.limits);
-    reportSorting("analyse", sorting, rules);
-    // A matrix's pairs are summed from partner lists, which replace the pair lists.
-    std::vector<PartnerLists> partnerLists;
-    if (!byNode) partnerLists = partnerListsOf(input.species, sorting.classes);
-    for (DistanceClass& c : sorting.classes) c.pairList = {};
-    const std::vector<DistanceClass>& classes = sorting.classes;
+    analysis.typedLimits = chosen.typed;
+    if (analysis.byNode) analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
+    analysis.sorting = analysis.byNode ? std::move(analysis.nodeClasses.sorting)
+                                       : sortIntoClasses(distances, input.species, chosen.limits);
+    reportSorting("analyse", analysis.sorting, analysis.rules);
+    analysis.permutations = options.permutations;
+    analysis.permutations.checkpoint = stopIfInterrupted;
+    preparePartnerLists(analysis);
+}
 
-    const bool withClassic = !options.statistics.empty();
-    bool classicActive = withClassic;
-    ClassicFiles classic;
-    classic.statistics = options.statistics;
-    classic.correlograms = options.correlograms;
-    // Stops the classic files where the classic run stops: the command with
-    // them, or (with --keep-going) only the classic files.
-    const auto classicStopped = [&](const RunError& error, const std::string& where) {
-        const std::string message =
-            "classic files: " + where + classicFailure(error) + "; they hold what the classic run would have written";
-        if (!options.keepGoing)
-            throw CommandError{message + " (--keep-going carries on without them)", static_cast<int>(error.number)};
-        std::fprintf(stderr, "vardelm analyse: %s; the CSV goes on\n", message.c_str());
-        classicActive = false;
-    };
-    if (withClassic) {
-        try {
-            startClassicFiles(classic, input, chosen.typed);
-        } catch (const RunError& error) {
-            classicStopped(error, "");
+// The CSV lines of the simulations `first` to `first` + `size` - 1, whose
+// class sums are formed side by side, into `texts`; each simulation's
+// `finished` is set once its text is done. An interrupt leaves the rest.
+void analyseGroup(const Analysis& analysis, const std::size_t first, const std::size_t size, std::string* texts,
+                  char* finished) {
+    stopIfInterrupted();
+    const StudyInput& input = analysis.input;
+    const std::vector<DistanceClass>& classes = analysis.sorting.classes;
+    std::vector<Deviations> deviations(size);
+    for (std::size_t j = 0; j < size; ++j)
+        deviations[j] = deviationsOf(simulationValues(input, first + j), input.species);
+    std::vector<std::vector<double>> sums(size, std::vector<double>(classes.size()));
+    if (analysis.byNode) {
+        thread_local TreeSumsWork work;
+        for (std::size_t j = 0; j < size; ++j)
+            sums[j] = treeCrossProductSums(analysis.nodeClasses, deviations[j], work);
+    } else {
+        const std::vector<double> lanes = deviationLanes(deviations, input.species);
+        double laneSums[kSimulationLanes];
+        for (std::size_t c = 0; c < classes.size(); ++c) {
+            blockedCrossProductSums(analysis.partnerLists[c], lanes.data(), laneSums);
+            for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
         }
     }
+    const bool withP = analysis.permutations.permutations > 0;
+    for (std::size_t j = 0; j < size; ++j) {
+        stopIfInterrupted();
+        const std::size_t index = first + j;
+        std::vector<StudyRow> rows =
+            simulationRows(input, classes, analysis.rules, index, deviations[j], sums[j], analysis.alternative);
+        addPermutationTests(rows, analysis.partnerLists, simulationValues(input, index), input.species,
+                            analysis.permutations);
+        std::string text;
+        for (const StudyRow& row : rows) text += csvLine(row, withP);
+        texts[j] = std::move(text);
+        finished[j] = 1;
+    }
+}
 
-    OutputFile csv;
-    openOutput(csv, options.csv);
-    writeOutput(csv, csvHeader(options.permutations.permutations > 0));
+// Simulations are computed in blocks and written in order after each block,
+// so the CSV grows by whole simulations.
+constexpr std::size_t kBlockPerThread = 16;
 
-    const unsigned threads = threadCount(options.threads);
-    const std::size_t block = std::max<std::size_t>(kBlockPerThread * threads, 64);
+// Analyses the simulations from the first on, block by block, until all are
+// done or an interrupt is noted; the classic files follow the CSV
+// simulation by simulation. The simulations done, all in the CSV.
+std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, OutputFile& csv, const unsigned threads) {
+    WorkerPool& pool = runPool(threads);
+    const unsigned wanted = threadCount(threads);
+    if (pool.size() < wanted)
+        std::fprintf(stderr, "vardelm analyse: %u of %u threads could be started; the run goes on with them\n",
+                     pool.size(), wanted);
+    const std::size_t simulations = analysis.input.simulations;
+    const std::size_t block = std::max<std::size_t>(kBlockPerThread * pool.size(), 64);
     std::vector<std::string> texts(block);
-    Progress progress = startProgress(input.simulations);
+    std::vector<char> finished(block);
+    Progress progress = startProgress(simulations);
     std::size_t done = 0;
-    while (done < input.simulations && !interruptRequested()) {
-        const std::size_t count = std::min(block, input.simulations - done);
+    while (done < simulations && !interruptRequested()) {
+        const std::size_t count = std::min(block, simulations - done);
+        std::fill(finished.begin(), finished.end(), 0);
         // Each work item is a group of simulations summed side by side.
         const std::size_t groups = (count + kSimulationLanes - 1) / kSimulationLanes;
-        runInParallel(groups, threads, [&](const std::size_t group) {
+        pool.run(groups, [&](const std::size_t group) {
             const std::size_t first = group * kSimulationLanes;
-            const std::size_t size = std::min(kSimulationLanes, count - first);
-            std::vector<Deviations> deviations(size);
-            for (std::size_t j = 0; j < size; ++j)
-                deviations[j] = deviationsOf(simulationValues(input, done + first + j), input.species);
-            std::vector<std::vector<double>> sums(size, std::vector<double>(classes.size()));
-            if (byNode) {
-                thread_local TreeSumsWork work;
-                for (std::size_t j = 0; j < size; ++j) sums[j] = treeCrossProductSums(nodeClasses, deviations[j], work);
-            } else {
-                const std::vector<double> lanes = deviationLanes(deviations, input.species);
-                double laneSums[kSimulationLanes];
-                for (std::size_t c = 0; c < classes.size(); ++c) {
-                    blockedCrossProductSums(partnerLists[c], lanes.data(), laneSums);
-                    for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
-                }
-            }
-            for (std::size_t j = 0; j < size; ++j) {
-                const std::size_t index = done + first + j;
-                std::vector<StudyRow> rows =
-                    simulationRows(input, classes, rules, index, deviations[j], sums[j], alternative);
-                addPermutationTests(rows, partnerLists, simulationValues(input, index), input.species,
-                                    options.permutations);
-                std::string text;
-                for (const StudyRow& row : rows) text += csvLine(row, options.permutations.permutations > 0);
-                texts[first + j] = std::move(text);
-            }
+            try {
+                analyseGroup(analysis, done + first, std::min(kSimulationLanes, count - first), &texts[first],
+                             &finished[first]);
+            } catch (const WorkInterrupted&) {}
         });
+        // The simulations finished from the block's start on are kept.
+        std::size_t kept = 0;
+        while (kept < count && finished[kept]) ++kept;
         std::string text;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (classicActive) {
-                try {
-                    appendClassicSimulation(classic, done + k);
-                } catch (const RunError& error) {
-                    // The results of the simulations before stay, as the
-                    // classic files keep theirs.
-                    if (!options.keepGoing) {
-                        writeOutput(csv, text);
-                        if (done + k > 0) commitOutput(csv);
-                    }
-                    classicStopped(error, "simulation " + std::to_string(done + k + 1) + ": ");
-                }
+        for (std::size_t k = 0; k < kept; ++k) {
+            if (interruptRequested()) {
+                kept = k;
+                break;
+            }
+            try {
+                appendClassicRun(classic, done + k);
+            } catch (const CommandError&) {
+                // The CSV keeps the simulations before, as the classic files
+                // keep theirs.
+                writeOutput(csv, text);
+                if (done + k > 0) commitOutput(csv);
+                throw;
             }
             text += texts[k];
         }
         writeOutput(csv, text);
-        done += count;
+        done += kept;
         showProgress(progress, done);
+        if (kept < count) break;
     }
     finishProgress(progress);
+    return done;
+}
+
+int runAnalyse(const AnalyseOptions& options) {
+    checkAnalyseOptions(options);
+    watchForInterrupt();
+    OutputFile csv;
+    openOutput(csv, options.csv);
+    Analysis analysis;
+    prepareAnalysis(options, analysis);
+    const StudyInput& input = analysis.input;
+    ClassicRun classic;
+    try {
+        startClassicRun(classic, options.statistics, options.correlograms, options.keepGoing, input,
+                        analysis.typedLimits);
+    } catch (const std::bad_alloc&) {
+        throw CommandError{"not enough memory for the tables of the classic files (about " +
+                           gigabytes(4.0 * static_cast<double>(input.species) *
+                                     static_cast<double>(input.simulations + input.species)) +
+                           ")"};
+    }
+    writeOutput(csv, csvHeader(analysis.permutations.permutations > 0));
+    const std::size_t done = analyseSimulations(analysis, classic, csv, options.threads);
+    if (done == input.simulations) {
+        commitOutput(csv);
+        return 0;
+    }
     // Interrupted before any simulation was done, the run leaves nothing.
-    if (done == 0 && input.simulations > 0) return kStatusInterrupted;
-    commitOutput(csv);
-    if (done < input.simulations) {
-        std::fprintf(stderr, "vardelm analyse: interrupted after simulation %zu of %zu; the results hold those\n",
-                     input.firstSimulation + done - 1, input.simulations);
+    if (done == 0) {
+        std::fprintf(stderr, "vardelm analyse: interrupted before the first simulation was done; nothing written\n");
         return kStatusInterrupted;
     }
-    return 0;
+    commitOutput(csv);
+    std::fprintf(stderr, "vardelm analyse: interrupted after simulation %zu of %zu; the results hold those\n",
+                 input.firstSimulation + done - 1, input.simulations);
+    return kStatusInterrupted;
 }
 
 }  // namespace
@@ -200,9 +273,9 @@ CommandAction defineAnalyse(CLI::App& command) {
     command.add_flag("--prune", options->files.prune,
                      "Drop the tips of the --tree that --data does not name, as ape's drop.tip does (a node left "
                      "with one child joins its branches); a species of --data that the tree lacks is refused");
-    command.add_option("--species", options->files.species, "Number of species N (known from --tree or --names)");
-    command.add_option("--simulations", options->files.simulations,
-                       "Number of simulations NSIM (known from a --data file with species names)");
+    addCountOption(command, "--species", options->files.species, "Number of species N (known from --tree or --names)");
+    addCountOption(command, "--simulations", options->files.simulations,
+                   "Number of simulations NSIM (known from a --data file with species names)");
     const std::map<std::string, SpeciesLayout> layouts = {{"rows", SpeciesLayout::rows},
                                                           {"columns", SpeciesLayout::columns}};
     command
@@ -222,17 +295,17 @@ CommandAction defineAnalyse(CLI::App& command) {
     correlograms->needs(statistics);
     command.add_flag("--keep-going", options->keepGoing,
                      "Where the classic run would stop, stop only the classic files and finish the CSV");
-    command.add_option("--threads", options->threads, "Threads to use (default: every core)");
-    command.add_option("--permutations", options->permutations.permutations,
-                       "Permutations K for a permutation p-value of I in every row (default: none)");
+    addThreadsOption(command, options->threads);
+    addCountOption(command, "--permutations", options->permutations.permutations,
+                   "Permutations K for a permutation p-value of I in every row (default: none)");
     command
         .add_option("--alternative", options->alternative,
                     "Alternative of the normal and the permutation p: two-sided (default), greater (positive "
                     "autocorrelation, I above E(I)) or less")
         ->check(CLI::IsMember({"two-sided", "greater", "less"}));
-    command.add_option("--seed", options->permutations.seed,
-                       "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
-                       "number alone (default: 1)");
+    addCountOption(command, "--seed", options->permutations.seed,
+                   "Seed of the permutations; a simulation's permutations depend on it and on the simulation's "
+                   "number alone (default: 1)");
     command.add_option("--range", options->range,
                        "Analyse simulations A to B of the study only, numbered as in the whole study (A-B)");
     return [options] { return runAnalyse(*options); };

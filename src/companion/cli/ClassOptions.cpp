@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "companion/cli/NumberOptions.h"
 #include "companion/files/CommandError.h"
 #include "companion/study/ClassProposals.h"
 #include "companion/study/LimitList.h"
@@ -14,10 +15,8 @@ void addClassOptions(CLI::App& command, ClassChoice& choice) {
     auto* group = command.add_option_group("classes", "How the distance classes are chosen (one of)");
     group->add_option("--limits", choice.limits,
                       "Class limits L1,...,LK+1, rising strictly (with --classic: as typed in the dialogue)");
-    group->add_option("--equal-pairs", choice.equalPairs, "Propose K classes with about equal pair counts")
-        ->check(CLI::PositiveNumber);
-    group->add_option("--equal-width", choice.equalWidth, "Propose K classes of equal width")
-        ->check(CLI::PositiveNumber);
+    addCountOption(*group, "--equal-pairs", choice.equalPairs, "Propose K classes with about equal pair counts", 1);
+    addCountOption(*group, "--equal-width", choice.equalWidth, "Propose K classes of equal width", 1);
     group->require_option(1);
     command.add_flag("--classic", choice.classic,
                      "Sort pairs into classes by the classic rules of VARDELM2.EXE instead of vardelm's own "
@@ -63,11 +62,20 @@ ChosenClasses chooseClasses(const ClassChoice& choice, const std::vector<double>
                           " pairs lie at only " + std::to_string(proposal.distinctDistances) +
                           " distinct distances and pairs at one distance share a class";
     } else {
+        // Limits typed with blanks between them, as in an answers file, read
+        // as one item: said so rather than what the one item lacks.
+        const bool blanksBetween = choice.limits.find(',') == std::string::npos &&
+                                   choice.limits.find_first_of(" \t;") != std::string::npos &&
+                                   choice.limits.find_first_not_of(" \t;") != std::string::npos;
+        const std::string commas =
+            "--limits \"" + choice.limits + "\": the limits are separated by commas, as in 0,3,6";
         try {
             chosen.listed = parseLimitList(choice.limits, rules);
         } catch (const StudyError& error) {
+            if (blanksBetween) throw CommandError{commas, kStatusUsage};
             throw CommandError{std::string("--limits: ") + error.what(), kStatusUsage};
         }
+        if (chosen.listed.size() < 2 && blanksBetween) throw CommandError{commas, kStatusUsage};
         if (chosen.listed.size() < 2)
             throw CommandError{"--limits: at least two limits are needed for one class", kStatusUsage};
         if (chosen.listed.size() > 0xFFFF) throw CommandError{"--limits: too many classes", kStatusUsage};

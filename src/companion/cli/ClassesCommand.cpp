@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "companion/cli/ClassOptions.h"
+#include "companion/cli/NumberOptions.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/DistanceFile.h"
@@ -140,7 +141,7 @@ CommandAction defineClasses(CLI::App& command) {
                      "Drop the tips of the --tree that --data does not name, as analyse --prune does");
     command.add_option("--data", options->data,
                        "With --prune: the simulation data file whose header names the species to keep");
-    command.add_option("--species", options->species, "Number of species N (known from --tree)");
+    addCountOption(command, "--species", options->species, "Number of species N (known from --tree)");
     addClassOptions(command, options->classes);
     return [options] { return runClasses(*options); };
 }

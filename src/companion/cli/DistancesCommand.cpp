@@ -5,6 +5,7 @@
 #include "classic/output/DistanceMatrixText.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
+#include "companion/files/CommandFiles.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/SpeciesFiles.h"
 
@@ -22,10 +23,20 @@ struct DistancesOptions {
 int runDistances(const DistancesOptions& options) {
     if (options.tree == "-" && options.order == "-")
         throw CommandError{"the tree and --order cannot both be standard input", kStatusUsage};
+    checkCommandFiles({{"the tree", options.tree}, {"--order", options.order}},
+                      {{"--out", options.out}, {"--names-out", options.namesOut}});
+    OutputFile names;
+    if (!options.namesOut.empty()) openOutput(names, options.namesOut);
+    OutputFile out;
+    openOutput(out, options.out);
     NamedDistances matrix = readTreeDistances(options.tree);
     if (!options.order.empty()) matrix = inNamedOrder(matrix, readNamesFile(options.order), "the order list");
-    if (!options.namesOut.empty()) writeWholeFile(options.namesOut, namesText(matrix.names));
-    writeWholeFile(options.out, distanceMatrixText(matrix.distances.species, matrix.distances.values));
+    const std::string text = distanceMatrixText(matrix.distances.species, matrix.distances.values);
+    if (!options.namesOut.empty()) writeOutput(names, namesText(matrix.names));
+    writeOutput(out, text);
+    // The two appear together: neither is put in place before both are written.
+    if (!options.namesOut.empty()) commitOutput(names);
+    commitOutput(out);
     return 0;
 }
 

@@ -22,6 +22,10 @@ void watchForInterrupt() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool interruptRequested() { return requested.load(); }
+bool interruptRequested() { return requested.load(std::memory_order_relaxed); }
+
+void stopIfInterrupted() {
+    if (interruptRequested()) throw WorkInterrupted{};
+}
 
 }  // namespace vardelm

@@ -15,7 +15,7 @@ namespace vardelm {
 unsigned threadCount(unsigned requested);
 
 class WorkerPool {
-public:
+  public:
     // Starts up to `threads` - 1 helpers; the calling thread is the last.
     explicit WorkerPool(unsigned threads);
     ~WorkerPool();
@@ -31,7 +31,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> state;
 };
 

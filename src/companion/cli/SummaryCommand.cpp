@@ -3,8 +3,10 @@
 // classic result files; as text, a CSV table, a text plot or an SVG picture.
 #include <memory>
 
+#include "companion/cli/NumberOptions.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
+#include "companion/files/CommandFiles.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/TextFile.h"
 #include "companion/study/ClassicResults.h"
@@ -67,6 +69,15 @@ std::vector<StudyRow> readRows(const SummaryOptions& options) {
 
 int runSummary(const SummaryOptions& options) {
     if (!(options.alpha > 0 && options.alpha < 1)) throw CommandError{"--alpha must lie between 0 and 1", kStatusUsage};
+    std::vector<CommandFile> inputs;
+    for (const std::string& table : options.tables) inputs.push_back({"the table", table});
+    inputs.push_back({"--stats", options.statistics});
+    inputs.push_back({"--corr", options.correlograms});
+    checkCommandFiles(inputs, {{"--out", options.out}, {"--svg", options.svg}});
+    OutputFile svg;
+    if (!options.svg.empty()) openOutput(svg, options.svg);
+    OutputFile out;
+    if (!options.out.empty()) openOutput(out, options.out);
     std::vector<Correlogram> correlograms;
     const std::vector<StudyRow> rows = readRows(options);
     try {
@@ -78,8 +89,10 @@ int runSummary(const SummaryOptions& options) {
     StudySummary summary = summariseStudy(correlograms, options.alpha);
     if (options.species >= 2)
         for (ClassSummary& c : summary.classes) c.expected = moranExpectation(options.species);
-    if (!options.svg.empty()) writeWholeFile(options.svg, correlogramSvg(summary));
-    if (!options.out.empty()) writeWholeFile(options.out, summaryCsv(summary));
+    if (!options.svg.empty()) writeOutput(svg, correlogramSvg(summary));
+    if (!options.out.empty()) writeOutput(out, summaryCsv(summary));
+    if (!options.svg.empty()) commitOutput(svg);
+    if (!options.out.empty()) commitOutput(out);
     std::string text;
     if (options.out != "-" && options.svg != "-") text = summaryText(summary);
     if (options.plot) text += "\n" + correlogramText(summary);
@@ -95,12 +108,11 @@ CommandAction defineSummary(CLI::App& command) {
     auto* statistics =
         command.add_option("--stats", options->statistics, "Classic statistics file (I, SD, z per class)");
     auto* correlograms = command.add_option("--corr", options->correlograms, "Classic correlogram file");
-    auto* classes = command.add_option("--classes", options->classes, "Number of classes of the classic files")
-                        ->check(CLI::PositiveNumber);
+    auto* classes = addCountOption(command, "--classes", options->classes, "Number of classes of the classic files", 1);
     statistics->needs(correlograms)->needs(classes)->excludes("tables");
     correlograms->needs(statistics);
     command.add_option("--alpha", options->alpha, "Significance level (default 0.05)");
-    command.add_option("--species", options->species, "Number of species N, for E(I) of the classic files");
+    addCountOption(command, "--species", options->species, "Number of species N, for E(I) of the classic files");
     command
         .add_option("--alternative", options->alternative,
                     "Alternative of the normal p of the classic files' z: two-sided (default), greater or less "

@@ -5,23 +5,81 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "companion/files/CommandError.h"
+#include "companion/files/LinkedPath.h"
 
 namespace vardelm {
 
 namespace {
 
-[[noreturn]] void failOn(const std::string& path) { throw CommandError{path + ": " + std::strerror(errno)}; }
+[[noreturn]] void failOn(const std::string& path, const int error) {
+    std::string message = path + ": " + std::strerror(error);
+    if (error == EFBIG) message += " (beyond the largest file this process may write)";
+    throw CommandError{message};
+}
+
+std::string shownName(const OutputFile& file) { return file.path == "-" ? "standard output" : file.path; }
+
+// ".NAME.XXXXXX" in the target's folder, NAME cut so that the whole fits
+// the longest name a folder entry may have.
+std::string temporaryName(const std::string& target, const std::string& suffix) {
+    const std::string name = namePart(target);
+    const std::size_t room = NAME_MAX - 2 - suffix.size();
+    return folderPart(target) + "." + name.substr(0, room) + "." + suffix;
+}
+
+std::string randomSuffix() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::random_device device;
+    std::string suffix(6, 'a');
+    for (char& c : suffix) c = kLetters[device() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+std::string folderToOpen(const std::string& target) {
+    const std::string folder = folderPart(target);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// The target's mode, and its owner and group when this process may give
+// them, onto the new file.
+void takeOverAttributes(const int descriptor, const struct stat& replaced) {
+    if (::geteuid() == 0) (void)!::fchown(descriptor, replaced.st_uid, replaced.st_gid);
+    (void)!::fchmod(descriptor, replaced.st_mode & 07777);
+}
+
+// Gives the unnamed temporary a name in the target's folder: the target's
+// own when nothing holds it yet, otherwise a temporary one that is then
+// renamed over the target.
+void linkInPlace(OutputFile& file) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.descriptor);
+    const auto linkAs = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    };
+    if (linkAs(file.target) == 0) return;
+    if (errno != EEXIST) failOn(file.path, errno);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = temporaryName(file.target, randomSuffix());
+        if (linkAs(name) == 0) {
+            file.temporaryPath = name;
+            break;
+        }
+        if (errno != EEXIST || attempt == 100) failOn(file.path, errno);
+    }
+    if (::rename(file.temporaryPath.c_str(), file.target.c_str()) != 0) failOn(file.path, errno);
+    file.temporaryPath.clear();
+}
 
 }  // namespace
 
 OutputFile::~OutputFile() {
-    if (descriptor >= 0 && !temporaryPath.empty()) ::close(descriptor);
+    if (descriptor >= 0 && descriptor != STDOUT_FILENO) ::close(descriptor);
     if (!committed && !temporaryPath.empty()) ::unlink(temporaryPath.c_str());
 }
 
@@ -29,23 +87,51 @@ void openOutput(OutputFile& file, const std::string& path) {
     file.path = path;
     if (path == "-") {
         file.descriptor = STDOUT_FILENO;
+        file.direct = true;
         return;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0) failOn(path);
-    file.temporaryPath = name.data();
+    file.target = followLinks(path);
+    struct stat status {};
+    const bool exists = ::stat(file.target.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) throw CommandError{path + ": is a folder"};
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A named pipe waits here for its reader.
+        const int descriptor = ::open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0 && errno == EINTR)
+            throw CommandError{path + ": interrupted while waiting for a reader", kStatusInterrupted};
+        if (descriptor < 0) failOn(path, errno);
+        file.descriptor = descriptor;
+        file.direct = true;
+        return;
+    }
+    // Renaming needs only the folder's permission: a file the process may
+    // not write is not replaced either.
+    if (exists && ::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0) failOn(path, errno);
+    int descriptor = -1;
+    if (::access("/proc/self/fd", X_OK) == 0)
+        descriptor = ::open(folderToOpen(file.target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+        file.unnamed = true;
+    } else if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == ENOSPC ||
+               errno == EDQUOT) {
+        failOn(path, errno);
+    } else {
+        // A file system without unnamed files: a named temporary, which a
+        // kill leaves behind.
+        const std::string pattern = temporaryName(file.target, "XXXXXX");
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor < 0) failOn(path, errno);
+        file.temporaryPath = name.data();
+        // mkstemp makes the file private; give it the permissions a new
+        // file would get.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(descriptor, 0666 & ~mask);
+    }
     file.descriptor = descriptor;
-    // mkstemp makes the file private; give it the permissions a new file
-    // would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, 0666 & ~mask);
+    if (exists) takeOverAttributes(descriptor, status);
 }
 
 void writeOutput(OutputFile& file, std::string_view text) {
@@ -53,22 +139,35 @@ void writeOutput(OutputFile& file, std::string_view text) {
         const ssize_t n = ::write(file.descriptor, text.data(), text.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            failOn(file.path == "-" ? std::string("standard output") : file.path);
+            failOn(shownName(file), errno);
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
 void commitOutput(OutputFile& file) {
-    if (file.temporaryPath.empty()) {
+    if (file.committed) return;
+    if (file.direct) {
         file.committed = true;
+        if (file.descriptor == STDOUT_FILENO) return;
+        const int descriptor = file.descriptor;
+        file.descriptor = -1;
+        if (::close(descriptor) != 0) failOn(file.path, errno);
         return;
     }
+    // The text reaches the disk before its name does, so that a crash leaves
+    // the old file or the new one, never an empty one.
+    if (::fsync(file.descriptor) != 0 && errno != EINVAL) failOn(file.path, errno);
+    if (file.unnamed) {
+        linkInPlace(file);
+    } else if (::rename(file.temporaryPath.c_str(), file.target.c_str()) != 0) {
+        failOn(file.path, errno);
+    }
+    file.temporaryPath.clear();
+    file.committed = true;
     const int descriptor = file.descriptor;
     file.descriptor = -1;
-    if (::close(descriptor) != 0) failOn(file.path);
-    if (::rename(file.temporaryPath.c_str(), file.path.c_str()) != 0) failOn(file.path);
-    file.committed = true;
+    if (::close(descriptor) != 0) failOn(file.path, errno);
 }
 
 void writeWholeFile(const std::string& path, std::string_view text) {

@@ -108,10 +108,15 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
 std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                         std::span<const double> values,
                                                         const std::uint64_t permutations, const std::uint64_t seed,
-                                                        const std::uint64_t simulation, const Alternative alternative) {
+                                                        const std::uint64_t simulation, const Alternative alternative,
+                                                        const PermutationCheckpoint& checkpoint) {
     RandomStream stream = randomStreamFor(seed, simulation);
     return permutationPValues(
-        classes, values, permutations, [&stream](std::span<std::uint32_t> order) { drawPermutation(stream, order); },
+        classes, values, permutations,
+        [&stream, &checkpoint](std::span<std::uint32_t> order) {
+            if (checkpoint) checkpoint();
+            drawPermutation(stream, order);
+        },
         alternative);
 }
 

@@ -41,10 +41,15 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
                                                   std::span<const double> values, std::uint64_t permutations,
                                                   const PermutationSource& source, Alternative alternative);
 
+// Called before each permutation is drawn; it may throw to end a long test
+// early (the exception passes through).
+using PermutationCheckpoint = std::function<void()>;
+
 // The same with random permutations drawn from the stream of (seed, simulation).
 std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                         std::span<const double> values, std::uint64_t permutations,
                                                         std::uint64_t seed, std::uint64_t simulation,
-                                                        Alternative alternative);
+                                                        Alternative alternative,
+                                                        const PermutationCheckpoint& checkpoint = {});
 
 }  // namespace vardelm

@@ -9,7 +9,7 @@ void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerL
     if (settings.permutations == 0 || rows.empty()) return;
     const std::vector<PermutationResult> results =
         randomPermutationPValues(classes, std::span<const double>(values, species), settings.permutations,
-                                 settings.seed, rows.front().simulation, rows.front().alternative);
+                                 settings.seed, rows.front().simulation, rows.front().alternative, settings.checkpoint);
     for (std::size_t c = 0; c < rows.size() && c < results.size(); ++c) {
         if (results[c].tested) rows[c].permutationP = results[c].p;
         rows[c].permutations = settings.permutations;

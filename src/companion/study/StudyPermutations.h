@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "companion/study/PartnerLists.h"
+#include "companion/study/PermutationP.h"
 #include "companion/study/StudyRow.h"
 
 namespace vardelm {
@@ -15,6 +16,7 @@ namespace vardelm {
 struct PermutationSettings {
     std::uint64_t permutations = 0;  // K; none when 0
     std::uint64_t seed = 1;
+    PermutationCheckpoint checkpoint;  // none when empty
 };
 
 // Sets the permutation p of every row of one simulation (rows in class order,
