@@ -74,6 +74,16 @@ TEST(OutputFiles, RegularFileReplacedWholeWithItsModeAndLinksFollowed) {
     }
     EXPECT_EQ(folder.read("old.csv"), expected);
     EXPECT_EQ(modeOf(folder.file("old.csv")) & 07777, 0640u);
+    if (::geteuid() == 0) {
+        // The superuser keeps the owner and group of what it replaces.
+        ASSERT_EQ(::chown(folder.file("old.csv").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(runCompanion(folder, analyseArguments("old.csv")).exitStatus, 0);
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.file("old.csv").c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
     // The links stay links; the files they lead to got the results.
     EXPECT_TRUE(S_ISLNK(modeOf(folder.file("link.csv"))));
     EXPECT_TRUE(S_ISLNK(modeOf(folder.file("dangling.csv"))));
@@ -232,24 +242,38 @@ RedirectedResult runPrepared(const ScratchFolder& folder, const std::vector<std:
     return runRedirected(run);
 }
 
-TEST(OutputFiles, ReadOnlyFolderRefusedBeforeTheInputIsRead) {
+TEST(OutputFiles, UnwritableFolderOrFileRefusedBeforeTheInputIsRead) {
     ScratchFolder folder;
     ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
     folder.write("dist.txt", kDistances);
     folder.makeFolder("closed");
     ASSERT_EQ(::chmod(folder.file("closed").c_str(), 0555), 0);
+    folder.makeFolder("open");
+    ASSERT_EQ(::chmod(folder.file("open").c_str(), 0777), 0);
+    folder.write("open/kept.csv", "kept\n");
+    ASSERT_EQ(::chmod(folder.file("open/kept.csv").c_str(), 0444), 0);
     ASSERT_EQ(::mkfifo(folder.file("data.txt").c_str(), 0666), 0);
     const int keepOpen = ::open(folder.file("data.txt").c_str(), O_RDWR);
     ASSERT_GE(keepOpen, 0);
-    // The superuser may write anywhere: the run is made as an ordinary user.
-    const RedirectedResult result = runPrepared(folder, analyseArguments("closed/out.csv"), [] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-    });
+    const struct {
+        const char* csv;
+        const char* said;
+    } cases[] = {
+        {"closed/out.csv", "--csv closed/out.csv: its folder closed/ cannot be written"},
+        // Renaming needs the folder's permission only; the file's is asked too.
+        {"open/kept.csv", "--csv open/kept.csv: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        // The superuser may write anywhere: the run is made as an ordinary user.
+        const RedirectedResult result = runPrepared(folder, analyseArguments(c.csv), [] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+        });
+        if (result.exitStatus == 127) GTEST_SKIP() << "an ordinary user cannot run the program in this build folder";
+        EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find(c.said), std::string::npos) << result.errorOutput;
+    }
     ::close(keepOpen);
-    if (result.exitStatus == 127) GTEST_SKIP() << "an ordinary user cannot run the program in this build folder";
-    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find("--csv closed/out.csv: its folder closed/ cannot be written"), std::string::npos)
-        << result.errorOutput;
+    EXPECT_EQ(folder.read("open/kept.csv"), "kept\n");
 }
 
 // A study of 30 species and 400 simulations: a CSV of about 500 KB.
