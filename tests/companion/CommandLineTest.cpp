@@ -108,6 +108,15 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
         EXPECT_TRUE(result.output.empty()) << result.output;
         EXPECT_FALSE(folder.exists("out.csv")) << c.named;
     }
+    // The classic rules read the items as the classic program does: NA as 0.
+    std::vector<std::string> classic = analyseArguments("na.txt", "-");
+    classic.push_back("--classic");
+    folder.write("zero.txt", "1 2 3 5\r\n2 0 4 1\r\n");
+    std::vector<std::string> zero = analyseArguments("zero.txt", "-");
+    zero.push_back("--classic");
+    const RedirectedResult na = runCompanion(folder, classic);
+    EXPECT_EQ(na.exitStatus, 0) << na.errorOutput;
+    EXPECT_EQ(na.output, runCompanion(folder, zero).output);
     // No temporary file stays behind either.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

@@ -88,6 +88,10 @@ TEST(DataLayout, RefusalsSayWhichOptionToAdd) {
     folder.write("named-matrix.csv", "Delta,Alpha_beta,Gamma,Epsilon_x,Zeta\n0 3.5 3.25 2.5 4.5\n");
     folder.write("header-only.csv", "Delta,Alpha_beta,Gamma,Epsilon_x,Zeta\n");
     folder.write("numbers.txt", "1 2 3 4 6\n5 1 2 2 0.5\n");
+    folder.makeFolder("folder");
+    folder.write("empty.csv", "");
+    std::vector<std::string> folderNames = {"analyse", "--dist", "d.txt", "--names", "folder", "--data",
+                                            "named.csv", "--limits", "0,3,5,7", "--csv", "-"};
     std::vector<std::string> namedMatrix = matrixAnalysis("numbers.txt");
     namedMatrix[2] = "named-matrix.csv";
     const struct {
@@ -106,6 +110,11 @@ TEST(DataLayout, RefusalsSayWhichOptionToAdd) {
         {treeAnalysis("header-only.csv"), "header-only.csv: holds no simulation"},
         {treeAnalysis("named.csv", {"--species-in", "rows"}), "named.csv's first column lacks the tree's species"},
         {treeAnalysis("named.csv", {"--species-in", "diagonal"}), "--species-in"},
+        {treeAnalysis("folder"), "folder: Is a directory"},
+        {matrixAnalysis("folder"), "folder: Is a directory"},
+        {folderNames, "folder: Is a directory"},
+        {treeAnalysis("empty.csv"), "empty.csv: is empty"},
+        {matrixAnalysis("empty.csv"), "empty.csv holds 0 values where NSIM x N = 2 x 5 = 10 are needed"},
     };
     for (const auto& c : cases) {
         const RedirectedResult r = runCompanion(folder, c.arguments);

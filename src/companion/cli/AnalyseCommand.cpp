@@ -100,6 +100,8 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
                       options.permutations.permutations == 0;
     StudyFiles files = options.files;
     files.treeMatrix = !analysis.byNode;
+    // The classic rules read the plain number files as the classic program does.
+    if (options.classes.classic) files.numberRules = NumberRules::classic;
     analysis.input = readStudy(files);
     StudyInput& input = analysis.input;
     if (options.files.prune)

@@ -106,7 +106,8 @@ int runClasses(ClassesOptions options) {
         read = std::move(tree.distances.values);
     } else {
         if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
-        read = readDistances(options.distances, options.species);
+        read = readDistances(options.distances, options.species,
+                             rules == RuleSet::classic ? NumberRules::classic : NumberRules::companion);
     }
     const std::vector<double> distances = comparedDistances(options.classes, read);
     const ChosenClasses chosen = chooseClasses(options.classes, distances, options.species);

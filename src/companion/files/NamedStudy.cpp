@@ -1,27 +1,14 @@
 #include "companion/files/NamedStudy.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "companion/files/CommandError.h"
 #include "companion/files/DistanceFile.h"
 #include "companion/files/SpeciesFiles.h"
 #include "companion/files/SpeciesValuesFile.h"
+#include "companion/files/TextFile.h"
 
 namespace vardelm {
-
-namespace {
-
-std::string readWholeInput(const std::string& path) {
-    if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw CommandError{path + ": cannot be opened"};
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 StudyInput readNamedStudy(const StudyFiles& files) {
     const std::string speciesWhat = files.tree.empty() ? "the names list" : "the tree";
@@ -61,7 +48,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     };
     if (!unpruned) checkSpeciesCount();
 
-    const std::string text = readWholeInput(files.data);
+    const std::string text = readWholeFile(files.data);
     const std::string source = files.data == "-" ? "standard input" : files.data;
     StudyInput input;
     try {
@@ -80,7 +67,8 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     } catch (const SpeciesValuesError& error) {
         // Species may be named by numbers, so a first line of numbers is only
         // suspected of being values once its names fail to match.
-        if (startsWithSpeciesHeader(text)) throw CommandError{error.what()};
+        if (startsWithSpeciesHeader(text) || text.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw CommandError{error.what()};
         throw CommandError{source + ": has no header row of species names; with " +
                            (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
                            " the values are matched to the species by name: name them in a header row (one "
@@ -98,7 +86,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
 
 NamedDistances treeDistancesPrunedToData(const std::string& tree, const std::string& data, std::size_t& dropped) {
     const Tree whole = readTree(tree);
-    const std::string text = readWholeInput(data);
+    const std::string text = readWholeFile(data);
     const std::string source = data == "-" ? "standard input" : data;
     SpeciesValues values;
     try {

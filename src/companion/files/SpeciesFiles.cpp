@@ -1,12 +1,10 @@
 #include "companion/files/SpeciesFiles.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 
 #include "companion/files/CommandError.h"
 #include "companion/files/SpeciesNames.h"
+#include "companion/files/TextFile.h"
 #include "companion/tree/TreeFile.h"
 #include "companion/tree/TreePruning.h"
 
@@ -53,14 +51,7 @@ std::vector<std::size_t> tipsInNamedOrder(const Tree& tree, const std::vector<st
 }
 
 std::vector<std::string> readNamesFile(const std::string& path) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw CommandError{path + ": cannot be opened"};
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    const std::string text = readWholeFile(path);
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start < text.size()) {
