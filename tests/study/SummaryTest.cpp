@@ -84,6 +84,13 @@ TEST(Summary, MergedTablesMustNotOverlapAndMustAgreeOnClasses) {
     rows = fixtureRows();
     rows.pop_back();
     EXPECT_THROW(correlogramsOf(rows), StudyError);
+    // Rows of other tests or other classes: another alternative, another rule set.
+    rows = fixtureRows();
+    rows.back().alternative = Alternative::greater;
+    EXPECT_THROW(correlogramsOf(rows), StudyError);
+    rows = fixtureRows();
+    rows.front().rules = RuleSet::classic;
+    EXPECT_THROW(correlogramsOf(rows), StudyError);
 }
 
 TEST(SummaryMultipleTests, HolmAndBonferroniOnTheirEdges) {
