@@ -98,12 +98,14 @@ TEST_F(Dialogue, ShowsTheCursorAsUnderlineInOvertypeAndAsBlockInInsertMode) {
     banner(d);
     d.script.prompt(kDataPrompt);
     ASSERT_TRUE(d.showsScript());
-    EXPECT_TRUE(terminal.cursorVisible());
-    EXPECT_TRUE(
-        terminal.waitUntil([&] { return terminal.cursorShape() == CursorShape::Underline; }, "an underline cursor"));
+    // Shown again once a redraw, which hides it, is over.
+    EXPECT_TRUE(terminal.waitUntil(
+        [&] { return terminal.cursorVisible() && terminal.cursorShape() == CursorShape::Underline; },
+        "an underline cursor shown"));
     terminal.sendKeys("ab" + k::kInsert);
-    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cursorShape() == CursorShape::Block; }, "a block cursor"));
-    EXPECT_TRUE(terminal.cursorVisible());
+    ASSERT_TRUE(terminal.waitUntil(
+        [&] { return terminal.cursorVisible() && terminal.cursorShape() == CursorShape::Block; },
+        "a block cursor shown"));
     terminal.sendKeys(k::kLeft);  // leaves insert mode
     ASSERT_TRUE(
         terminal.waitUntil([&] { return terminal.cursorShape() == CursorShape::Underline; }, "an underline cursor"));

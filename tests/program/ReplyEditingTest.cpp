@@ -34,10 +34,12 @@ TEST_P(ReplyEditing, ShowsTheEditedReplyAndTakesItWithEnter) {
     }
     d.script.echo(edit.shown);
     ScreenPosition editing{9, 14 + edit.position};
-    ASSERT_TRUE(terminal.waitUntil([&] { return d.screenIsScriptRows() && terminal.cursor() == editing; },
-                                   "row 9 to read \"" + kDataPrompt + "? " + edit.shown +
-                                       "\" with the cursor at column " + std::to_string(editing.column)));
-    EXPECT_TRUE(terminal.cursorVisible());
+    // The program hides the cursor while it redraws the line, so the screen
+    // may show the line before the cursor is shown again.
+    ASSERT_TRUE(terminal.waitUntil(
+        [&] { return d.screenIsScriptRows() && terminal.cursor() == editing && terminal.cursorVisible(); },
+        "row 9 to read \"" + kDataPrompt + "? " + edit.shown + "\" with the cursor shown at column " +
+            std::to_string(editing.column)));
     terminal.sendKeys(k::kEnter);
     d.script.lineEnd();
     d.script.writeLine("");
