@@ -417,7 +417,7 @@ TEST(Simulate, TheStudyOfItsPageRunsAsWritten) {
     ASSERT_FALSE(folder.read("commands.sh").empty());
     const std::string run = "cd " + folder.path + " && bash -e commands.sh > output.txt 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << folder.read("output.txt");
-    for (const char* file : {"bm.svg", "ou.svg", "none.svg", "bm-summary.csv", "none-study.csv"})
+    for (const char* file : {"studies.svg", "studies.csv", "none-study.csv"})
         EXPECT_TRUE(folder.exists(std::string("examples/") + file)) << file;
     // The side-by-side table: a header and one line per class.
     const std::string output = folder.read("output.txt");

@@ -291,8 +291,8 @@ TEST(StudyCommandsSummary, ClassicFilesReadAsTheirCsv) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 1; k + 1 < a.size(); ++k) {
         const std::vector<std::string> x = cells(a[k]), y = cells(b[k]);
-        EXPECT_NEAR(std::stod(x[7]), std::stod(y[7]), 6e-4) << a[k] << "\n" << b[k];  // mean I
-        EXPECT_EQ(x[19], y[19]) << "share significant, class " << k;
+        EXPECT_NEAR(std::stod(x[8]), std::stod(y[8]), 6e-4) << a[k] << "\n" << b[k];  // mean I
+        EXPECT_EQ(x[20], y[20]) << "share significant, class " << k;
     }
     const RedirectedResult mismatch =
         runCompanion(folder, {"summary", "--stats", "moran.txt", "--corr", "correl.txt", "--classes", "4"});
@@ -327,8 +327,8 @@ TEST(StudyCommandsSummary, NullStudyRejectionShares) {
         std::vector<std::string> c;
         std::stringstream s(lines[k]);
         for (std::string cell; std::getline(s, cell, ',');) c.push_back(cell);
-        const double share = std::stod(c[19]);
-        figures += c[0] + " " + c[19] + "; ";
+        const double share = std::stod(c[20]);
+        figures += c[1] + " " + c[20] + "; ";
         // A p-value gone wrong (one-sided, or z against the wrong E(I))
         // leaves this band; the normal approximation stays within it.
         if (k < lines.size() - 1) {
@@ -405,9 +405,9 @@ TEST(StudyCommandsPicture, RendersAlikeInRsvgAndChromium) {
     ASSERT_EQ(rsvg->height, browser->height);
     // Both draw the band, the mean line and the E(I) line in their colours.
     for (const companion::Image* image : {&*rsvg, &*browser}) {
-        EXPECT_GT(shareOfColour(*image, 0xbb, 0xdb, 0xec), 0.02);    // the band, 60 % over white
-        EXPECT_GT(shareOfColour(*image, 0x08, 0x51, 0x9c), 0.001);   // the mean
-        EXPECT_GT(shareOfColour(*image, 0xd6, 0x27, 0x28), 0.0003);  // E(I)
+        EXPECT_GT(shareOfColour(*image, 0xbf, 0xdc, 0xec), 0.02);    // the band, 25 % over white
+        EXPECT_GT(shareOfColour(*image, 0x00, 0x72, 0xb2), 0.001);   // the mean
+        EXPECT_GT(shareOfColour(*image, 0x55, 0x55, 0x55), 0.0003);  // E(I)
     }
     // And the same picture: pixels differ only at the edges of shapes and
     // letters, where the two smooth differently.

@@ -19,6 +19,13 @@ std::vector<bool> holmRejections(const std::vector<std::optional<double>>& p, co
     return rejected;
 }
 
+std::vector<bool> bonferroniRejections(const std::vector<std::optional<double>>& p, const double alpha) {
+    const auto tests = static_cast<double>(std::count_if(p.begin(), p.end(), [](const auto& v) { return bool(v); }));
+    std::vector<bool> rejected(p.size(), false);
+    for (std::size_t k = 0; k < p.size(); ++k) rejected[k] = p[k] && *p[k] < alpha / tests;
+    return rejected;
+}
+
 bool bonferroniSignificant(const std::vector<std::optional<double>>& p, const double alpha) {
     const auto tests = static_cast<double>(std::count_if(p.begin(), p.end(), [](const auto& v) { return bool(v); }));
     return std::any_of(p.begin(), p.end(), [&](const auto& v) { return v && *v < alpha / tests; });

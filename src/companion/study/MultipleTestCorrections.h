@@ -15,6 +15,9 @@ namespace vardelm {
 // is not counted in k and never rejected).
 std::vector<bool> holmRejections(const std::vector<std::optional<double>>& p, double alpha);
 
+// Which of the tests Bonferroni's rule rejects: p < alpha / k.
+std::vector<bool> bonferroniRejections(const std::vector<std::optional<double>>& p, double alpha);
+
 bool bonferroniSignificant(const std::vector<std::optional<double>>& p, double alpha);
 
 }  // namespace vardelm

@@ -97,6 +97,7 @@ Significance significanceOf(const std::vector<Correlogram>& correlograms, const 
     const std::size_t k = correlograms.empty() ? 0 : correlograms.front().classes.size();
     s.uncorrected.resize(k);
     s.holm.resize(k);
+    s.bonferroni.resize(k);
     std::vector<std::optional<double>> p(k);
     for (const Correlogram& correlogram : correlograms) {
         bool anyTested = false;
@@ -106,11 +107,15 @@ Significance significanceOf(const std::vector<Correlogram>& correlograms, const 
             anyTested = true;
             ++s.uncorrected[c].tested;
             ++s.holm[c].tested;
+            ++s.bonferroni[c].tested;
             if (*p[c] < alpha) count(s.uncorrected[c], correlogram.classes[c]);
         }
         const std::vector<bool> holm = holmRejections(p, alpha);
-        for (std::size_t c = 0; c < k; ++c)
+        const std::vector<bool> bonferroni = bonferroniRejections(p, alpha);
+        for (std::size_t c = 0; c < k; ++c) {
             if (holm[c]) count(s.holm[c], correlogram.classes[c]);
+            if (bonferroni[c]) count(s.bonferroni[c], correlogram.classes[c]);
+        }
         if (anyTested) {
             ++s.correlogramsTested;
             if (bonferroniSignificant(p, alpha)) ++s.correlogramsSignificant;
@@ -141,6 +146,7 @@ StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, const 
             if (row.moran.i) i.push_back(*row.moran.i);
             if (row.moran.z) z.push_back(*row.moran.z);
             if (row.moran.expected && !cls.expected) cls.expected = row.moran.expected;
+            if (row.meanDistance && !cls.meanDistance) cls.meanDistance = row.meanDistance;
         }
         cls.i = spreadOf(std::move(i));
         cls.z = spreadOf(std::move(z));
@@ -163,6 +169,17 @@ StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, const 
     std::stable_sort(summary.patterns.begin(), summary.patterns.end(),
                      [](const SignPattern& a, const SignPattern& b) { return a.count > b.count; });
     return summary;
+}
+
+const Significance* significanceFor(const StudySummary& summary, const PSource p) {
+    if (p == PSource::normal) return &summary.normal;
+    return summary.permutation ? &*summary.permutation : nullptr;
+}
+
+const std::vector<Rejections>& rejectionsFor(const Significance& significance, const Adjustment adjust) {
+    return adjust == Adjustment::holm         ? significance.holm
+           : adjust == Adjustment::bonferroni ? significance.bonferroni
+                                              : significance.uncorrected;
 }
 
 }  // namespace vardelm

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "companion/study/StudyRow.h"
+#include "companion/study/TestChoice.h"
 
 namespace vardelm {
 
@@ -48,6 +49,7 @@ struct Rejections {
 struct Significance {
     std::vector<Rejections> uncorrected;      // per class
     std::vector<Rejections> holm;             // per class
+    std::vector<Rejections> bonferroni;       // per class: p < alpha / k of its correlogram
     std::size_t correlogramsTested = 0;       // with at least one p-value
     std::size_t correlogramsSignificant = 0;  // by Bonferroni (and Holm)
 };
@@ -62,6 +64,7 @@ struct ClassSummary {
     double lower = 0;  // NaN when not known
     double upper = 0;
     std::size_t pairs = 0;
+    std::optional<double> meanDistance;  // of the class's pairs, when the rows hold it
     std::size_t simulations = 0;
     std::optional<double> expected;
     Spread i;
@@ -84,5 +87,11 @@ struct StudySummary {
 };
 
 StudySummary summariseStudy(const std::vector<Correlogram>& correlograms, double alpha);
+
+// The rejections by one kind of p-value: null for permutation p-values when
+// the summary has none.
+const Significance* significanceFor(const StudySummary& summary, PSource p);
+// The per-class rejections of one adjustment across the classes.
+const std::vector<Rejections>& rejectionsFor(const Significance& significance, Adjustment adjust);
 
 }  // namespace vardelm

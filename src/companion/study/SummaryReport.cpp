@@ -1,5 +1,6 @@
 #include "companion/study/SummaryReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -128,6 +129,104 @@ std::string summaryCsv(const StudySummary& s) {
         text += "," + std::to_string(permutedTested) + "," + permutedWhole + ",,," + permutedWhole + ",,";
     }
     text += "\n";
+    return text;
+}
+
+namespace {
+
+std::string csvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string shareCells(const ShareSignificant& s) {
+    if (s.tested == 0) return "0,,,,";
+    return std::to_string(s.tested) + "," + std::to_string(s.significant) + "," + doubleText(s.share) + "," +
+           doubleText(s.interval.low) + "," + doubleText(s.interval.high);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        result.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string shareRow(const std::string& study, const std::string& cls, const std::string& distance,
+                     const ShareSignificant& s) {
+    std::string row = study + pad(cls, 6) + pad(distance, 12);
+    if (s.tested == 0) return row + pad("0", 8) + pad("-", 9) + pad("-", 9) + "  -\n";
+    return row + pad(std::to_string(s.tested), 8) + pad(std::to_string(s.significant), 9) + pad(fixed(s.share), 9) +
+           "  " + fixed(s.interval.low) + " to " + fixed(s.interval.high) + "\n";
+}
+
+}  // namespace
+
+std::string studiesText(const std::vector<NamedStudy>& studies, const TestChoice& choice) {
+    std::string text;
+    const bool several = studies.size() > 1;
+    std::size_t nameWidth = 5;
+    for (const NamedStudy& s : studies) {
+        nameWidth = std::max(nameWidth, s.name.size());
+        if (several) text += "== Study " + s.name + " ==\n\n";
+        text += summaryText(s.summary) + "\n";
+    }
+    if (studies.empty()) return text;
+    const StudySummary& first = studies.front().summary;
+    text += "Share of simulations significant by " + testDescription(choice, doubleText(first.alpha)) + " (" +
+            std::string(alternativeName(first.alternative)) +
+            "): power, or type-I error for a study without signal, with its Wilson 95 % interval\n";
+    const auto name = [&](const std::string& n) {
+        return several ? n + std::string(nameWidth + 2 - n.size(), ' ') : std::string();
+    };
+    text += name("study") + "class   mean dist.  tested  signif.    share  95 % interval\n";
+    for (const NamedStudy& s : studies) {
+        const std::vector<ShareSignificant> shares = classShares(s.summary, choice);
+        for (std::size_t c = 0; c < shares.size(); ++c) {
+            const std::optional<double>& d = s.summary.classes[c].meanDistance;
+            text += shareRow(name(s.name), std::to_string(c + 1), d ? fixed(*d) : std::string("-"), shares[c]);
+        }
+        text += shareRow(name(s.name), "all", "", correlogramShare(s.summary, choice.p));
+    }
+    text += "(all: whole correlograms, significant when any class has p < alpha / k)\n";
+    return text;
+}
+
+std::string studiesCsv(const std::vector<NamedStudy>& studies, const TestChoice& choice) {
+    std::string text;
+    // The header of a study with permutation p-values, when any has them.
+    const auto permuted = std::find_if(studies.begin(), studies.end(),
+                                       [](const NamedStudy& s) { return s.summary.permutation.has_value(); });
+    const bool anyPermuted = permuted != studies.end();
+    if (!studies.empty())
+        text += "study," + lines(summaryCsv((anyPermuted ? *permuted : studies.front()).summary)).front() +
+                ",mean_distance,p,adjust,test_tested,test_significant,test_share,test_share_low,test_share_high\n";
+    for (const NamedStudy& s : studies) {
+        const std::vector<std::string> table = lines(summaryCsv(s.summary));
+        const std::vector<ShareSignificant> shares = classShares(s.summary, choice);
+        const std::string test =
+            "," + std::string(pSourceName(choice.p)) + "," + std::string(adjustmentName(choice.adjust));
+        for (std::size_t row = 1; row < table.size(); ++row) {
+            const std::size_t c = row - 1;
+            std::string line = csvCell(s.name) + "," + table[row];
+            // A table without permutation p-values has fewer columns: the
+            // cells of the chosen test stay under their own names.
+            if (!s.summary.permutation && anyPermuted) line += ",,,,,,,";
+            if (c < shares.size()) {
+                const std::optional<double>& d = s.summary.classes[c].meanDistance;
+                line += "," + (d ? doubleText(*d) : std::string()) + test + "," + shareCells(shares[c]);
+            } else {
+                line += "," + test + "," + shareCells(correlogramShare(s.summary, choice.p));
+            }
+            text += line + "\n";
+        }
+    }
     return text;
 }
 
