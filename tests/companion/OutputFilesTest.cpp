@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -306,6 +308,43 @@ TEST(OutputFiles, FileSizeLimitFailsWithAMessageAndLeavesTheOldFile) {
     EXPECT_NE(result.errorOutput.find("out.csv: File too large"), std::string::npos) << result.errorOutput;
     EXPECT_EQ(folder.read("out.csv"), "old\n");
     EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"data.txt", "dist.txt", "out.csv"}));
+}
+
+// Without /proc an unnamed file cannot be linked in: the output goes
+// through a named temporary, which must fit the longest name, keep the mode
+// and go when the run fails. /proc is hidden in a mount namespace of the
+// run's own, which only the superuser may make.
+TEST(OutputFiles, NamedTemporaryWhereUnnamedFilesCannotBeLinked) {
+    ScratchFolder folder;
+    writeLargeStudy(folder);
+    const std::string name = std::string(248, 'n') + ".csv";
+    const auto withoutProc = [](const rlim_t sizeLimit) {
+        return [sizeLimit] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::_exit(125);
+            const struct rlimit limit { sizeLimit, sizeLimit };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    };
+    const auto arguments = [](const std::string& csv) {
+        return std::vector<std::string>{"analyse",  "--data",  "data.txt",      "--dist", "dist.txt", "--species", "30",
+                                        "--limits", "0,2,4,6", "--simulations", "400",    "--csv",    csv};
+    };
+    const RedirectedResult fresh = runPrepared(folder, arguments(name), withoutProc(RLIM_INFINITY));
+    if (fresh.exitStatus == 125) GTEST_SKIP() << "no mount namespace can be made here (not the superuser)";
+    ASSERT_EQ(fresh.exitStatus, 0) << fresh.errorOutput;
+    const std::string whole = folder.read(name);
+    ASSERT_EQ(::chmod(folder.file(name).c_str(), 0640), 0);
+    const RedirectedResult replaced = runPrepared(folder, arguments(name), withoutProc(RLIM_INFINITY));
+    ASSERT_EQ(replaced.exitStatus, 0) << replaced.errorOutput;
+    EXPECT_EQ(folder.read(name), whole);
+    EXPECT_EQ(modeOf(folder.file(name)) & 07777, 0640u);
+    const RedirectedResult tooLarge = runPrepared(folder, arguments(name), withoutProc(64 * 1024));
+    EXPECT_EQ(tooLarge.exitStatus, 1) << tooLarge.errorOutput;
+    EXPECT_NE(tooLarge.errorOutput.find("File too large"), std::string::npos) << tooLarge.errorOutput;
+    EXPECT_EQ(folder.read(name), whole);
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"data.txt", "dist.txt", name}));
 }
 
 }  // namespace

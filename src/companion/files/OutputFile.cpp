@@ -107,14 +107,18 @@ void openOutput(OutputFile& file, const std::string& path) {
     // Renaming needs only the folder's permission: a file the process may
     // not write is not replaced either.
     if (exists && ::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0) failOn(path, errno);
+    // An unnamed file is linked in through /proc, so it needs that too.
     int descriptor = -1;
-    if (::access("/proc/self/fd", X_OK) == 0)
+    int refusal = EOPNOTSUPP;
+    if (::access("/proc/self/fd", X_OK) == 0) {
         descriptor = ::open(folderToOpen(file.target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor < 0) refusal = errno;
+    }
     if (descriptor >= 0) {
         file.unnamed = true;
-    } else if (errno == EACCES || errno == EROFS || errno == ENOENT || errno == ENOTDIR || errno == ENOSPC ||
-               errno == EDQUOT) {
-        failOn(path, errno);
+    } else if (refusal == EACCES || refusal == EROFS || refusal == ENOENT || refusal == ENOTDIR || refusal == ENOSPC ||
+               refusal == EDQUOT) {
+        failOn(path, refusal);
     } else {
         // A file system without unnamed files: a named temporary, which a
         // kill leaves behind.
