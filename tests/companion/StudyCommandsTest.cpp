@@ -119,6 +119,35 @@ TEST(StudyCommandsClasses, EqualPairsGiveEveryClassTheDistancesAllow) {
     }
 }
 
+TEST(StudyCommandsAnalyse, ProposedClassesAsClassesProposesThem) {
+    ScratchFolder folder;
+    folder.write("dist.txt", kTiedDistances);
+    folder.write("data.txt", "1 2 3 4 5\r\n2 1 2 5 3\r\n");
+    struct Case {
+        std::vector<std::string> proposal;
+        std::size_t classes;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{"--equal-pairs", "6"},
+         4,
+         "vardelm analyse: --equal-pairs 6: 4 classes, since the 10 pairs lie at only 4 distinct distances and pairs "
+         "at one distance share a class\n"},
+        {{"--equal-pairs", "3"}, 3, ""},
+        {{"--equal-width", "3"}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposal[0] + " " + c.proposal[1]);
+        std::vector<std::string> arguments = {"analyse", "--data",        "data.txt", "--dist", "dist.txt", "--species",
+                                              "5",       "--simulations", "2",        "--csv",  "-"};
+        arguments.insert(arguments.end(), c.proposal.begin(), c.proposal.end());
+        const RedirectedResult r = runCompanion(folder, arguments);
+        ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+        EXPECT_EQ(linesOf(r.output).size(), 1 + 2 * c.classes);
+        EXPECT_EQ(r.errorOutput, c.errors);
+    }
+}
+
 TEST(StudyCommandsClasses, ClassicEqualPairsNeverSplitTiesAndReadBack) {
     ScratchFolder folder;
     folder.write("dist.txt", kTiedDistances);
@@ -208,8 +237,9 @@ TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
     folder.write("small-dist.txt", "0 1 3 3\r\n1 0 3 3\r\n3 3 0 1\r\n3 3 1 0\r\n");
     folder.write("small-data.txt", "1 2 3 5\r\n2 2 4 1\r\n");
     const auto analyse = [&](const std::string& csv, std::vector<std::string> more, const char* limits = "0,2,4,6") {
-        std::vector<std::string> arguments = {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species",
-                                              "20", "--simulations", "60", "--limits", limits, "--csv", csv};
+        std::vector<std::string> arguments = {
+            "analyse",       "--data", "data.txt", "--dist", "dist.txt", "--species", "20",
+            "--simulations", "60",     "--limits", limits,   "--csv",    csv};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const RedirectedResult r = runCompanion(folder, arguments);
         ASSERT_EQ(r.exitStatus, 0) << csv << ": " << r.errorOutput;
@@ -223,8 +253,8 @@ TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
     analyse("seed1.csv", {"--range", "1-30", "--permutations", "99", "--seed", "1"});
     analyse("seed2.csv", {"--range", "31-60", "--permutations", "99", "--seed", "2"});
     analyse("greater.csv", {"--range", "31-60", "--alternative", "greater"});
-    ASSERT_EQ(runCompanion(folder, {"analyse", "--data", "small-data.txt", "--dist", "small-dist.txt", "--species",
-                                    "4", "--simulations", "2", "--limits", "0,2,4,6", "--csv", "small.csv"})
+    ASSERT_EQ(runCompanion(folder, {"analyse", "--data", "small-data.txt", "--dist", "small-dist.txt", "--species", "4",
+                                    "--simulations", "2", "--limits", "0,2,4,6", "--csv", "small.csv"})
                   .exitStatus,
               0);
     const std::vector<std::string> b = linesOf(folder.read("b.csv"));
@@ -259,7 +289,8 @@ TEST(StudyCommandsSummary, TablesOfDifferentStudiesOrWithGapsAreRefused) {
     for (const auto& c : cases) {
         const RedirectedResult r = runCompanion(folder, {"summary", "a.csv", c.second});
         EXPECT_NE(r.exitStatus, 0) << c.second;
-        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput << "\nwhere expected: " << c.message;
+        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos)
+            << r.errorOutput << "\nwhere expected: " << c.message;
     }
     const RedirectedResult seeds = runCompanion(folder, {"summary", "seed1.csv", "seed2.csv"});
     EXPECT_NE(seeds.errorOutput.find("tables of different studies: seed 1 in seed1.csv, 2 in seed2.csv"),
