@@ -117,6 +117,25 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
     const RedirectedResult na = runCompanion(folder, classic);
     EXPECT_EQ(na.exitStatus, 0) << na.errorOutput;
     EXPECT_EQ(na.output, runCompanion(folder, zero).output);
+    // Distances beyond single precision are doubles like any other: scaled
+    // by 1e39 with the limits, the classes and every I stay the same.
+    folder.write("far.txt", "0 1e39 3e39 3e39\r\n1e39 0 3e39 3e39\r\n3e39 3e39 0 1e39\r\n3e39 3e39 1e39 0\r\n");
+    std::vector<std::string> far = analyseArguments("data.txt", "-");
+    far[4] = "far.txt";
+    far[10] = "0,2e39,4e39";
+    const RedirectedResult scaled = runCompanion(folder, far);
+    const RedirectedResult near = runCompanion(folder, analyseArguments("data.txt", "-"));
+    ASSERT_EQ(scaled.exitStatus, 0) << scaled.errorOutput;
+    const auto columnI = [](const std::string& table) {
+        std::string column;
+        for (const std::string& line : linesOf(table)) {
+            std::size_t at = 0;
+            for (int k = 0; k < 6; ++k) at = line.find(',', at) + 1;
+            column += line.substr(at, line.find(',', at) - at) + "\n";
+        }
+        return column;
+    };
+    EXPECT_EQ(columnI(scaled.output), columnI(near.output));
     // No temporary file stays behind either.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

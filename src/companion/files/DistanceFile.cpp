@@ -1,7 +1,5 @@
 #include "companion/files/DistanceFile.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -40,12 +38,6 @@ std::vector<double> readDistances(const std::string& path, const std::size_t spe
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
                            " species (" + sizeText(count) + ")"};
-    }
-    for (std::size_t k = 0; k < distances.size(); ++k) {
-        // Classes compare distances in single precision.
-        if (std::fabs(distances[k]) > static_cast<double>(FLT_MAX))
-            throw CommandError{path + ": value " + std::to_string(k + 1) +
-                               ": Overflow (beyond the single-precision range of distance classes)"};
     }
     return distances;
 }

@@ -10,7 +10,8 @@
 
 namespace vardelm {
 
-// The N by N distances of `path`, checked to fit single precision.
+// The N by N distances of `path`, as doubles; the classic rules check them
+// against single precision where they compare them.
 std::vector<double> readDistances(const std::string& path, std::size_t species,
                                   NumberRules rules = NumberRules::companion);
 
