@@ -538,8 +538,9 @@ std::string correlogramText(const std::vector<NamedStudy>& studies, const TestCh
         rowsOf(names[s + 1], shares);
     }
     text += std::string(nameWidth + 2, ' ') +
-            (f.byDistance ? "mean distance " + number(f.xMin) + " to " + number(f.xMax) + "; "
-                          : std::string("class number; ")) +
+            (f.byDistance && !f.bounds.empty() ? "at the mean distance of their pairs, classes from " +
+                                                     number(f.bounds.front()) + " to " + number(f.bounds.back()) + "; "
+                                               : std::string("at their number; ")) +
             "% significant by " + testDescription(choice, number(studies.front().summary.alpha)) + "\n";
     return text;
 }

@@ -64,7 +64,7 @@ std::string summaryText(const StudySummary& s) {
     text += "Moran's I per class (mean, SD and the 2.5, 50 and 97.5 % quantiles over the simulations)\n";
     text += "class          lower          upper     pairs    E(I)      mean        SD      2.5%       50%     97.5%\n";
     for (const ClassSummary& c : s.classes) {
-        text += pad(std::to_string(c.classNumber), 5) + pad(limitCell(c.lower), 15) + pad(limitCell(c.upper), 15) +
+        text += pad(std::to_string(c.classNumber), 5) + pad(" " + limitCell(c.lower), 15) + pad(" " + limitCell(c.upper), 15) +
                 pad(c.pairs ? std::to_string(c.pairs) : std::string("-"), 10) +
                 pad(c.expected ? fixed(*c.expected) : std::string("-"), 8) + spreadCells(c.i) + "\n";
     }
