@@ -30,7 +30,7 @@ if ! bash -e "$work/commands.sh" >"$work/output.txt" 2>&1; then
   exit 1
 fi
 for file in transcript.txt moran.txt correl.txt study.csv study.svg summary.csv species.txt tree-dist.txt \
-            tree-study.csv part-1.csv part-2.csv; do
+            tree-study.csv part-1.csv part-2.csv birds.nwk birds.svg birds-summary.csv; do
   [ -s "examples/$file" ] || { echo "README's commands left no examples/$file" >&2; exit 1; }
 done
 # The two parts together are the single run.
