@@ -39,6 +39,8 @@ constexpr std::array<std::pair<int, std::string_view>, 25> kMessages{{
 // The report's location is SSSS:OOOO: the segment names the source file that
 // raised the failure (its place in this list, counted from 1; 0 for a file
 // not listed) and the offset is the line in that file, both in hexadecimal.
+// A place is never reused: "stats/FastEvaluation.cpp" raises nothing now, and
+// its place keeps the numbers of the files after it.
 constexpr std::array<std::string_view, 40> kSegments{{
     "run/AnalysisRun.cpp",
     "console/ConsoleDialog.cpp",
@@ -53,7 +55,7 @@ constexpr std::array<std::string_view, 40> kSegments{{
     "stats/Moments.cpp",
     "stats/ClassWeights.cpp",
     "stats/MoranStatistics.cpp",
-    "stats/FastEvaluation.cpp",  // raises none; its place keeps the numbers of the files after it
+    "stats/FastEvaluation.cpp",
     "host/FileNames.cpp",
     "host/HostFiles.cpp",
     "input/NumberReader.cpp",

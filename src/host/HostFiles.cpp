@@ -239,7 +239,6 @@ OpenedFile openByTheRules(const std::string_view typedName, const FileMode mode)
     return openHostPath(host.path, mode, host.found ? &host.status : nullptr);
 }
 
-
 // A name whose last opening for appending gave a disk file is opened again
 // as one at once, without the look at the path first: an open that finds no
 // file creates none and takes the way of a name not looked at yet, and a

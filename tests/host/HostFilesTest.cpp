@@ -580,11 +580,9 @@ TEST(HostFiles, EachRefusalIsReportedAtItsOwnFixedAddress) {
         {"a device that cannot be opened", [] {}, refused(ENOENT, reading("KYBD:")), "68 at 0010:016D"},
         {"a pipe that cannot be opened", [] {}, refused(EACCES, appending("PIPE")), "75 at 0010:017D"},
         {"a file missing", [] {}, reading("MISSING"), "53 at 0010:01D2"},
-        {"a file opened again, refused", openedBefore("DATA", [] {}), refused(EIO, reading("DATA")),
-         "57 at 0010:0201"},
-        {"a file opened again, gone",
-         openedBefore("GONE", [&] { ASSERT_EQ(::unlink((folder / "GONE").c_str()), 0); }), reading("GONE"),
-         "53 at 0010:0203"},
+        {"a file opened again, refused", openedBefore("DATA", [] {}), refused(EIO, reading("DATA")), "57 at 0010:0201"},
+        {"a file opened again, gone", openedBefore("GONE", [&] { ASSERT_EQ(::unlink((folder / "GONE").c_str()), 0); }),
+         reading("GONE"), "53 at 0010:0203"},
         {"no name", [] {}, reading(""), "52 at 0010:0208"},
     };
     for (const auto& c : cases) {

@@ -84,9 +84,9 @@ TEST(ProcessingDisplay, ShowsEverySimulationsProcessingRowWhileTheNextOneWaits) 
         // A pipe opens for writing without waiting only while its reader
         // is there: the program is waiting for this simulation's matrix.
         int writer = -1;
-        ASSERT_TRUE(terminal.waitUntil(
-            [&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
-            "the program reading the distance file"));
+        ASSERT_TRUE(
+            terminal.waitUntil([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                               "the program reading the distance file"));
         std::this_thread::sleep_for(std::chrono::milliseconds(60));  // well beyond the redraw interval
         if (simulation > 1) {
             EXPECT_EQ(shownSimulation(terminal), simulation - 1) << "while the program waits";

@@ -155,7 +155,8 @@ TEST(RobustCounts, FastAndStraightforwardRunsAgreeOnOddCounts) {
                 const RunRecord straightforward = runIn(folder, replies, EvaluationMode::Straightforward);
                 EXPECT_EQ(fast.errorOutput, "");
                 EXPECT_EQ(straightforward.errorOutput, "");
-                EXPECT_TRUE(fast.status == 0 || fast.status == 5 || fast.status == 6 || fast.status == 9 || fast.status == 11)
+                EXPECT_TRUE(fast.status == 0 || fast.status == 5 || fast.status == 6 || fast.status == 9 ||
+                            fast.status == 11)
                     << fast.status;
                 EXPECT_EQ(fast.status, straightforward.status);
                 EXPECT_EQ(fast.output, straightforward.output);

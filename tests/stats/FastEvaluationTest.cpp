@@ -674,8 +674,10 @@ TEST(FastEvaluation, AgreesOnCountsThatAreNotWholeNumbers) {
             }
             input.simulations = simulations;
             input.classes = classes;
-            const std::string label = "NSIM " + std::to_string(simulations) + (std::signbit(simulations) ? " (-)" : "") +
-                                      ", NDC " + std::to_string(classes) + (std::signbit(classes) ? " (-)" : "");
+            const auto text = [](const Real count) {
+                return std::to_string(count) + (std::signbit(count) ? " (-)" : "");
+            };
+            const std::string label = "NSIM " + text(simulations) + ", NDC " + text(classes);
             const Comparison result = compareRuns(input, evaluation);
             EXPECT_NE(result.literal.number, kInternalCheck) << label;
             EXPECT_NE(result.fast.number, kInternalCheck) << label;

@@ -16,6 +16,6 @@ struct ProgramCopyForAll {
 
     std::string path;     // the copy; empty when none could be made
     std::string whyNone;  // why not, when there is none
-private:
+  private:
     std::string folder;
 };

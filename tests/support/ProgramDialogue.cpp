@@ -110,7 +110,7 @@ std::string rowsText(const std::vector<std::string>& rows) {
 
 // The final screen of a run against the rows expected.
 testing::AssertionResult screenMatches(const std::vector<std::string>& actual,
-                                              const std::vector<std::string>& expected) {
+                                       const std::vector<std::string>& expected) {
     bool same = actual.size() == expected.size();
     for (std::size_t row = 0; same && row < expected.size(); ++row) same = sameText(actual[row], expected[row]);
     if (same) return testing::AssertionSuccess();

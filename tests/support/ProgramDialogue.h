@@ -99,7 +99,8 @@ bool sameText(std::string_view actual, std::string_view expected);
 std::string rowsText(const std::vector<std::string>& rows);
 
 // The final screen of a run against the rows expected.
-testing::AssertionResult screenMatches(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
+testing::AssertionResult screenMatches(const std::vector<std::string>& actual,
+                                       const std::vector<std::string>& expected);
 
 // Control characters made visible, for messages about output bytes.
 std::string visible(std::string_view bytes);
@@ -197,7 +198,7 @@ void expectTerminalRestored(const TerminalHarness& terminal);
 // answers on that terminal, or collects the keys of a redirected run when
 // the program is not started on one.
 class DialogueRun : public testing::Test {
-protected:
+  protected:
     // The program in the folder on a terminal of that size; the dialogue
     // answers on it.
     TerminalHarness& startOnTerminal(int rows = 25, int columns = 80);
@@ -206,7 +207,7 @@ protected:
     ScratchFolder folder;
     Dialogue d;
 
-private:
+  private:
     std::optional<TerminalHarness> started;
 };
 
