@@ -141,7 +141,13 @@ TEST(RobustCounts, ClassCountMinusOneHalfEndsRegularly) {
 // that are not whole, negative or -0, and species counts below 2: the same
 // status, screen output and result files, byte for byte, and never a check
 // of the program's own that fires (an abort with a report on standard
-// error).
+// error). The counts reach the bounds of every such check: the tables made
+// for N, NSIM and NDC hold the simulations and classes the loops reach and
+// the limits of every class evaluated (the check at the start of the fast
+// evaluation), each simulation and class is a whole index inside them (the
+// checks of each index), N names the distance tables (the reading of the
+// distance file) and is at least 2 wherever a class is evaluated (with an
+// N of 0 or 1 the mean or the kurtosis of the first simulation fails first).
 TEST(RobustCounts, FastAndStraightforwardRunsAgreeOnOddCounts) {
     ScratchFolder folder;
     writeInputs(folder);
