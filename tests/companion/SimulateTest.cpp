@@ -340,6 +340,22 @@ TEST(Simulate, RefusesBadInputNamingTheOptionAndValue) {
         EXPECT_FALSE(folder.exists("out.csv"));
     }
     EXPECT_EQ(folder.read("tree.tre"), kTree);
+    // Counts, seeds and threads that are not whole numbers within range.
+    const std::vector<std::vector<std::string>> counts = {
+        {"--simulations", "-1", "--seed", "1"},       {"--simulations", "1.5", "--seed", "1"},
+        {"--simulations", "10", "--seed", "-1"},      {"--simulations", "10", "--seed", "18446744073709551616"},
+        {"--simulations", "10", "--threads", "-1"},
+    };
+    for (const std::vector<std::string>& count : counts) {
+        std::vector<std::string> arguments = {"simulate", "--tree", tree, "--model", "bm", "--out", folder / "out.csv"};
+        arguments.insert(arguments.end(), count.begin(), count.end());
+        const RedirectedResult run = runCompanion(folder, arguments);
+        SCOPED_TRACE(count[0] + " " + count[1] + " " + count[2] + " " + count[3]);
+        EXPECT_EQ(run.exitStatus, 2);
+        const std::string& option = count[1].find_first_not_of("0123456789") == std::string::npos ? count[2] : count[0];
+        EXPECT_NE(run.errorOutput.find(option), std::string::npos) << run.errorOutput;
+        EXPECT_FALSE(folder.exists("out.csv"));
+    }
 }
 
 // The classic data file with the tree's distance matrix is the same study as

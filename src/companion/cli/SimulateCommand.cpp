@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "companion/cli/Interrupt.h"
+#include "companion/cli/NumberOptions.h"
 #include "companion/cli/ParallelRun.h"
 #include "companion/cli/Progress.h"
 #include "companion/cli/StudySelection.h"
@@ -306,8 +307,8 @@ CommandAction defineSimulate(CLI::App& command) {
     for (std::size_t k = 0; k < std::size(kAllParameters); ++k)
         options->parameterOption[k] =
             command.add_option(traitParameterOption(kAllParameters[k]), options->parameterText[k], help[k]);
-    command.add_option("--simulations", options->simulations, "Number of simulations of the study")->required();
-    command.add_option("--seed", options->seed,
+    addCountOption(command, "--simulations", options->simulations, "Number of simulations of the study")->required();
+    addCountOption(command, "--seed", options->seed,
                        "Seed; a simulation's values depend on it, the model and the simulation's number alone "
                        "(default: 1)");
     command.add_option("--out", options->out, "Output file, - for standard output")->required();
@@ -321,7 +322,7 @@ CommandAction defineSimulate(CLI::App& command) {
     command.add_option("--order", options->order,
                        "Species order from a list of names, one a line (default: the tree's tips left to right)");
     command.add_option("--names-out", options->namesOut, "Species in the order of the output, one name a line");
-    command.add_option("--threads", options->threads, "Threads to use (default: every core)");
+    addThreadsOption(command, options->threads);
     command.footer(
         "Every branch is crossed by the exact transition of the model, and every value is written as the shortest "
         "decimal that reads back exactly. Parts of a study (--range) and any --threads give the same values byte "
