@@ -26,6 +26,11 @@ using companion::runCompanion;
 
 const std::string kSource = VARDELM_SOURCE_DIR;
 
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 bool onPath(const char* name) { return succeeds(std::string("command -v ") + name + " >/dev/null 2>&1"); }
@@ -346,6 +351,16 @@ TEST(StudyPicture, ThreeStudiesOfBirdFamiliesAgreeWithR) {
         EXPECT_EQ(counts.at(study).lines, 1u);
         EXPECT_EQ(counts.at(study).shares, 8u);
     }
+    // README's figure as committed, drawn from these studies with a title
+    // and the pair counts.
+    folder.write("committed.svg", readFile(kSource + "/docs/study-figure.svg"));
+    const std::map<std::string, Counts> committed = checkLayout(layoutInChromium(folder, "committed.svg"), 760, 480);
+    for (const char* study : {"BM", "OU", "null"}) {
+        SCOPED_TRACE(std::string("committed figure, ") + study);
+        ASSERT_EQ(committed.count(study), 1u);
+        EXPECT_EQ(committed.at(study).points, 8u);
+        EXPECT_EQ(committed.at(study).shares, 8u);
+    }
 }
 
 // Two pictures of fixed studies on examples/tree.nwk, drawn as the
@@ -394,9 +409,7 @@ TEST(StudyPicture, ReferenceImagesAndLayout) {
         if (update && std::string(update) == "1")
             std::filesystem::copy_file(png, referencePath, std::filesystem::copy_options::overwrite_existing);
         const auto rendered = companion::readPng(folder.read(std::string(p.name) + ".png"));
-        std::ifstream file(referencePath, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto reference = companion::readPng(bytes);
+        const auto reference = companion::readPng(readFile(referencePath));
         ASSERT_TRUE(rendered && reference) << referencePath;
         ASSERT_EQ(rendered->width, static_cast<int>(p.width));
         ASSERT_EQ(rendered->height, static_cast<int>(p.height));

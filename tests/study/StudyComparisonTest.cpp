@@ -57,7 +57,7 @@ StudyRow row(std::size_t s, std::size_t c, std::optional<double> i, std::optiona
     return r;
 }
 
-StudySummary fixture(bool permutations, double secondUpper = 2) {
+std::vector<StudyRow> fixtureRows(bool permutations, double secondUpper = 2) {
     using P = std::optional<double>;
     const P none;
     const struct {
@@ -75,7 +75,11 @@ StudySummary fixture(bool permutations, double secondUpper = 2) {
             rows.push_back(row(s + 1, c + 1, cells[s][c].i, cells[s][c].p, permutations ? cells[s][c].q : std::nullopt,
                                c == 2 ? secondUpper : lower, upper));
         }
-    return summariseStudy(correlogramsOf(rows), 0.05);
+    return rows;
+}
+
+StudySummary fixture(bool permutations, double secondUpper = 2) {
+    return summariseStudy(correlogramsOf(fixtureRows(permutations, secondUpper)), 0.05);
 }
 
 TEST(StudyComparison, SharesOfEachTestAndAdjustment) {
@@ -139,6 +143,41 @@ TEST(StudyComparison, StudiesThatCannotBeComparedAreRefused) {
         ADD_FAILURE() << "accepted a study without permutation p-values";
     } catch (const StudyError& error) {
         EXPECT_NE(std::string(error.what()).find("study null holds no permutation p-values"), std::string::npos);
+    }
+}
+
+TEST(StudyComparison, NamedRowsToOneSummaryOfSeveralStudies) {
+    const StudiesSummary both = summariseStudies({{"BM", fixtureRows(true)}, {"null", fixtureRows(true)}}, 0.05);
+    ASSERT_EQ(both.studies.size(), 2u);
+    EXPECT_EQ(both.studies[1].name, "null");
+    EXPECT_EQ(both.choice.p, PSource::permutation);
+    EXPECT_EQ(summariseStudies({{"BM", fixtureRows(true)}, {"plain", fixtureRows(false)}}, 0.05).choice.p,
+              PSource::normal);
+    std::vector<StudyRow> twice = fixtureRows(true);
+    twice.push_back(twice.front());
+    const struct {
+        std::vector<NamedRows> studies;
+        std::optional<PSource> p;
+        const char* message;
+    } refusals[] = {
+        {{{"BM", fixtureRows(true)}, {"OU", twice}},
+         std::nullopt,
+         "study OU: simulation 1, class 1 appears more than once"},
+        {{{"BM", fixtureRows(true)}, {"OU", {}}}, std::nullopt, "study OU holds no simulation"},
+        {{{"BM", fixtureRows(true)}, {"OU", fixtureRows(true, 2.5)}},
+         std::nullopt,
+         "studies BM and OU cannot be compared: class 2 has bounds 1 to 2 in BM, 1 to 2.5 in OU"},
+        {{{"BM", fixtureRows(true)}, {"plain", fixtureRows(false)}},
+         PSource::permutation,
+         "study plain holds no permutation p-values"},
+    };
+    for (const auto& c : refusals) {
+        try {
+            summariseStudies(c.studies, 0.05, c.p);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const StudyError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
     }
 }
 

@@ -50,6 +50,25 @@ void checkSameClasses(const std::vector<NamedStudy>& studies) {
     }
 }
 
+StudiesSummary summariseStudies(const std::vector<NamedRows>& studies, const double alpha,
+                                const std::optional<PSource> p, const Adjustment adjust) {
+    StudiesSummary result;
+    for (const NamedRows& s : studies) {
+        std::vector<Correlogram> correlograms;
+        try {
+            correlograms = correlogramsOf(s.rows);
+        } catch (const StudyError& error) {
+            throw StudyError(error.input, "study " + s.name + ": " + error.what());
+        }
+        if (correlograms.empty()) throw StudyError(StudyInputKind::results, "study " + s.name + " holds no simulation");
+        result.studies.push_back({s.name, summariseStudy(correlograms, alpha)});
+    }
+    result.choice = {p.value_or(defaultPSource(result.studies)), adjust};
+    checkSameClasses(result.studies);
+    checkTestAvailable(result.studies, result.choice.p);
+    return result;
+}
+
 PSource defaultPSource(const std::vector<NamedStudy>& studies) {
     const bool all = !studies.empty() && std::all_of(studies.begin(), studies.end(), [](const NamedStudy& s) {
         return s.summary.permutation.has_value();

@@ -25,6 +25,24 @@ struct NamedStudy {
 // alternative of their p-values.
 void checkSameClasses(const std::vector<NamedStudy>& studies);
 
+struct NamedRows {
+    std::string name;
+    std::vector<StudyRow> rows;  // of one study, from one or several tables
+};
+
+struct StudiesSummary {
+    std::vector<NamedStudy> studies;
+    TestChoice choice;
+};
+
+// Each study's rows sorted into correlograms and summarised, the studies
+// checked to share their classes and to hold the chosen p-values (by
+// default the permutation ones where every study has them). Throws
+// StudyError, naming the study, for rows that are not one study's or hold
+// no simulation, and as checkSameClasses and checkTestAvailable do.
+StudiesSummary summariseStudies(const std::vector<NamedRows>& studies, double alpha,
+                                std::optional<PSource> p = std::nullopt, Adjustment adjust = Adjustment::none);
+
 // Permutation p-values when every study holds them, else the normal ones.
 PSource defaultPSource(const std::vector<NamedStudy>& studies);
 
