@@ -24,21 +24,21 @@ std::string shownText(const std::string_view text, std::size_t length) {
             shown += escaped;
         }
     }
-    if (length > kShownCharacters) shown += "...\" (" + std::to_string(length) + " characters)";
-    else shown += "\"";
+    if (length > kShownCharacters)
+        shown += "...\" (" + std::to_string(length) + " characters)";
+    else
+        shown += "\"";
     return shown;
 }
 
 std::string decimalProblem(const DecimalReading reading, const std::string_view text) {
     switch (reading) {
-        case DecimalReading::number:
-            break;
+        case DecimalReading::number: break;
         case DecimalReading::noNumber:
             if (text.find(',') != std::string_view::npos)
                 return "is not a number (a decimal point, not a comma, marks the fraction)";
             break;
-        case DecimalReading::tooLarge:
-            return "is beyond the range of doubles (magnitudes up to 1.8e308)";
+        case DecimalReading::tooLarge: return "is beyond the range of doubles (magnitudes up to 1.8e308)";
         case DecimalReading::tooSmall:
             return "is too close to 0 for a double (nonzero magnitudes from 2.2e-308 on); write 0 for zero";
     }

@@ -26,8 +26,9 @@ const char* kMatrix = "0 3.5 3.25 2.5 4.5\n3.5 0 0.75 4 6\n3.25 0.75 0 3.75 5.75
 const char* kNames = "Delta\nAlpha beta\nGamma\nEpsilon x\nZeta\n";
 
 std::vector<std::string> matrixAnalysis(const std::string& data, std::vector<std::string> more = {}) {
-    std::vector<std::string> arguments = {"analyse", "--dist", "d.txt", "--species", "5", "--simulations", "2",
-                                          "--data",  data,     "--limits", "0,3,5,7", "--csv", "-"};
+    std::vector<std::string> arguments = {"analyse",       "--dist", "d.txt",  "--species", "5",
+                                          "--simulations", "2",      "--data", data,        "--limits",
+                                          "0,3,5,7",       "--csv",  "-"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
@@ -43,10 +44,15 @@ TEST(DataLayout, FormsOfOneStudyGiveOneTable) {
         const char* text;
         std::vector<std::string> options;
     } forms[] = {
-        {"rows.csv", "\"\",\"V1\",\"V2\"\n\"Delta\",1,5\n\"Alpha beta\",2,1\n\"Gamma\",3,2\n\"Epsilon x\",4,2\n\"Zeta\",6,0.5\n",
+        {"rows.csv",
+         "\"\",\"V1\",\"V2\"\n\"Delta\",1,5\n\"Alpha beta\",2,1\n\"Gamma\",3,2\n\"Epsilon x\",4,2\n\"Zeta\",6,0.5\n",
          {}},
-        {"rows.txt", "\"V1\" \"V2\"\n\"Zeta\" 6 0.5\n\"Delta\" 1 5\n\"Alpha beta\" 2 1\n\"Gamma\" 3 2\n\"Epsilon x\" 4 2\n", {}},
-        {"columns.tsv", "\"\"\t\"Delta\"\t\"Alpha beta\"\t\"Gamma\"\t\"Epsilon x\"\t\"Zeta\"\n\"1\"\t1\t2\t3\t4\t6\n\"2\"\t5\t1\t2\t2\t0.5\n",
+        {"rows.txt",
+         "\"V1\" \"V2\"\n\"Zeta\" 6 0.5\n\"Delta\" 1 5\n\"Alpha beta\" 2 1\n\"Gamma\" 3 2\n\"Epsilon x\" 4 2\n",
+         {}},
+        {"columns.tsv",
+         "\"\"\t\"Delta\"\t\"Alpha beta\"\t\"Gamma\"\t\"Epsilon "
+         "x\"\t\"Zeta\"\n\"1\"\t1\t2\t3\t4\t6\n\"2\"\t5\t1\t2\t2\t0.5\n",
          {}},
         {"semicolons.csv", "Delta; Alpha beta; Gamma; Epsilon x; Zeta\r\n1; 2; 3; 4; 6\r\n5; 1; 2; 2; 0.5\r\n", {}},
         {"blanks.csv", "Delta, \"Alpha beta\", Gamma, \"Epsilon x\", Zeta\n1, 2, 3, 4, 6\n5, 1, 2, 2, 0.5\n", {}},
@@ -56,19 +62,19 @@ TEST(DataLayout, FormsOfOneStudyGiveOneTable) {
     ASSERT_EQ(reference.exitStatus, 0) << reference.errorOutput;
     // A matrix's sums go pair by pair, a tree's node by node: the two agree to
     // the last bits (TreeStudyTest), each with itself byte for byte.
-    const RedirectedResult matrixReference = runCompanion(
-        folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", "columns.csv", "--limits", "0,3,5,7",
-                 "--csv", "-"});
+    const RedirectedResult matrixReference =
+        runCompanion(folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", "columns.csv", "--limits",
+                              "0,3,5,7", "--csv", "-"});
     ASSERT_EQ(matrixReference.exitStatus, 0) << matrixReference.errorOutput;
     for (const auto& form : forms) {
         folder.write(form.name, form.text);
         const RedirectedResult r = runCompanion(folder, treeAnalysis(form.name, form.options));
         EXPECT_EQ(r.exitStatus, 0) << form.name << ": " << r.errorOutput;
         EXPECT_EQ(r.output, reference.output) << form.name;
-        const RedirectedResult listed = runCompanion(
-            folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", form.name, "--limits", "0,3,5,7",
-                     "--csv", "-", form.options.empty() ? "--threads" : form.options[0],
-                     form.options.empty() ? "1" : form.options[1]});
+        const RedirectedResult listed =
+            runCompanion(folder, {"analyse", "--dist", "d.txt", "--names", "n.txt", "--data", form.name, "--limits",
+                                  "0,3,5,7", "--csv", "-", form.options.empty() ? "--threads" : form.options[0],
+                                  form.options.empty() ? "1" : form.options[1]});
         EXPECT_EQ(listed.output, matrixReference.output) << form.name << ": " << listed.errorOutput;
     }
     // Plain numbers: one simulation a line, or one species a line when told.
@@ -90,8 +96,8 @@ TEST(DataLayout, RefusalsSayWhichOptionToAdd) {
     folder.write("numbers.txt", "1 2 3 4 6\n5 1 2 2 0.5\n");
     folder.makeFolder("folder");
     folder.write("empty.csv", "");
-    std::vector<std::string> folderNames = {"analyse", "--dist", "d.txt", "--names", "folder", "--data",
-                                            "named.csv", "--limits", "0,3,5,7", "--csv", "-"};
+    std::vector<std::string> folderNames = {"analyse",   "--dist",   "d.txt",   "--names", "folder", "--data",
+                                            "named.csv", "--limits", "0,3,5,7", "--csv",   "-"};
     std::vector<std::string> namedMatrix = matrixAnalysis("numbers.txt");
     namedMatrix[2] = "named-matrix.csv";
     const struct {
@@ -102,8 +108,9 @@ TEST(DataLayout, RefusalsSayWhichOptionToAdd) {
          "species.txt holds 5 lines of 2 values, one species a line as it seems: add --species-in rows"},
         {matrixAnalysis("named.csv"),
          "named.csv:1: value 1, \"Delta\", is not a number; a first line of species names needs --names"},
-        {namedMatrix, "named-matrix.csv:1: value 1, \"Delta\", is not a number; a first line of species names needs "
-                      "--names"},
+        {namedMatrix,
+         "named-matrix.csv:1: value 1, \"Delta\", is not a number; a first line of species names needs "
+         "--names"},
         {treeAnalysis("numbers.txt"),
          "numbers.txt: has no header row of species names; with --tree the values are matched to the species by "
          "name: name them in a header row"},
@@ -120,7 +127,8 @@ TEST(DataLayout, RefusalsSayWhichOptionToAdd) {
         const RedirectedResult r = runCompanion(folder, c.arguments);
         EXPECT_NE(r.exitStatus, 0) << c.message;
         EXPECT_TRUE(r.output.empty()) << r.output;
-        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos) << r.errorOutput << "\nwhere expected: " << c.message;
+        EXPECT_NE(r.errorOutput.find(c.message), std::string::npos)
+            << r.errorOutput << "\nwhere expected: " << c.message;
     }
 }
 

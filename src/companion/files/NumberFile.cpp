@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "classic/input/ItemReader.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/PlainNumbers.h"
 #include "core/RunError.h"
-#include "classic/input/ItemReader.h"
 #include "text/NumberSyntax.h"
 
 namespace vardelm {

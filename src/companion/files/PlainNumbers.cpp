@@ -1,8 +1,8 @@
 #include "companion/files/PlainNumbers.h"
 
 #include "companion/files/CommandError.h"
-#include "text/ShownText.h"
 #include "text/NumberSyntax.h"
+#include "text/ShownText.h"
 
 namespace vardelm {
 
@@ -61,8 +61,7 @@ void beginValue(PlainNumberScan& scan) {
 }
 
 void emptyValue(const PlainNumberScan& scan, const char* why) {
-    throw CommandError{where(scan, scan.line) + "value " + std::to_string(scan.count + 1) + " is empty (" + why +
-                       ")"};
+    throw CommandError{where(scan, scan.line) + "value " + std::to_string(scan.count + 1) + " is empty (" + why + ")"};
 }
 
 void countLine(PlainNumberScan& scan) {
@@ -92,7 +91,8 @@ void scanBytes(PlainNumberScan& scan, const std::string_view block) {
             std::size_t stop = i;
             while (stop < block.size()) {
                 const char d = block[stop];
-                if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || (d == ',' && scan.separator != Separator::blanks))
+                if (d == ' ' || d == '\t' || d == '\r' || d == '\n' ||
+                    (d == ',' && scan.separator != Separator::blanks))
                     break;
                 ++stop;
             }

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "text/ShownText.h"
 #include "companion/files/SpeciesNames.h"
 #include "text/NumberSyntax.h"
+#include "text/ShownText.h"
 
 namespace vardelm {
 
@@ -44,7 +44,7 @@ char separatorOf(std::string_view text) {
 }
 
 class TableReader {
-public:
+  public:
     TableReader(std::string_view text, const std::string& source) : text_(text), source_(source) {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
         const std::size_t nul = text_.find('\0');
@@ -52,9 +52,10 @@ public:
             const std::string_view before = text_.substr(0, nul);
             const std::size_t lineStart = before.find_last_of("\r\n");
             const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-            throw SpeciesValuesError(source_ + ":" + std::to_string(line) + ": character " +
-                                     std::to_string(nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1) +
-                                     " is a NUL byte, which no text holds");
+            throw SpeciesValuesError(
+                source_ + ":" + std::to_string(line) + ": character " +
+                std::to_string(nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1) +
+                " is a NUL byte, which no text holds");
         }
         separator_ = separatorOf(text_);
     }
@@ -66,11 +67,13 @@ public:
         return lines;
     }
 
-private:
+  private:
     bool at(const char c) const { return i_ < text_.size() && text_[i_] == c; }
     bool atSeparator() const { return separator_ != '\0' && at(separator_); }
     bool atBlank() const { return i_ < text_.size() && isBlank(text_[i_]) && text_[i_] != separator_; }
-    bool atFieldEnd() const { return i_ >= text_.size() || isLineEnd(text_[i_]) || atSeparator() || (separator_ == '\0' && atBlank()); }
+    bool atFieldEnd() const {
+        return i_ >= text_.size() || isLineEnd(text_[i_]) || atSeparator() || (separator_ == '\0' && atBlank());
+    }
     void skipBlanks() {
         while (atBlank()) ++i_;
     }
@@ -151,12 +154,13 @@ bool isNumber(const std::string& text) {
     return readDecimal(text, value) == DecimalReading::number;
 }
 
-std::string lineWhere(const std::string& source, const Line& line) { return source + ":" + std::to_string(line.number) + ": "; }
+std::string lineWhere(const std::string& source, const Line& line) {
+    return source + ":" + std::to_string(line.number) + ": ";
+}
 
 std::string valueCount(const std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
-// The table once its layout is known: names of the species and, for each
-// species, its values, one a simulation.
+// Where a table holds its species, its labels and its header.
 struct Layout {
     bool speciesInRows = false;
     bool labels = false;  // the first field of each line is a label, not a value
@@ -180,8 +184,7 @@ std::vector<std::string> firstFields(const std::vector<Line>& lines, const std::
     return names;
 }
 
-Layout layoutOf(const std::vector<Line>& lines, const SpeciesLayout asked, const std::vector<std::string>& species) {
-    // `species` are the candidates here.
+Layout layoutOf(const std::vector<Line>& lines, const SpeciesLayout asked, const std::vector<std::string>& candidates) {
     const Line& first = lines[0];
     const bool emptyCorner = first.fields[0].text.empty();
     const bool shortHeader = lines.size() > 1 && lines[1].fields.size() == first.fields.size() + 1;
@@ -192,20 +195,19 @@ Layout layoutOf(const std::vector<Line>& lines, const SpeciesLayout asked, const
         labelColumn = true;
         for (std::size_t k = 1; k < lines.size() && labelColumn; ++k)
             labelColumn = !lines[k].fields.empty() && !isNumber(lines[k].fields[0].text);
-        if (labelColumn) {
-            if (areSpecies({first.fields[0].text}, species)) labelColumn = false;
-        }
+        if (labelColumn && areSpecies({first.fields[0].text}, candidates)) labelColumn = false;
     }
     if (asked == SpeciesLayout::columns) return {false, emptyCorner || shortHeader, true};
     // Species in rows, with or without a header line: without one, the first
     // line is a species and its values.
     bool fromFirstLine = true;
-    for (std::size_t c = 1; c < first.fields.size() && fromFirstLine; ++c) fromFirstLine = isNumber(first.fields[c].text);
+    for (std::size_t c = 1; c < first.fields.size() && fromFirstLine; ++c)
+        fromFirstLine = isNumber(first.fields[c].text);
     const bool headerless = fromFirstLine && first.fields.size() > 1 && !emptyCorner && !shortHeader &&
-                            areSpecies(firstFields(lines, 0), species);
+                            areSpecies(firstFields(lines, 0), candidates);
     if (asked == SpeciesLayout::rows) return {true, true, !headerless};
     if (headerless) return {true, true, false};
-    if (labelColumn && areSpecies(firstFields(lines, 1), species)) return {true, true, true};
+    if (labelColumn && areSpecies(firstFields(lines, 1), candidates)) return {true, true, true};
     return {false, labelColumn, true};
 }
 
@@ -237,8 +239,9 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
     const Layout layout = layoutOf(lines, asked, candidates);
     const std::size_t firstData = layout.header ? 1 : 0;
     if (firstData >= lines.size())
-        throw SpeciesValuesError(source + (layout.speciesInRows ? ": names no species in its first column, only its header"
-                                                                : ": holds no simulation, only the names of the species"));
+        throw SpeciesValuesError(source + (layout.speciesInRows
+                                               ? ": names no species in its first column, only its header"
+                                               : ": holds no simulation, only the names of the species"));
     const std::size_t skip = layout.labels ? 1 : 0;
 
     // The names of the species and where each one's values stand.
@@ -250,10 +253,12 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
     } else {
         namesWhat = source + "'s header";
         const Line& header = lines[0];
-        const bool cornerCell = layout.labels && !(lines.size() > 1 && lines[1].fields.size() == header.fields.size() + 1);
+        const bool cornerCell =
+            layout.labels && !(lines.size() > 1 && lines[1].fields.size() == header.fields.size() + 1);
         for (std::size_t c = cornerCell ? 1 : 0; c < header.fields.size(); ++c) {
             if (header.fields[c].text.empty())
-                throw SpeciesValuesError(lineWhere(source, header) + "column " + std::to_string(header.fields[c].column) +
+                throw SpeciesValuesError(lineWhere(source, header) + "column " +
+                                         std::to_string(header.fields[c].column) +
                                          " of the header has no species name");
             names.push_back(header.fields[c].text);
         }
@@ -271,8 +276,9 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
         throw SpeciesValuesError(error.what());
     }
     if (!layout.speciesInRows && layout.labels && asked == SpeciesLayout::fromFile)
-        data.hint = " (its first column does not name the species: with a first column of names, every one of them is "
-                    "a species)";
+        data.hint =
+            " (its first column does not name the species: with a first column of names, every one of them is "
+            "a species)";
 
     // Every line of values holds as many fields as the first one.
     const std::size_t width = layout.speciesInRows ? lines[firstData].fields.size() : skip + names.size();
@@ -280,11 +286,11 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
         const Line& line = lines[k];
         if (line.fields.size() == width) continue;
         const std::size_t held = line.fields.size() - std::min(skip, line.fields.size());
-        throw SpeciesValuesError(lineWhere(source, line) + "holds " + valueCount(held) + ", where " +
-                                 (layout.speciesInRows
-                                      ? "line " + std::to_string(lines[firstData].number) + " holds " +
-                                            valueCount(width - skip)
-                                      : "the header names " + std::to_string(names.size()) + " species"));
+        throw SpeciesValuesError(
+            lineWhere(source, line) + "holds " + valueCount(held) + ", where " +
+            (layout.speciesInRows
+                 ? "line " + std::to_string(lines[firstData].number) + " holds " + valueCount(width - skip)
+                 : "the header names " + std::to_string(names.size()) + " species"));
     }
     data.simulations = layout.speciesInRows ? width - skip : lines.size() - firstData;
     if (data.simulations == 0)
@@ -301,8 +307,8 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
             const DecimalReading reading = readDecimal(field.text, value);
             if (reading != DecimalReading::number)
                 throw SpeciesValuesError(lineWhere(source, line) + "column " + std::to_string(field.column) +
-                                         ", the value of species \"" + names[name] + "\", " +
-                                         shownText(field.text) + ", " + decimalProblem(reading, field.text));
+                                         ", the value of species \"" + names[name] + "\", " + shownText(field.text) +
+                                         ", " + decimalProblem(reading, field.text));
             data.values[simulation * n + name] = value;
         }
     }

@@ -20,9 +20,8 @@ StudyInput readStudy(const StudyFiles& files) {
         throw CommandError{sizes + " values are too many to hold"};
     NumberLines lines;
     try {
-        input.values =
-            readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
-                           NumberFileReading{files.numberRules, kNamesHint, &lines});
+        input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
+                                      NumberFileReading{files.numberRules, kNamesHint, &lines});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for " + sizes + " = " + std::to_string(count) + " values (" +
                            sizeText(count) + ")"};

@@ -17,7 +17,7 @@ struct StudyFiles {
     std::string tree;   // distances from a tree instead of `distances`
     std::string names;  // the species of the matrix (or the order of the tree's), one name a line
     SpeciesLayout speciesLayout = SpeciesLayout::fromFile;  // of a table that names the species
-    NumberRules numberRules = NumberRules::companion;  // how the plain number files are read
+    NumberRules numberRules = NumberRules::companion;       // how the plain number files are read
 
     bool prune = false;      // the tree's tips that the data does not name are dropped
     bool treeMatrix = true;  // with a tree: also form its distance matrix

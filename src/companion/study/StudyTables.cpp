@@ -27,8 +27,7 @@ StudyTerms termsOf(const StudyRow& row) {
 }
 
 // The first term in which the two differ, as "what: a, b"; empty when none.
-std::string difference(const StudyTerms& a, const StudyTerms& b, const std::string& aWhere,
-                       const std::string& bWhere) {
+std::string difference(const StudyTerms& a, const StudyTerms& b, const std::string& aWhere, const std::string& bWhere) {
     const auto pair = [&](const std::string& what, const std::string& x, const std::string& y) {
         return what + " " + x + " in " + aWhere + ", " + y + " in " + bWhere;
     };
@@ -70,7 +69,7 @@ struct Place {
 
 std::vector<StudyRow> rowsOfOneStudy(const std::vector<StudyTable>& tables) {
     const StudyTable* first = nullptr;
-    std::map<std::size_t, Place> classes;                            // the first row of each class
+    std::map<std::size_t, Place> classes;                             // the first row of each class
     std::map<std::pair<std::size_t, std::size_t>, std::size_t> seen;  // (simulation, class) -> table
     std::map<std::size_t, std::size_t> simulations;                   // simulation -> table
     for (std::size_t t = 0; t < tables.size(); ++t) {

@@ -20,7 +20,8 @@ std::string readIn(const std::string& text, const std::size_t wanted, const std:
                    std::vector<double>& values) {
     PlainNumberScan scan = startPlainNumbers("v.txt", wanted);
     try {
-        for (std::size_t i = 0; i < text.size(); i += block) scanPlainNumbers(scan, std::string_view(text).substr(i, block));
+        for (std::size_t i = 0; i < text.size(); i += block)
+            scanPlainNumbers(scan, std::string_view(text).substr(i, block));
         endPlainNumbers(scan);
     } catch (const CommandError& error) {
         return error.message;
@@ -39,7 +40,9 @@ TEST(PlainNumbers, ValuesSeparatedByBlanksOrByCommas) {
         {"\n\n  -1.5e2 +.25 \r\n\r\n", {-150, 0.25}},
         {"1,2, 3\n4 ,5 , 6\n", {1, 2, 3, 4, 5, 6}},
         {"1\n2,3\n", {1, 2, 3}},  // the first line decides nothing
-        {"\xEF\xBB\xBF" "7 8", {7, 8}},
+        {"\xEF\xBB\xBF"
+         "7 8",
+         {7, 8}},
         {std::string("1 2 ") + std::string(300, '0') + "3", {1, 2, 3}},
         {"0.1 1e-300 -0", {0.1, 1e-300, -0.0}},
     };
@@ -75,10 +78,15 @@ TEST(PlainNumbers, RefusalsNameTheLineTheValueAndItsText) {
         {"1,2,", "value 3 is empty (a comma ends the file)"},
         {"1e400", "\"1e400\", is beyond the range of doubles (magnitudes up to 1.8e308)"},
         {"1" + std::string(400, '0'), "is beyond the range of doubles"},
-        {"1e-400", "\"1e-400\", is too close to 0 for a double (nonzero magnitudes from 2.2e-308 on); write 0 for zero"},
+        {"1e-400",
+         "\"1e-400\", is too close to 0 for a double (nonzero magnitudes from 2.2e-308 on); write 0 for zero"},
         {"5e-324", "\"5e-324\", is too close to 0"},
-        {std::string("1 2\0" "3", 5), "value 2, \"2\\x003\", is not a number"},
-        {"1 " + std::string(70000, '7'), "value 2, \"7777777777777777777777777777777777777777...\" (70000 characters), is not a number"},
+        {std::string("1 2\0"
+                     "3",
+                     5),
+         "value 2, \"2\\x003\", is not a number"},
+        {"1 " + std::string(70000, '7'),
+         "value 2, \"7777777777777777777777777777777777777777...\" (70000 characters), is not a number"},
         {"1 2 3 &H1F", "\"&H1F\", is not a number"},
         {"1D5", "\"1D5\", is not a number"},
     };
@@ -96,7 +104,8 @@ TEST(PlainNumbers, TheClassicItemRulesStayAtHand) {
     folder.write("v.txt", "1 NA 12abc\r\n\r\n");
     const std::string path = folder.path + "/v.txt";
     // The classic rules read NA as 0, 12abc as 12 and the empty line as 0.
-    EXPECT_EQ(readNumberFile(path, 4, "4", NumberFileReading{NumberRules::classic, "", nullptr}), (std::vector<double>{1, 0, 12, 0}));
+    EXPECT_EQ(readNumberFile(path, 4, "4", NumberFileReading{NumberRules::classic, "", nullptr}),
+              (std::vector<double>{1, 0, 12, 0}));
     try {
         readNumberFile(path, 4, "4");
         ADD_FAILURE();
