@@ -223,9 +223,10 @@ TEST(StudyPicture, StudiesOnTheCommandLine) {
     const RedirectedResult whole = runCompanion(folder, {"summary", "--study", "BM=bm.csv", "--study", "null=null.csv",
                                                          "--out", "whole.csv", "--svg", "whole.svg", "--plot"});
     ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
-    // Shards by comma or by repeating the name: the same study.
+    // Shards by comma, by repeating the name or by a pattern: the same study.
     for (const std::vector<std::string>& shards :
          {std::vector<std::string>{"--study", "BM=bm-2.csv,bm-1.csv"},
+          std::vector<std::string>{"--study", "BM=bm-?.csv"},
           std::vector<std::string>{"--study", "BM=bm-1.csv", "--study", "BM=bm-2.csv"}}) {
         std::vector<std::string> arguments = {"summary"};
         arguments.insert(arguments.end(), shards.begin(), shards.end());
@@ -278,6 +279,7 @@ TEST(StudyPicture, StudiesOnTheCommandLine) {
         {{"--study", "BM=bm.csv,"}, "--study BM=bm.csv,: an empty file name"},
         {{"bm.csv", "--study", "null=null.csv"}, "give the tables either with --study or as one study, not both"},
         {{"--study", "BM=missing.csv"}, "missing.csv"},
+        {{"--study", "BM=nothing-*.csv"}, "--study BM=nothing-*.csv: no table matches nothing-*.csv"},
     };
     for (const auto& c : refusals) {
         std::vector<std::string> arguments = {"summary"};

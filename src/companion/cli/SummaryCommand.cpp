@@ -3,7 +3,10 @@
 // classic result files, or several studies side by side (--study NAME=FILES);
 // as text, a CSV table, a text plot or an SVG picture, by the test that
 // --p and --adjust choose.
+#include <glob.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "companion/cli/NumberOptions.h"
@@ -51,6 +54,24 @@ struct StudyFiles {
     std::vector<std::string> files;
 };
 
+// The tables a file name of --study stands for: a pattern with * ? or [
+// that names no file is matched as the shell would (it does not expand
+// NAME=PATTERN itself), in sorted order; a pattern that matches nothing is
+// refused.
+std::vector<std::string> tablesNamed(const std::string& spec, const std::string& file) {
+    std::error_code error;
+    if (file.find_first_of("*?[") == std::string::npos || file == "-" || std::filesystem::exists(file, error))
+        return {file};
+    glob_t matches{};
+    const int status = ::glob(file.c_str(), 0, nullptr, &matches);
+    std::vector<std::string> files;
+    if (status == 0)
+        for (std::size_t k = 0; k < matches.gl_pathc; ++k) files.emplace_back(matches.gl_pathv[k]);
+    ::globfree(&matches);
+    if (files.empty()) throw CommandError{"--study " + spec + ": no table matches " + file};
+    return files;
+}
+
 std::vector<StudyFiles> studyFiles(const std::vector<std::string>& specs) {
     std::vector<StudyFiles> studies;
     for (const std::string& spec : specs) {
@@ -66,7 +87,8 @@ std::vector<StudyFiles> studyFiles(const std::vector<std::string>& specs) {
             std::size_t end = spec.find(',', start);
             if (end == std::string::npos) end = spec.size();
             if (end == start) throw CommandError{"--study " + spec + ": an empty file name", kStatusUsage};
-            study->files.push_back(spec.substr(start, end - start));
+            for (std::string& file : tablesNamed(spec, spec.substr(start, end - start)))
+                study->files.push_back(std::move(file));
             start = end + 1;
         }
     }
