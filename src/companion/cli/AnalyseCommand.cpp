@@ -17,11 +17,10 @@
 #include "companion/files/CommandFiles.h"
 #include "companion/files/OutputFile.h"
 #include "companion/files/StudyFiles.h"
-#include "companion/study/BlockedCrossProducts.h"
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/StudyAnalysis.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
-#include "companion/study/TreeClasses.h"
 
 namespace vardelm {
 
@@ -40,19 +39,9 @@ struct AnalyseOptions {
     std::string alternative = "two-sided";
 };
 
-// The study as read and what the analysis of every simulation needs.
-struct Analysis {
-    StudyInput input;
-    RuleSet rules{};
-    Alternative alternative = Alternative::twoSided;
-    std::vector<Real> typedLimits;  // for the classic files
-    // A tree's classes and sums come from the tree itself, node by node; the
-    // classic rules, the proposals and the permutations work on its matrix.
-    bool byNode = false;
-    TreeClasses nodeClasses;
-    ClassSorting sorting;
-    std::vector<PartnerLists> partnerLists;  // of a matrix's classes, which sum their pairs from them
-    PermutationSettings permutations;
+// The study's analysis, and the limits as typed for the classic files.
+struct Analysis : StudyAnalysis {
+    std::vector<Real> typedLimits;
 };
 
 std::string gigabytes(const double bytes) {
@@ -78,26 +67,9 @@ void checkAnalyseOptions(const AnalyseOptions& options) {
                       {{"--csv", options.csv}, {"--stats", options.statistics}, {"--corr", options.correlograms}});
 }
 
-// A matrix's pairs are summed from partner lists, which replace the pair lists.
-void preparePartnerLists(Analysis& analysis) {
-    if (!analysis.byNode) {
-        try {
-            analysis.partnerLists = partnerListsOf(analysis.input.species, analysis.sorting.classes);
-        } catch (const std::bad_alloc&) {
-            double pairs = 0;
-            for (const DistanceClass& c : analysis.sorting.classes) pairs += static_cast<double>(c.pairs);
-            const double listBytes = 8 * pairs + 4.0 * static_cast<double>(analysis.input.species + 1) *
-                                                     static_cast<double>(analysis.sorting.classes.size());
-            throw CommandError{"not enough memory for the partner lists of the classes (about " + gigabytes(listBytes) +
-                               ")"};
-        }
-    }
-    for (DistanceClass& c : analysis.sorting.classes) c.pairList = {};
-}
-
 void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
-    analysis.byNode = !options.files.tree.empty() && !options.classes.classic && !options.classes.limits.empty() &&
-                      options.permutations.permutations == 0;
+    analysis.byNode = sumsByNode(!options.files.tree.empty(), options.classes.rules(), !options.classes.limits.empty(),
+                                 options.permutations.permutations);
     StudyFiles files = options.files;
     files.treeMatrix = !analysis.byNode;
     // The classic rules read the plain number files as the classic program does.
@@ -116,13 +88,19 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
     const ChosenClasses chosen = chooseClasses(options.classes, distances, input.species);
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
     analysis.typedLimits = chosen.typed;
-    if (analysis.byNode) analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
-    analysis.sorting = analysis.byNode ? std::move(analysis.nodeClasses.sorting)
-                                       : sortIntoClasses(distances, input.species, chosen.limits);
+    try {
+        sortStudyClasses(analysis, distances, chosen.limits);
+    } catch (const std::bad_alloc&) {
+        // The partner lists of a matrix's classes hold every pair.
+        const double pairs = static_cast<double>(input.species) * static_cast<double>(input.species - 1) / 2;
+        const double listBytes = 8 * pairs + 4.0 * static_cast<double>(input.species + 1) *
+                                                 static_cast<double>(chosen.limits.classes());
+        throw CommandError{"not enough memory for the partner lists of the classes (about " + gigabytes(listBytes) +
+                           ")"};
+    }
     reportSorting("analyse", analysis.sorting, analysis.rules);
     analysis.permutations = options.permutations;
     analysis.permutations.checkpoint = stopIfInterrupted;
-    preparePartnerLists(analysis);
 }
 
 // The CSV lines of the simulations `first` to `first` + `size` - 1, whose
@@ -131,34 +109,11 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
 void analyseGroup(const Analysis& analysis, const std::size_t first, const std::size_t size, std::string* texts,
                   char* finished) {
     stopIfInterrupted();
-    const StudyInput& input = analysis.input;
-    const std::vector<DistanceClass>& classes = analysis.sorting.classes;
-    std::vector<Deviations> deviations(size);
-    for (std::size_t j = 0; j < size; ++j)
-        deviations[j] = deviationsOf(simulationValues(input, first + j), input.species);
-    std::vector<std::vector<double>> sums(size, std::vector<double>(classes.size()));
-    if (analysis.byNode) {
-        thread_local TreeSumsWork work;
-        for (std::size_t j = 0; j < size; ++j)
-            sums[j] = treeCrossProductSums(analysis.nodeClasses, deviations[j], work);
-    } else {
-        const std::vector<double> lanes = deviationLanes(deviations, input.species);
-        double laneSums[kSimulationLanes];
-        for (std::size_t c = 0; c < classes.size(); ++c) {
-            blockedCrossProductSums(analysis.partnerLists[c], lanes.data(), laneSums);
-            for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
-        }
-    }
     const bool withP = analysis.permutations.permutations > 0;
+    std::vector<std::vector<StudyRow>> rows = analyseSimulationGroup(analysis, first, size);
     for (std::size_t j = 0; j < size; ++j) {
-        stopIfInterrupted();
-        const std::size_t index = first + j;
-        std::vector<StudyRow> rows =
-            simulationRows(input, classes, analysis.rules, index, deviations[j], sums[j], analysis.alternative);
-        addPermutationTests(rows, analysis.partnerLists, simulationValues(input, index), input.species,
-                            analysis.permutations);
         std::string text;
-        for (const StudyRow& row : rows) text += csvLine(row, withP);
+        for (const StudyRow& row : rows[j]) text += csvLine(row, withP);
         texts[j] = std::move(text);
         finished[j] = 1;
     }

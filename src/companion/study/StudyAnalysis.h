@@ -1,0 +1,55 @@
+// The analysis of a study's simulations once its classes are chosen: which
+// way each class's cross-product sums are formed (from a tree by node, or
+// from the distance matrix's partner lists, several simulations side by
+// side), and the rows of a group of simulations. The command line and the R
+// package both analyse through it, so the same study gives them the same
+// doubles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "companion/study/Alternative.h"
+#include "companion/study/BlockedCrossProducts.h"
+#include "companion/study/ClassRules.h"
+#include "companion/study/DistanceClasses.h"
+#include "companion/study/PartnerLists.h"
+#include "companion/study/StudyInput.h"
+#include "companion/study/StudyPermutations.h"
+#include "companion/study/StudyRow.h"
+#include "companion/study/TreeClasses.h"
+
+namespace vardelm {
+
+struct StudyAnalysis {
+    StudyInput input;
+    RuleSet rules = RuleSet::vardelm;
+    Alternative alternative = Alternative::twoSided;
+    // A tree's classes and sums come from the tree itself, node by node; the
+    // classic rules, the proposals and the permutations work on its matrix.
+    bool byNode = false;
+    TreeClasses nodeClasses;
+    ClassSorting sorting;
+    std::vector<PartnerLists> partnerLists;  // of a matrix's classes, which sum their pairs from them
+    PermutationSettings permutations;        // its checkpoint is also called before each simulation
+};
+
+// Whether the sums come from the tree by node: a tree given, vardelm's rules,
+// limits given rather than proposed (a proposal needs every pair's distance)
+// and no permutations.
+bool sumsByNode(bool treeGiven, RuleSet rules, bool limitsGiven, std::uint64_t permutations);
+
+// Sorts the pairs into the classes of `limits`: from the tree (input.tree and
+// input.tipOfSpecies) when byNode, else from `compared`, the distances as the
+// rules compare them. Then, for a matrix, the partner lists, which replace
+// the pair lists (std::bad_alloc when they do not fit).
+void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compared, const ClassLimits& limits);
+
+// The rows of the simulations at `first` to `first` + `size` - 1 (indices
+// into input, size at most kSimulationLanes), one vector of rows per
+// simulation, class by class, with their permutation p when asked for.
+std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& analysis, std::size_t first,
+                                                          std::size_t size);
+
+}  // namespace vardelm
