@@ -4,16 +4,37 @@
 \alias{plot.vardelm_summary}
 \title{Draw the correlogram of one or several studies}
 \usage{
-\method{plot}{vardelm_summary}(x, svg = NULL, col = NULL, ...)
+\method{plot}{vardelm_summary}(
+  x,
+  svg = NULL,
+  col = NULL,
+  main = NULL,
+  xlab = NULL,
+  ylab = NULL,
+  width = 760,
+  height = 480,
+  at = c("distance", "class"),
+  pairs = FALSE,
+  ...
+)
 }
 \arguments{
 \item{x}{A summary of [vardelm_summary()].}
 
-\item{svg}{A file to write the summary's picture to, as `vardelm summary
---svg` draws it (for a single study), instead of drawing with base graphics.}
+\item{svg}{A file to write the SVG picture to, instead of drawing with
+base graphics.}
 
-\item{col}{The colours of the studies (by default a palette that readers
-with a colour vision deficiency tell apart).}
+\item{col}{The colours of the studies (by default the Okabe-Ito palette,
+which readers with a colour vision deficiency tell apart).}
+
+\item{main, xlab, ylab}{The title and axis labels.}
+
+\item{width, height}{The size of the SVG picture, in pixels.}
+
+\item{at}{Where the classes are placed: `"distance"` (the mean distance of
+their pairs) or `"class"` (their number).}
+
+\item{pairs}{Whether the SVG shows each class's pair count.}
 
 \item{...}{Further arguments for [graphics::plot()].}
 }
@@ -23,12 +44,15 @@ with a colour vision deficiency tell apart).}
 \description{
 The mean Moran's I of every class over the simulations, a line per study,
 with the expected value under no autocorrelation; the classes placed at
-the mean distance of their pairs where it is known, else at their bounds'
-middle; a point filled where at least half of the simulations were
-significant.
+the mean distance of their pairs (or at their number); a point filled
+where at least half of the simulations were significant by the summary's
+test. With `svg`, the picture of `vardelm summary --svg` is written
+instead, with its labels placed so that none overlaps another.
 }
 \examples{
 data(bird.orders, package = "ape")
 traits <- vardelm_simulate(bird.orders, "bm", nsim = 10, seed = 3)
-plot(vardelm_summary(vardelm_analyse(bird.orders, traits, equal_pairs = 4, progress = FALSE)))
+s <- vardelm_summary(vardelm_analyse(bird.orders, traits, equal_pairs = 4, progress = FALSE))
+plot(s)
+plot(s, svg = tempfile(fileext = ".svg"), main = "Brownian motion on bird orders")
 }

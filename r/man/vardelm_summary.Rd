@@ -4,36 +4,50 @@
 \alias{vardelm_summary}
 \title{Summarise one or several studies}
 \usage{
-vardelm_summary(result, alpha = 0.05, ...)
+vardelm_summary(
+  result,
+  ...,
+  alpha = 0.05,
+  p = c("default", "permutation", "normal"),
+  adjust = c("none", "holm", "bonferroni")
+)
 }
 \arguments{
 \item{result}{A result of [vardelm_analyse()] (or [vardelm_read_results()]),
 or a named list of them, one per study.}
 
+\item{...}{Further studies, named, as `result`.}
+
 \item{alpha}{The significance level.}
 
-\item{...}{Further studies, named, as `result`.}
+\item{p}{The p-values behind the shares: `"permutation"`, `"normal"`, or
+by default the permutation ones where every study holds them.}
+
+\item{adjust}{The adjustment across the classes of each correlogram:
+`"none"`, `"holm"` or `"bonferroni"`.}
 }
 \value{
 An object of class `"vardelm_summary"`: a list with `table`, a
   data frame with a row per study and class (and a row `"all"` per study
-  for whole correlograms), and per study the summary's text and picture.
+  for whole correlograms), with the columns of `vardelm summary --out`;
+  `text`, the summary as `vardelm summary` prints it; `p` and `adjust`, the
+  test used; and the studies themselves, for [plot.vardelm_summary()].
 }
 \description{
 Per distance class, over the simulations of a study: the mean and spread
-of I and z and how often the class was significant, by the normal and, when
-the results hold them, the permutation p-values, uncorrected and after
-Holm's correction across the classes of each correlogram. Several studies
-(for example traits of several models on one tree) are summarised side by
-side.
+of I and z, and how often the class was significant by the chosen test,
+with the Wilson 95 % interval of that share, so that a study without signal
+reads as the type-I error rate and a study with signal as the power.
+Several studies (for example traits of several models on one tree) are
+summarised side by side; they must share their classes.
 }
 \examples{
 data(bird.families, package = "ape")
 bm <- vardelm_simulate(bird.families, "bm", nsim = 20, seed = 1)
 none <- vardelm_simulate(bird.families, "none", nsim = 20, seed = 1)
 s <- vardelm_summary(list(
-  BM = vardelm_analyse(bird.families, bm, equal_pairs = 5, progress = FALSE),
-  null = vardelm_analyse(bird.families, none, equal_pairs = 5, progress = FALSE)))
+  BM = vardelm_analyse(bird.families, bm, equal_pairs = 5, permutations = 99, progress = FALSE),
+  null = vardelm_analyse(bird.families, none, equal_pairs = 5, permutations = 99, progress = FALSE)))
 s
 plot(s)
 }

@@ -11,14 +11,18 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // vardelmSummary
-Rcpp::List vardelmSummary(const Rcpp::List& columns, const double alpha);
-RcppExport SEXP _vardelm_vardelmSummary(SEXP columnsSEXP, SEXP alphaSEXP) {
+Rcpp::List vardelmSummary(const Rcpp::List& studies, const std::vector<std::string>& names, const double alpha, const std::string& p, const std::string& adjust, const Rcpp::List& picture);
+RcppExport SEXP _vardelm_vardelmSummary(SEXP studiesSEXP, SEXP namesSEXP, SEXP alphaSEXP, SEXP pSEXP, SEXP adjustSEXP, SEXP pictureSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< const Rcpp::List& >::type columns(columnsSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::List& >::type studies(studiesSEXP);
+    Rcpp::traits::input_parameter< const std::vector<std::string>& >::type names(namesSEXP);
     Rcpp::traits::input_parameter< const double >::type alpha(alphaSEXP);
-    rcpp_result_gen = Rcpp::wrap(vardelmSummary(columns, alpha));
+    Rcpp::traits::input_parameter< const std::string& >::type p(pSEXP);
+    Rcpp::traits::input_parameter< const std::string& >::type adjust(adjustSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::List& >::type picture(pictureSEXP);
+    rcpp_result_gen = Rcpp::wrap(vardelmSummary(studies, names, alpha, p, adjust, picture));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -105,7 +109,7 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_vardelm_vardelmSummary", (DL_FUNC) &_vardelm_vardelmSummary, 2},
+    {"_vardelm_vardelmSummary", (DL_FUNC) &_vardelm_vardelmSummary, 6},
     {"_vardelm_vardelmDistances", (DL_FUNC) &_vardelm_vardelmDistances, 4},
     {"_vardelm_vardelmClasses", (DL_FUNC) &_vardelm_vardelmClasses, 5},
     {"_vardelm_vardelmAnalyse", (DL_FUNC) &_vardelm_vardelmAnalyse, 12},

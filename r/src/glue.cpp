@@ -28,8 +28,9 @@
 #include "companion/study/StudyRow.h"
 #include "companion/study/StudySummary.h"
 #include "companion/study/SummaryReport.h"
-#include "companion/study/TreeClasses.h"
-#include "companion/study/Deviations.h"
+#include "companion/study/StudyAnalysis.h"
+#include "companion/study/StudyComparison.h"
+#include "companion/study/TestChoice.h"
 #include "companion/study/CorrelogramPicture.h"
 #include "companion/tree/PatristicDistances.h"
 #include "companion/tree/Tree.h"
@@ -235,28 +236,43 @@ Rcpp::List resultColumns(const std::vector<vardelm::StudyRow>& rows, const bool 
     return columns;
 }
 
-// A table as text (a header line, then rows of comma-separated cells; no
-// quoting) as columns: numbers where every cell of a column is one (empty
-// cells as NA), text otherwise.
+// A table as text (a header line, then rows of comma-separated cells, a
+// cell in double quotes where it holds a comma or a quote) as columns:
+// numbers where every cell of a column is one (empty cells as NA), text
+// otherwise.
 Rcpp::List tableColumns(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> cells;
-        std::size_t from = start;
-        for (;;) {
-            const std::size_t comma = text.find(',', from);
-            if (comma == std::string::npos || comma > end) {
-                cells.push_back(text.substr(from, end - from));
-                break;
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quoted) {
+            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+                cell += '"';
+                ++k;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
             }
-            cells.push_back(text.substr(from, comma - from));
-            from = comma + 1;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            cells.push_back(std::move(cell));
+            cell.clear();
+        } else if (c == '\n') {
+            cells.push_back(std::move(cell));
+            cell.clear();
+            lines.push_back(std::move(cells));
+            cells.clear();
+        } else {
+            cell += c;
         }
+    }
+    if (!cell.empty() || !cells.empty()) {
+        cells.push_back(std::move(cell));
         lines.push_back(std::move(cells));
-        start = end + 1;
     }
     if (lines.empty()) return Rcpp::List();
     const std::vector<std::string>& names = lines.front();
@@ -335,17 +351,39 @@ std::vector<vardelm::StudyRow> rowsOfColumns(const Rcpp::List& columns) {
 
 }  // namespace
 
-// The summary of one study's results: the table (as the summary's CSV), its
-// text and its picture.
+// The summary of several studies' results (each the columns of a results
+// table, named by `names`) by the chosen test: the table (as the summary's
+// CSV), its text and its picture.
 // [[Rcpp::export(.vardelm_summary)]]
-Rcpp::List vardelmSummary(const Rcpp::List& columns, const double alpha) {
+Rcpp::List vardelmSummary(const Rcpp::List& studies, const std::vector<std::string>& names, const double alpha,
+                          const std::string& p, const std::string& adjust, const Rcpp::List& picture) {
     if (!(alpha > 0 && alpha < 1)) throw std::invalid_argument("alpha must lie between 0 and 1");
-    const std::vector<vardelm::Correlogram> correlograms = vardelm::correlogramsOf(rowsOfColumns(columns));
-    if (correlograms.empty()) throw std::invalid_argument("the results hold no simulation");
-    const vardelm::StudySummary summary = vardelm::summariseStudy(correlograms, alpha);
-    return Rcpp::List::create(Rcpp::Named("table") = tableColumns(vardelm::summaryCsv(summary)),
-                              Rcpp::Named("text") = vardelm::summaryText(summary),
-                              Rcpp::Named("svg") = vardelm::correlogramSvg(summary));
+    std::vector<vardelm::NamedRows> rows;
+    for (R_xlen_t k = 0; k < studies.size(); ++k)
+        rows.push_back({names[static_cast<std::size_t>(k)], rowsOfColumns(Rcpp::List(studies[k]))});
+    std::optional<vardelm::PSource> source;
+    if (p != "default") {
+        source = vardelm::pSourceNamed(p);
+        if (!source) throw std::invalid_argument("p must be \"normal\" or \"permutation\", not \"" + p + "\"");
+    }
+    const std::optional<vardelm::Adjustment> adjustment = vardelm::adjustmentNamed(adjust);
+    if (!adjustment)
+        throw std::invalid_argument("adjust must be \"none\", \"holm\" or \"bonferroni\", not \"" + adjust + "\"");
+    const vardelm::StudiesSummary summary = vardelm::summariseStudies(rows, alpha, source, *adjustment);
+    vardelm::PictureOptions options;
+    options.title = Rcpp::as<std::string>(picture["title"]);
+    options.xLabel = Rcpp::as<std::string>(picture["xlab"]);
+    options.yLabel = Rcpp::as<std::string>(picture["ylab"]);
+    options.width = Rcpp::as<double>(picture["width"]);
+    options.height = Rcpp::as<double>(picture["height"]);
+    options.byClass = Rcpp::as<bool>(picture["by_class"]);
+    options.pairs = Rcpp::as<bool>(picture["pairs"]);
+    return Rcpp::List::create(
+        Rcpp::Named("table") = tableColumns(vardelm::studiesCsv(summary.studies, summary.choice)),
+        Rcpp::Named("text") = vardelm::studiesText(summary.studies, summary.choice),
+        Rcpp::Named("svg") = vardelm::correlogramSvg(summary.studies, summary.choice, options),
+        Rcpp::Named("p") = std::string(vardelm::pSourceName(summary.choice.p)),
+        Rcpp::Named("adjust") = std::string(vardelm::adjustmentName(summary.choice.adjust)));
 }
 
 // [[Rcpp::export(.vardelm_distances)]]
@@ -415,15 +453,19 @@ Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::
         throw std::invalid_argument("alternative must be \"two.sided\", \"greater\" or \"less\", not \"" +
                                     alternative + "\"");
 
-    vardelm::StudyInput input;
-    const bool byNode = tree.isNotNull() && !classic && limits.isNotNull() && permutations == 0;
+    vardelm::StudyAnalysis analysis;
+    vardelm::StudyInput& input = analysis.input;
+    analysis.rules = classic ? vardelm::RuleSet::classic : vardelm::RuleSet::vardelm;
+    analysis.alternative = *chosenAlternative;
+    analysis.byNode = vardelm::sumsByNode(tree.isNotNull(), analysis.rules, limits.isNotNull(),
+                                          static_cast<std::uint64_t>(permutations));
     if (tree.isNotNull()) {
         const Rcpp::List parts(tree.get());
         input.tree = treeOfPhylo(parts["edge"], parts["lengths"], parts["tips"], Rcpp::as<int>(parts["nodes"]));
         input.species = input.tree.tipNode.size();
         input.tipOfSpecies.resize(input.species);
         for (std::size_t s = 0; s < input.species; ++s) input.tipOfSpecies[s] = s;
-        if (!byNode) input.distances = vardelm::patristicDistances(input.tree).values;
+        if (!analysis.byNode) input.distances = vardelm::patristicDistances(input.tree).values;
     } else {
         const Rcpp::NumericMatrix matrix(distances.get());
         input.species = static_cast<std::size_t>(matrix.nrow());
@@ -447,44 +489,27 @@ Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::
 
     const Chosen chosen = chooseClasses(input.distances, input.species, {limits, equalPairs, equalWidth, classic});
     if (!chosen.note.empty()) Rcpp::warning(chosen.note);
-    const vardelm::RuleSet rules = classic ? vardelm::RuleSet::classic : vardelm::RuleSet::vardelm;
-    vardelm::TreeClasses nodeClasses;
-    if (byNode) nodeClasses = vardelm::treeClasses(input.tree, input.tipOfSpecies, chosen.limits);
-    const vardelm::ClassSorting sorting = byNode ? std::move(nodeClasses.sorting)
-                                                 : vardelm::sortIntoClasses(chosen.compared, input.species,
-                                                                            chosen.limits);
+    vardelm::sortStudyClasses(analysis, chosen.compared, chosen.limits);
     bool anyPairs = false;
-    for (const vardelm::DistanceClass& cls : sorting.classes) anyPairs = anyPairs || cls.pairs > 0;
+    for (const vardelm::DistanceClass& cls : analysis.sorting.classes) anyPairs = anyPairs || cls.pairs > 0;
     if (!anyPairs) throw std::invalid_argument("every class is empty: no pair of species lies within the limits");
-    vardelm::PermutationSettings settings;
-    settings.permutations = static_cast<std::uint64_t>(permutations);
-    settings.seed = static_cast<std::uint64_t>(seed);
-    std::vector<vardelm::PartnerLists> partnerLists;
-    if (settings.permutations > 0) partnerLists = vardelm::partnerListsOf(input.species, sorting.classes);
+    analysis.permutations.permutations = static_cast<std::uint64_t>(permutations);
+    analysis.permutations.seed = static_cast<std::uint64_t>(seed);
 
     const unsigned used = threadsFor(threads);
     const std::size_t block = std::max<std::size_t>(16 * used, 64);
+    const std::size_t lanes = vardelm::kSimulationLanes;
     std::vector<std::vector<vardelm::StudyRow>> bySimulation(input.simulations);
     const bool reporting = progress.isNotNull();
     Rcpp::Function report = reporting ? Rcpp::Function(progress.get()) : Rcpp::Function("identity");
-    std::vector<vardelm::TreeSumsWork> work(used);
     for (std::size_t done = 0; done < input.simulations;) {
         const std::size_t count = std::min(block, input.simulations - done);
-        inParallel(count, used, [&](const std::size_t k, const unsigned thread) {
-            const std::size_t index = done + k;
-            std::vector<vardelm::StudyRow> rows;
-            if (byNode) {
-                const vardelm::Deviations deviations =
-                    vardelm::deviationsOf(vardelm::simulationValues(input, index), input.species);
-                rows = vardelm::simulationRows(input, sorting.classes, rules, index, deviations,
-                                               vardelm::treeCrossProductSums(nodeClasses, deviations, work[thread]),
-                                               *chosenAlternative);
-            } else {
-                rows = vardelm::analyseSimulation(input, sorting.classes, rules, index, *chosenAlternative);
-            }
-            vardelm::addPermutationTests(rows, partnerLists, vardelm::simulationValues(input, index), input.species,
-                                         settings);
-            bySimulation[index] = std::move(rows);
+        // Each work item is a group of simulations summed side by side, as on the command line.
+        inParallel((count + lanes - 1) / lanes, used, [&](const std::size_t group, unsigned) {
+            const std::size_t first = done + group * lanes;
+            std::vector<std::vector<vardelm::StudyRow>> rows =
+                vardelm::analyseSimulationGroup(analysis, first, std::min(lanes, done + count - first));
+            for (std::size_t j = 0; j < rows.size(); ++j) bySimulation[first + j] = std::move(rows[j]);
         });
         done += count;
         // Ctrl-C ends the call here, between blocks, as an R interrupt.
@@ -492,10 +517,10 @@ Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::
         if (reporting) report(static_cast<double>(done));
     }
     std::vector<vardelm::StudyRow> all;
-    all.reserve(input.simulations * sorting.classes.size());
+    all.reserve(input.simulations * analysis.sorting.classes.size());
     for (std::vector<vardelm::StudyRow>& rows : bySimulation)
         for (vardelm::StudyRow& row : rows) all.push_back(std::move(row));
-    return resultColumns(all, settings.permutations > 0);
+    return resultColumns(all, analysis.permutations.permutations > 0);
 }
 
 // `nsim` simulations of a trait along the tree, one a row, tips in the
