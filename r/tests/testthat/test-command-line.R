@@ -6,14 +6,23 @@ command_line <- function() {
   cli
 }
 
+# The tree written to a new folder as the command line reads it, and read
+# back so that both sides have the same branch lengths.
+written_tree <- function(tree) {
+  folder <- tempfile()
+  dir.create(folder)
+  file <- file.path(folder, "tree.nwk")
+  ape::write.tree(tree, file)
+  list(folder = folder, file = file, tree = ape::read.tree(file))
+}
+
 test_that("analyse gives the command line's results table, number for number", {
   cli <- command_line()
   data(bird.families, package = "ape", envir = environment())
-  folder <- tempfile()
-  dir.create(folder)
-  tree_file <- file.path(folder, "tree.nwk")
-  ape::write.tree(bird.families, tree_file)
-  tree <- ape::read.tree(tree_file)
+  written <- written_tree(bird.families)
+  folder <- written$folder
+  tree_file <- written$file
+  tree <- written$tree
   traits <- vardelm_simulate(tree, "bm", nsim = 25, seed = 2)
   data_file <- file.path(folder, "traits.csv")
   # Every value written as the 17 digits that read back exactly.
@@ -42,12 +51,10 @@ test_that("analyse gives the command line's results table, number for number", {
 test_that("simulate gives the command line's traits", {
   cli <- command_line()
   data(bird.orders, package = "ape", envir = environment())
-  folder <- tempfile()
-  dir.create(folder)
-  tree_file <- file.path(folder, "tree.nwk")
-  ape::write.tree(bird.orders, tree_file)
-  tree <- ape::read.tree(tree_file)
-  out <- file.path(folder, "traits.csv")
+  written <- written_tree(bird.orders)
+  tree_file <- written$file
+  tree <- written$tree
+  out <- file.path(written$folder, "traits.csv")
   status <- system2(cli, c("simulate", "--tree", tree_file, "--model", "eb", "--rate-change", "-0.1",
                            "--simulations", "7", "--seed", "9", "--out", out), stdout = FALSE, stderr = FALSE)
   expect_equal(status, 0)
