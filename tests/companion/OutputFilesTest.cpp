@@ -315,6 +315,11 @@ TEST(OutputFiles, FileSizeLimitFailsWithAMessageAndLeavesTheOldFile) {
 // and go when the run fails. /proc is hidden in a mount namespace of the
 // run's own, which only the superuser may make.
 TEST(OutputFiles, NamedTemporaryWhereUnnamedFilesCannotBeLinked) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time reads its options and the threads from /proc,
+    // which this test hides from the program.
+    GTEST_SKIP() << "the sanitizers' run-time needs the /proc that this test hides";
+#endif
     ScratchFolder folder;
     writeLargeStudy(folder);
     const std::string name = std::string(248, 'n') + ".csv";
