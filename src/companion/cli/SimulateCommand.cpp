@@ -325,7 +325,7 @@ CommandAction defineSimulate(CLI::App& command) {
     addThreadsOption(command, options->threads);
     command.footer(
         "Every branch is crossed by the exact transition of the model, and every value is written as the shortest "
-        "decimal that reads back exactly. Parts of a study (--range) and any --threads give the same values byte "
+        "decimal that reads back exactly. Shards of a study (--range) and any --threads give the same values byte "
         "for byte.");
     return [options] { return runSimulate(*options); };
 }

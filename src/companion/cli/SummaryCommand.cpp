@@ -58,7 +58,7 @@ struct StudyFiles {
 // that names no file is matched as the shell would (it does not expand
 // NAME=PATTERN itself), in sorted order; a pattern that matches nothing is
 // refused.
-std::vector<std::string> tablesNamed(const std::string& spec, const std::string& file) {
+std::vector<std::string> tablesNamed(const std::string& given, const std::string& file) {
     std::error_code error;
     if (file.find_first_of("*?[") == std::string::npos || file == "-" || std::filesystem::exists(file, error))
         return {file};
@@ -68,26 +68,26 @@ std::vector<std::string> tablesNamed(const std::string& spec, const std::string&
     if (status == 0)
         for (std::size_t k = 0; k < matches.gl_pathc; ++k) files.emplace_back(matches.gl_pathv[k]);
     ::globfree(&matches);
-    if (files.empty()) throw CommandError{"--study " + spec + ": no table matches " + file};
+    if (files.empty()) throw CommandError{"--study " + given + ": no table matches " + file};
     return files;
 }
 
-std::vector<StudyFiles> studyFiles(const std::vector<std::string>& specs) {
+std::vector<StudyFiles> studyFiles(const std::vector<std::string>& givenStudies) {
     std::vector<StudyFiles> studies;
-    for (const std::string& spec : specs) {
-        const std::size_t equals = spec.find('=');
-        if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size())
-            throw CommandError{"--study " + spec + ": give a name and its tables, as NAME=FILE or NAME=FILE,FILE",
+    for (const std::string& given : givenStudies) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == given.size())
+            throw CommandError{"--study " + given + ": give a name and its tables, as NAME=FILE or NAME=FILE,FILE",
                                kStatusUsage};
-        const std::string name = spec.substr(0, equals);
+        const std::string name = given.substr(0, equals);
         auto study = std::find_if(studies.begin(), studies.end(), [&](const StudyFiles& s) { return s.name == name; });
         if (study == studies.end()) study = studies.insert(studies.end(), {name, {}});
         std::size_t start = equals + 1;
-        while (start <= spec.size()) {
-            std::size_t end = spec.find(',', start);
-            if (end == std::string::npos) end = spec.size();
-            if (end == start) throw CommandError{"--study " + spec + ": an empty file name", kStatusUsage};
-            for (std::string& file : tablesNamed(spec, spec.substr(start, end - start)))
+        while (start <= given.size()) {
+            std::size_t end = given.find(',', start);
+            if (end == std::string::npos) end = given.size();
+            if (end == start) throw CommandError{"--study " + given + ": an empty file name", kStatusUsage};
+            for (std::string& file : tablesNamed(given, given.substr(start, end - start)))
                 study->files.push_back(std::move(file));
             start = end + 1;
         }
