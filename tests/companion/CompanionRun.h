@@ -2,6 +2,8 @@
 // handles, for the command-line tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,18 @@ inline RedirectedResult runCompanion(const ScratchFolder& folder, std::vector<st
     run.input = std::move(input);
     run.timeout = Milliseconds{120000};
     return runRedirected(run);
+}
+
+// Replaces the calling process (a child's body) by the companion with
+// `arguments`; returns 127 when it cannot be started.
+inline int execCompanion(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), VARDELM_COMPANION);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(VARDELM_COMPANION, argv.data());
+    return 127;
 }
 
 // The lines of a text, without their line ends.

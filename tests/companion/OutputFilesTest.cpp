@@ -233,13 +233,7 @@ RedirectedResult runPrepared(const ScratchFolder& folder, const std::vector<std:
     run.timeout = Milliseconds{120000};
     run.body = [&] {
         prepare();
-        std::vector<std::string> words = arguments;
-        words.insert(words.begin(), VARDELM_COMPANION);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(VARDELM_COMPANION, argv.data());
-        return 127;
+        return companion::execCompanion(arguments);
     };
     return runRedirected(run);
 }

@@ -98,13 +98,7 @@ RedirectedResult runWatched(const ScratchFolder& folder, const std::vector<std::
     run.body = [&] {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            std::vector<std::string> words = arguments;
-            words.insert(words.begin(), VARDELM_COMPANION);
-            std::vector<char*> argv;
-            for (std::string& word : words) argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(VARDELM_COMPANION, argv.data());
-            ::_exit(127);
+            ::_exit(companion::execCompanion(arguments));
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         bool acted = false;
@@ -239,13 +233,7 @@ TEST(Process, ThreadsThatCannotStartNeverAbortTheRun) {
         // Room for the program, not for 63 more threads of 8 MB stacks.
         const struct rlimit limit { 100 << 20, 100 << 20 };
         ::setrlimit(RLIMIT_AS, &limit);
-        std::vector<std::string> words = arguments;
-        words.insert(words.begin(), VARDELM_COMPANION);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(VARDELM_COMPANION, argv.data());
-        return 127;
+        return companion::execCompanion(arguments);
     };
     const RedirectedResult limited = runRedirected(run);
     EXPECT_EQ(limited.exitStatus, 0) << limited.errorOutput;
