@@ -169,3 +169,75 @@ TEST(PermutationP, NullStudyRejectsAtAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random study drawn from the project's own stream: `species` values (normal,
+// or whole numbers 0 .. 3, so that many permutations tie with the observed I,
+// or normal at a scale of 2^300) and each pair in one of `classes` classes or,
+// with `share` < 1, in none.
+enum class Values { normal, fewWholeNumbers, huge };
+
+struct RandomStudy {
+    std::vector<PartnerLists> classes;
+    std::vector<double> values;
+};
+
+RandomStudy randomStudy(const std::uint64_t key, const std::size_t species, const std::size_t classes,
+                        const double share, const Values kind) {
+    RandomStream stream = randomStreamFor(key, 0);
+    RandomStudy study;
+    study.values = normalValues(key, 1, species);
+    for (double& v : study.values) {
+        if (kind == Values::fewWholeNumbers) v = static_cast<double>(nextBelow(stream, 4));
+        if (kind == Values::huge) v = std::ldexp(v + 5.0, 300);
+    }
+    std::vector<std::vector<SpeciesPair>> pairs(classes);
+    for (std::uint32_t a = 0; a < species; ++a)
+        for (std::uint32_t b = a + 1; b < species; ++b) {
+            const double u = static_cast<double>(nextBits(stream) >> 11) * 0x1p-53;
+            if (u < share) pairs[nextBelow(stream, classes)].push_back({a, b});
+        }
+    for (const auto& p : pairs) study.classes.push_back(partnerListsOf(species, p));
+    return study;
+}
+
+TEST(PermutationP, CountsOfRandomStudiesStayAsComputedBefore) {
+    // Counts of permutations at least as extreme, class by class, as the
+    // permutation test has always given them for these seeds: a change of the
+    // way the sums are formed must leave every count, hence every p, alone.
+    struct Case {
+        std::uint64_t key;
+        std::size_t species, classes;
+        double share;
+        Values kind;
+        Alternative alternative;
+        std::uint64_t seed, simulation, permutations;
+        std::vector<std::uint64_t> asExtreme;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, 200, 10, 1.0, Values::normal, Alternative::twoSided, 1, 1, 999, {341, 114, 350, 731, 452, 48, 354, 482, 352, 273}},
+        {2, 200, 10, 1.0, Values::normal, Alternative::greater, 1, 7, 999, {134, 181, 5, 860, 880, 916, 544, 932, 614, 140}},
+        {3, 57, 4, 0.6, Values::normal, Alternative::less, 9, 3, 37, {1, 7, 31, 37}},
+        {4, 120, 6, 1.0, Values::fewWholeNumbers, Alternative::twoSided, 2, 5, 499, {213, 491, 329, 310, 412, 375}},
+        {5, 120, 6, 1.0, Values::fewWholeNumbers, Alternative::greater, 2, 6, 64, {33, 32, 60, 16, 17, 17}},
+        {6, 33, 3, 0.3, Values::fewWholeNumbers, Alternative::less, 4, 1, 1, {1, 0, 1}},
+        {7, 300, 12, 0.8, Values::huge, Alternative::twoSided, 8, 2, 250, {27, 159, 61, 139, 246, 145, 9, 59, 211, 124, 239, 166}},
+        {8, 9, 2, 1.0, Values::normal, Alternative::twoSided, 3, 3, 96, {33, 33}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE("study " + std::to_string(c.key));
+        const RandomStudy study = randomStudy(c.key, c.species, c.classes, c.share, c.kind);
+        const auto results =
+            randomPermutationPValues(study.classes, study.values, c.permutations, c.seed, c.simulation, c.alternative);
+        std::vector<std::uint64_t> counts;
+        for (const PermutationResult& r : results) counts.push_back(r.asExtreme);
+        EXPECT_EQ(counts, c.asExtreme);
+        for (const PermutationResult& r : results)
+            EXPECT_EQ(r.p, static_cast<double>(r.asExtreme + 1) / static_cast<double>(c.permutations + 1));
+    }
+}
+
+}  // namespace
