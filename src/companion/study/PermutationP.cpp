@@ -1,39 +1,16 @@
 #include "companion/study/PermutationP.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 
 #include "companion/study/Deviations.h"
 #include "companion/study/MoranFormulas.h"
+#include "companion/study/PermutedCrossProducts.h"
 #include "companion/study/RandomStream.h"
 
 namespace vardelm {
 
 namespace {
-
-// Permutations evaluated side by side: one lane each, so the cross products
-// of all lanes are summed in one pass over the pair lists.
-constexpr std::size_t kLanes = 32;
-using Lanes = std::array<double, kLanes>;
-
-// The cross-product sums over the class pairs for every lane of `permuted`
-// (species by lane), the partners of each species summed first.
-void crossProductSums(const PartnerLists& pairs, const std::vector<Lanes>& permuted, Lanes& sums) {
-    sums.fill(0.0);
-    Lanes partnerSum;
-    for (std::size_t a = 0; a < pairs.species; ++a) {
-        const std::uint32_t first = pairs.start[a];
-        const std::uint32_t last = pairs.start[a + 1];
-        if (first == last) continue;
-        partnerSum = permuted[pairs.partner[first]];
-        for (std::uint32_t k = first + 1; k < last; ++k) {
-            const Lanes& row = permuted[pairs.partner[k]];
-            for (std::size_t j = 0; j < kLanes; ++j) partnerSum[j] += row[j];
-        }
-        const Lanes& own = permuted[a];
-        for (std::size_t j = 0; j < kLanes; ++j) sums[j] += own[j] * partnerSum[j];
-    }
-}
 
 // How far a permuted I lies on the side the alternative looks at; at least
 // as extreme as the observed I when not below the observed value's
@@ -73,15 +50,16 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
         tolerance[c] = 1e-9 * static_cast<double>(n) * static_cast<double>(classes[c].largestDegree) / (2 * pairs);
     }
 
-    std::vector<Lanes> permuted(n);
+    constexpr std::size_t kLanes = kPermutationLanes;
+    std::vector<PermutationRow> permuted(n);
     std::vector<std::uint32_t> order(n);
-    Lanes sums;
+    double sums[kLanes];
     // The observed values go through the same sums as the permutations, so a
     // permutation that only swaps equal values gives the observed I exactly.
-    for (std::size_t a = 0; a < n; ++a) permuted[a].fill(centred[a]);
+    for (std::size_t a = 0; a < n; ++a) std::fill_n(permuted[a].lane, kLanes, centred[a]);
     for (std::size_t c = 0; c < classes.size(); ++c) {
         if (!results[c].tested) continue;
-        crossProductSums(classes[c], permuted, sums);
+        permutedCrossProductSums(classes[c], permuted.data(), sums);
         results[c].observedI = factor[c] * sums[0];
         threshold[c] = extremeness(results[c].observedI, expected, alternative) - tolerance[c];
     }
@@ -90,11 +68,11 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
         const std::size_t lanes = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, permutations - done));
         for (std::size_t j = 0; j < lanes; ++j) {
             source(order);
-            for (std::size_t a = 0; a < n; ++a) permuted[a][j] = centred[order[a]];
+            for (std::size_t a = 0; a < n; ++a) permuted[a].lane[j] = centred[order[a]];
         }
         for (std::size_t c = 0; c < classes.size(); ++c) {
             if (!results[c].tested) continue;
-            crossProductSums(classes[c], permuted, sums);
+            permutedCrossProductSums(classes[c], permuted.data(), sums);
             for (std::size_t j = 0; j < lanes; ++j)
                 if (extremeness(factor[c] * sums[j], expected, alternative) >= threshold[c]) ++results[c].asExtreme;
         }
