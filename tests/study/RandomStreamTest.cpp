@@ -61,3 +61,30 @@ TEST(RandomStream, BelowABoundThatIsNoPowerOfTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RandomStream, PermutedValuesAreThoseOfTheDrawnPermutation) {
+    // The same stream drawn both ways, permutation after permutation: the
+    // values written, stride apart, are those the drawn order picks, and the
+    // streams stay in step.
+    for (const std::size_t size : {0u, 1u, 2u, 5u, 200u}) {
+        SCOPED_TRACE(size);
+        std::vector<double> values(size);
+        for (std::size_t a = 0; a < size; ++a) values[a] = 0.5 + static_cast<double>(a * a);
+        RandomStream byOrder = randomStreamFor(3, size), byValue = randomStreamFor(3, size);
+        std::vector<std::uint32_t> order(size);
+        std::vector<double> work(size), out(size * 3, -1.0);
+        for (int k = 0; k < 20; ++k) {
+            drawPermutation(byOrder, order);
+            drawPermutedValues(byValue, values, work, out.data() + 1, 3);
+            for (std::size_t a = 0; a < size; ++a) {
+                EXPECT_EQ(out[a * 3 + 1], values[order[a]]) << a;
+                EXPECT_EQ(out[a * 3], -1.0);
+            }
+        }
+        EXPECT_EQ(nextBits(byOrder), nextBits(byValue));
+    }
+}
+
+}  // namespace

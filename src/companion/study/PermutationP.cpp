@@ -24,11 +24,12 @@ double extremeness(const double i, const double expected, const Alternative alte
     return std::fabs(i - expected);
 }
 
-}  // namespace
-
-std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes,
-                                                  std::span<const double> values, const std::uint64_t permutations,
-                                                  const PermutationSource& source, const Alternative alternative) {
+// The tests of every class with `permutations` permutations, lane j of
+// `permuted` filled with the next one by fillLane(centred values, permuted, j).
+template <class FillLane>
+std::vector<PermutationResult> testPermutations(const std::vector<PartnerLists>& classes,
+                                                std::span<const double> values, const std::uint64_t permutations,
+                                                const Alternative alternative, FillLane&& fillLane) {
     const std::size_t n = values.size();
     std::vector<PermutationResult> results(classes.size());
     if (n < 2) return results;
@@ -52,7 +53,6 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
 
     constexpr std::size_t kLanes = kPermutationLanes;
     std::vector<PermutationRow> permuted(n);
-    std::vector<std::uint32_t> order(n);
     double sums[kLanes];
     // The observed values go through the same sums as the permutations, so a
     // permutation that only swaps equal values gives the observed I exactly.
@@ -66,10 +66,7 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
 
     for (std::uint64_t done = 0; done < permutations;) {
         const std::size_t lanes = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, permutations - done));
-        for (std::size_t j = 0; j < lanes; ++j) {
-            source(order);
-            for (std::size_t a = 0; a < n; ++a) permuted[a].lane[j] = centred[order[a]];
-        }
+        for (std::size_t j = 0; j < lanes; ++j) fillLane(centred, permuted.data(), j);
         for (std::size_t c = 0; c < classes.size(); ++c) {
             if (!results[c].tested) continue;
             permutedCrossProductSums(classes[c], permuted.data(), sums);
@@ -83,19 +80,32 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
     return results;
 }
 
+}  // namespace
+
+std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists>& classes,
+                                                  std::span<const double> values, const std::uint64_t permutations,
+                                                  const PermutationSource& source, const Alternative alternative) {
+    std::vector<std::uint32_t> order(values.size());
+    return testPermutations(classes, values, permutations, alternative,
+                            [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
+                                source(order);
+                                for (std::size_t a = 0; a < order.size(); ++a) permuted[a].lane[j] = centred[order[a]];
+                            });
+}
+
 std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                         std::span<const double> values,
                                                         const std::uint64_t permutations, const std::uint64_t seed,
                                                         const std::uint64_t simulation, const Alternative alternative,
                                                         const PermutationCheckpoint& checkpoint) {
     RandomStream stream = randomStreamFor(seed, simulation);
-    return permutationPValues(
-        classes, values, permutations,
-        [&stream, &checkpoint](std::span<std::uint32_t> order) {
-            if (checkpoint) checkpoint();
-            drawPermutation(stream, order);
-        },
-        alternative);
+    std::vector<double> work(values.size());
+    // The permuted values written straight into their lane as the permutation is drawn.
+    return testPermutations(classes, values, permutations, alternative,
+                            [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
+                                if (checkpoint) checkpoint();
+                                drawPermutedValues(stream, centred, work, &permuted[0].lane[j], kPermutationLanes);
+                            });
 }
 
 }  // namespace vardelm

@@ -5,6 +5,7 @@
 // depends on a standard library's generators or distributions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,5 +32,12 @@ std::uint64_t nextBelow(RandomStream& stream, std::uint64_t bound);
 // Fills `order` with a uniform random permutation of 0 .. size-1 (Fisher-Yates
 // from the identity, the last place first).
 void drawPermutation(RandomStream& stream, std::span<std::uint32_t> order);
+
+// Writes values[order[a]] to out[a * stride] for every species a, `order` the
+// permutation drawPermutation would draw next from the stream (the same
+// numbers taken), without forming the permutation itself; `work`, as long as
+// `values`, is scratch.
+void drawPermutedValues(RandomStream& stream, std::span<const double> values, std::span<double> work, double* out,
+                        std::size_t stride);
 
 }  // namespace vardelm
