@@ -1,6 +1,7 @@
 // The plain number files of the companion on arbitrary bytes, handed over in
-// blocks of a size the first byte chooses: the result (values or message)
-// does not depend on the blocks; a refusal names the file and its line; and
+// blocks of a size the first byte chooses, or as whole lines in pieces for
+// as many threads as it says: the result (values or message) does not
+// depend on the blocks or the pieces; a refusal names the file and its line; and
 // accepted values are those that strtod of the C locale gives for the
 // fields between blanks, tabs, line ends and commas, every one finite and
 // zero or normal.
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,25 @@ Outcome scanInBlocks(const std::string_view text, const std::size_t block) {
     return outcome;
 }
 
+Outcome scanInPieces(const std::string_view text, const unsigned threads) {
+    Outcome outcome;
+    const ParallelWork work{threads, [](const std::size_t count, const std::function<void(std::size_t)>& item) {
+                                for (std::size_t k = 0; k < count; ++k) item(k);
+                            }};
+    PlainNumberScan scan = startPlainNumbers("f", kWanted);
+    try {
+        const std::size_t lines = throughLastLineEnd(text);
+        scanPlainNumberLines(scan, text.substr(0, lines), work);
+        scanPlainNumbers(scan, text.substr(lines));
+        endPlainNumbers(scan);
+        outcome.values = scan.values;
+        outcome.extra = scan.extra;
+    } catch (const CommandError& error) {
+        outcome.message = error.message;
+    }
+    return outcome;
+}
+
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
@@ -55,13 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool localeSet = std::setlocale(LC_ALL, "C") != nullptr;
     (void)localeSet;
     FuzzBytes bytes{data, size};
-    const std::size_t block = 1 + bytes.byte() % 16;
+    const std::uint8_t first = bytes.byte();
+    const std::size_t block = 1 + first % 16;
+    const unsigned threads = 2 + first / 16;
     const std::string text(bytes.rest());
 
     const Outcome whole = scanInBlocks(text, text.size() + 1);
     const Outcome pieces = scanInBlocks(text, block);
     check(whole.message == pieces.message && sameBits(whole.values, pieces.values) && whole.extra == pieces.extra,
           "the blocks change the result", whole.message + " / " + pieces.message);
+    const Outcome lines = scanInPieces(text, threads);
+    check(whole.message == lines.message && sameBits(whole.values, lines.values) && whole.extra == lines.extra,
+          "the pieces change the result", whole.message + " / " + lines.message);
     if (!whole.message.empty()) {
         check(whole.message.rfind("f:", 0) == 0, "a refusal without the file and line", whole.message);
         return 0;

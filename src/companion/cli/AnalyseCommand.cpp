@@ -72,6 +72,7 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
                                  options.permutations.permutations);
     StudyFiles files = options.files;
     files.treeMatrix = !analysis.byNode;
+    files.work = poolWork(options.threads);
     // The classic rules read the plain number files as the classic program does.
     if (options.classes.classic) files.numberRules = NumberRules::classic;
     analysis.input = readStudy(files);

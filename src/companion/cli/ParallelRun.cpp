@@ -1,5 +1,6 @@
 #include "companion/cli/ParallelRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -137,6 +138,14 @@ WorkerPool& runPool(const unsigned threads) {
 
 void runInParallel(const std::size_t count, const unsigned threads, const std::function<void(std::size_t)>& work) {
     runPool(threads).run(count, work, threadCount(threads));
+}
+
+ParallelWork poolWork(const unsigned threads) {
+    WorkerPool& pool = runPool(threads);
+    const unsigned used = std::min(pool.size(), threadCount(threads));
+    return {used, [&pool, used](const std::size_t count, const std::function<void(std::size_t)>& work) {
+                pool.run(count, work, used);
+            }};
 }
 
 }  // namespace vardelm

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "companion/files/LinePieces.h"
+
 namespace vardelm {
 
 // 0 means every core.
@@ -41,5 +43,9 @@ WorkerPool& runPool(unsigned threads);
 
 // Runs the items on at most `threads` threads of runPool(threads).
 void runInParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
+
+// The work of the pool of the whole run with `threads` threads, for the
+// layers below the command line.
+ParallelWork poolWork(unsigned threads);
 
 }  // namespace vardelm

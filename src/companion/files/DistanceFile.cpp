@@ -25,7 +25,8 @@ std::string sizeText(const std::size_t count) {
     return text;
 }
 
-std::vector<double> readDistances(const std::string& path, const std::size_t species, const NumberRules rules) {
+std::vector<double> readDistances(const std::string& path, const std::size_t species, const NumberRules rules,
+                                  const ParallelWork& work) {
     std::size_t count = 0;
     if (!multiplyFits(species, species, count))
         throw CommandError{"a distance matrix of N = " + std::to_string(species) + " species is too large to hold"};
@@ -34,7 +35,7 @@ std::vector<double> readDistances(const std::string& path, const std::size_t spe
         distances = readNumberFile(
             path, count,
             "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count),
-            NumberFileReading{rules, kNamesHint, nullptr});
+            NumberFileReading{rules, kNamesHint, nullptr, 0, work});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
                            " species (" + sizeText(count) + ")"};

@@ -10,10 +10,11 @@
 
 namespace vardelm {
 
-// The N by N distances of `path`, as doubles; the classic rules check them
-// against single precision where they compare them.
+// The N by N distances of `path`, as doubles, read on the threads of `work`
+// by the companion's rules; the classic rules check them against single
+// precision where they compare them.
 std::vector<double> readDistances(const std::string& path, std::size_t species,
-                                  NumberRules rules = NumberRules::companion);
+                                  NumberRules rules = NumberRules::companion, const ParallelWork& work = {});
 
 // The hint for a plain number file whose first line names species.
 extern const char* const kNamesHint;

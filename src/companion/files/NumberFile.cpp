@@ -1,8 +1,10 @@
 #include "companion/files/NumberFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -80,23 +82,66 @@ std::vector<double> readClassicNumberFile(const Descriptor& descriptor, const st
     return values;
 }
 
-std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const std::string& name,
-                                            const std::size_t count, const std::string& needed,
-                                            const NumberFileReading& reading) {
-    PlainNumberScan scan = startPlainNumbers(name, count);
-    scan.namesHint = reading.namesHint;
-    std::string block(65536, '\0');
-    for (;;) {
-        const ssize_t read = ::read(descriptor.value, block.data(), block.size());
+// Reads up to `size` bytes into `into`, fewer only at the end of the file.
+std::size_t readFull(const Descriptor& descriptor, const std::string& name, char* into, const std::size_t size) {
+    std::size_t held = 0;
+    while (held < size) {
+        const ssize_t read = ::read(descriptor.value, into + held, size - held);
         if (read < 0 && errno == EINTR) continue;
         if (read < 0) throw CommandError{name + ": " + std::strerror(errno)};
         if (read == 0) break;
-        scanPlainNumbers(scan, std::string_view(block.data(), static_cast<std::size_t>(read)));
+        held += static_cast<std::size_t>(read);
+    }
+    return held;
+}
+
+// Text read for the threads at once: whole lines, about this much for each
+// piece of a thread's work.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+
+std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const std::string& name,
+                                            const std::size_t count, const std::string& needed,
+                                            const NumberFileReading& reading) {
+    PlainNumberScan scan = startPlainNumbers(name, count, reading.upperOf);
+    scan.namesHint = reading.namesHint;
+    if (!reading.work.parallel()) {
+        std::string block(65536, '\0');
+        for (;;) {
+            const std::size_t read = readFull(descriptor, name, block.data(), block.size());
+            if (read == 0) break;
+            scanPlainNumbers(scan, std::string_view(block.data(), read));
+        }
+    } else {
+        // Whole lines go to the threads; the start of a line that goes on
+        // beyond the block waits for the next block, unless the block holds
+        // no line end at all.
+        std::size_t size = 4 * std::size_t{reading.work.threads} * kPieceBytes;
+        struct stat status {};
+        if (::fstat(descriptor.value, &status) == 0 && S_ISREG(status.st_mode))
+            size = std::min(size, std::max<std::size_t>(65536, static_cast<std::size_t>(status.st_size) + 1));
+        std::string block(size, '\0');
+        std::size_t held = 0;
+        for (;;) {
+            const std::size_t read = readFull(descriptor, name, block.data() + held, block.size() - held);
+            const std::string_view text(block.data(), held + read);
+            if (read == 0) {
+                scanPlainNumbers(scan, text);
+                break;
+            }
+            std::size_t lines = throughLastLineEnd(text);
+            if (lines == 0) {
+                scanPlainNumbers(scan, text);
+                lines = text.size();
+            } else {
+                scanPlainNumberLines(scan, text.substr(0, lines), reading.work);
+            }
+            held = text.size() - lines;
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(lines), text.end(), block.begin());
+        }
     }
     endPlainNumbers(scan);
     if (reading.lines) *reading.lines = {scan.valueLines, scan.width, scan.evenLines};
-    if (scan.values.size() < count || scan.extra > 0)
-        throw CommandError{countProblem(name, scan.values.size() + scan.extra, needed)};
+    if (scan.taken < count || scan.extra > 0) throw CommandError{countProblem(name, scan.taken + scan.extra, needed)};
     return std::move(scan.values);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "companion/files/LinePieces.h"
+
 namespace vardelm {
 
 enum class NumberRules { companion, classic };
@@ -28,6 +30,11 @@ struct NumberFileReading {
     // companion's rules), such as the header of a named table.
     std::string namesHint;
     NumberLines* lines = nullptr;  // filled, when given, by the companion's rules
+    // By the companion's rules: when not 0, the values are an upperOf x
+    // upperOf matrix of which only those right of the diagonal are returned
+    // (PlainNumbers.h); the file is read on the threads of `work`.
+    std::size_t upperOf = 0;
+    ParallelWork work;
 };
 
 std::vector<double> readNumberFile(const std::string& path, std::size_t count, const std::string& needed,

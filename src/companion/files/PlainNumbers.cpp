@@ -23,9 +23,12 @@ std::string where(const PlainNumberScan& scan, const std::size_t line) {
                        shownText(scan.item, scan.itemLength) + ", " + problem};
 }
 
+// Whether the value at `index` (from 0) of an n x n matrix lies right of its diagonal.
+bool aboveDiagonal(const std::size_t index, const std::size_t n) { return index % n > index / n; }
+
 void endValue(PlainNumberScan& scan) {
     scan.inItem = false;
-    if (scan.values.size() >= scan.wanted) {
+    if (scan.taken >= scan.wanted) {
         ++scan.extra;
         return;
     }
@@ -38,7 +41,8 @@ void endValue(PlainNumberScan& scan) {
             problem += "; " + scan.namesHint;
         refuseValue(scan, problem);
     }
-    scan.values.push_back(value);
+    if (scan.upperOf == 0 || aboveDiagonal(scan.taken, scan.upperOf)) scan.values.push_back(value);
+    ++scan.taken;
 }
 
 void beginValue(PlainNumberScan& scan) {
@@ -120,13 +124,94 @@ void scanBytes(PlainNumberScan& scan, const std::string_view block) {
     }
 }
 
+bool atLineStart(const PlainNumberScan& scan) {
+    return scan.bytesSeen >= kByteOrderMark.size() && !scan.inItem && !scan.valueOnLine && !scan.commaPending;
+}
+
+// Just after the first line end of `text` (a CR LF taken whole), or its end.
+std::size_t throughFirstLineEnd(const std::string_view text) {
+    const std::size_t first = text.find_first_of("\r\n");
+    if (first == std::string_view::npos) return text.size();
+    return text[first] == '\r' && first + 1 < text.size() && text[first + 1] == '\n' ? first + 2 : first + 1;
+}
+
+// What a piece of whole lines read on its own gives: from a line start,
+// with the separator the file had decided on before the piece.
+struct PieceScan {
+    PlainNumberScan scan;
+    bool failed = false;
+};
+
+void scanPiece(PieceScan& piece, const PlainNumberScan& before, const std::string_view text) {
+    PlainNumberScan& scan = piece.scan;
+    scan.name = before.name;
+    scan.wanted = static_cast<std::size_t>(-1);
+    scan.separator = before.separator;
+    scan.bytesSeen = kByteOrderMark.size();
+    scan.values.reserve(text.size() / 8);
+    try {
+        scanBytes(scan, text);
+    } catch (const CommandError&) {
+        // Read again in order, so that the first problem of the file is the one refused.
+        piece.failed = true;
+    }
+}
+
+// Adds a piece read on its own to the scan of the lines before it: the
+// counts and the shape of the lines (its values are placed apart).
+void joinPiece(PlainNumberScan& scan, const PlainNumberScan& piece) {
+    if (scan.separator == PlainNumberScan::Separator::unknown) scan.separator = piece.separator;
+    scan.count += piece.count;
+    scan.line += piece.line - 1;
+    const std::size_t room = scan.wanted - scan.taken;
+    const std::size_t taken = std::min(room, piece.taken);
+    scan.taken += taken;
+    scan.extra += piece.taken - taken;
+    if (piece.valueLines > 0) {
+        if (scan.valueLines == 0) scan.width = piece.width;
+        scan.evenLines = scan.evenLines && piece.evenLines && piece.width == scan.width;
+        scan.valueLines += piece.valueLines;
+    }
+    scan.afterCarriageReturn = piece.afterCarriageReturn;
+}
+
+// How many of the values before `index` a scan keeps.
+std::size_t keptBefore(const PlainNumberScan& scan, const std::size_t index) {
+    const std::size_t n = scan.upperOf;
+    if (n == 0) return index;
+    const std::size_t row = index / n;
+    const std::size_t column = index % n;
+    return row * (n - 1) - row * (row - 1) / 2 + (column > row ? column - row - 1 : 0);
+}
+
+// Puts `count` values of a piece, the first of them value `index` of the
+// file, where the scan keeps them.
+void placeValues(PlainNumberScan& scan, const double* values, const std::size_t index, const std::size_t count) {
+    double* into = scan.values.data() + keptBefore(scan, index);
+    const std::size_t n = scan.upperOf;
+    if (n == 0) {
+        std::copy(values, values + count, into);
+        return;
+    }
+    std::size_t row = index / n;
+    std::size_t column = index % n;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (column > row) *into++ = values[k];
+        if (++column == n) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
 }  // namespace
 
-PlainNumberScan startPlainNumbers(std::string name, const std::size_t wanted) {
+PlainNumberScan startPlainNumbers(std::string name, const std::size_t wanted, const std::size_t upperOf) {
     PlainNumberScan scan;
     scan.name = std::move(name);
     scan.wanted = wanted;
-    scan.values.reserve(wanted);
+    scan.upperOf = upperOf;
+    scan.values.reserve(keptBefore(scan, wanted));
     return scan;
 }
 
@@ -158,6 +243,49 @@ void endPlainNumbers(PlainNumberScan& scan) {
     if (scan.inItem) endValue(scan);
     if (scan.commaPending) emptyValue(scan, "a comma ends the file");
     countLine(scan);
+}
+
+void scanPlainNumberLines(PlainNumberScan& scan, std::string_view text, const ParallelWork& work) {
+    // The pieces start at a line start with the separator decided or not:
+    // the lines up to one that leaves the scan there are read first.
+    while (!text.empty() && (!atLineStart(scan) || (scan.afterCarriageReturn && text.front() == '\n'))) {
+        const std::size_t head = throughFirstLineEnd(text);
+        scanPlainNumbers(scan, text.substr(0, head));
+        text.remove_prefix(head);
+    }
+    if (text.empty()) return;
+    if (!work.parallel()) {
+        scanBytes(scan, text);
+        return;
+    }
+    const std::vector<std::string_view> pieces = piecesAtLineEnds(text, 4 * std::size_t{work.threads});
+    std::vector<PieceScan> scans(pieces.size());
+    const PlainNumberScan& before = scan;
+    work.run(pieces.size(), [&](const std::size_t p) { scanPiece(scans[p], before, pieces[p]); });
+    // The pieces in order. A piece read with the separator undecided where a
+    // piece before it decided is read again unless it decided nothing
+    // itself (it then reads the same either way); so is one that met a
+    // problem, from its start on, and all after it, in order.
+    const auto assumed = scan.separator;
+    std::vector<std::size_t> firstValue(pieces.size());
+    std::vector<std::size_t> takenOf(pieces.size());
+    std::size_t joined = 0;
+    for (; joined < pieces.size(); ++joined) {
+        const PieceScan& piece = scans[joined];
+        const bool decidedAnew = scan.separator != assumed && piece.scan.separator != assumed;
+        if (piece.failed || decidedAnew) break;
+        firstValue[joined] = scan.taken;
+        joinPiece(scan, piece.scan);
+        takenOf[joined] = scan.taken - firstValue[joined];
+    }
+    scan.values.resize(keptBefore(scan, scan.taken));
+    work.run(joined, [&](const std::size_t p) {
+        placeValues(scan, scans[p].scan.values.data(), firstValue[p], takenOf[p]);
+        scans[p].scan.values = {};
+    });
+    if (joined == pieces.size()) return;
+    scans.clear();
+    scanBytes(scan, text.substr(static_cast<std::size_t>(pieces[joined].data() - text.data())));
 }
 
 }  // namespace vardelm

@@ -21,7 +21,7 @@ StudyInput readStudy(const StudyFiles& files) {
     NumberLines lines;
     try {
         input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
-                                      NumberFileReading{files.numberRules, kNamesHint, &lines});
+                                      NumberFileReading{files.numberRules, kNamesHint, &lines, 0, files.work});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for " + sizes + " = " + std::to_string(count) + " values (" +
                            sizeText(count) + ")"};
@@ -40,7 +40,7 @@ StudyInput readStudy(const StudyFiles& files) {
                            " values, one species a line as it seems: add --species-in rows to read it so, or "
                            "--species-in columns to read it as one simulation after another"};
     }
-    input.distances = readDistances(files.distances, files.species, files.numberRules);
+    input.distances = readDistances(files.distances, files.species, files.numberRules, files.work);
     return input;
 }
 

@@ -3,6 +3,8 @@
 // the line, the value and its text.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,118 @@ std::string readIn(const std::string& text, const std::size_t wanted, const std:
     values = scan.values;
     if (scan.extra > 0) return std::to_string(scan.extra) + " more";
     return "";
+}
+
+// The same read as whole lines in pieces for `threads` threads, the items
+// run one after another from the last, with what follows the last line end
+// as a block; `upperOf` keeps only the values right of a matrix's diagonal.
+std::string readInPieces(const std::string& text, const std::size_t wanted, const unsigned threads,
+                         std::vector<double>& values, const std::size_t upperOf = 0) {
+    const ParallelWork work{threads, [](const std::size_t count, const std::function<void(std::size_t)>& item) {
+                                for (std::size_t k = count; k-- > 0;) item(k);
+                            }};
+    PlainNumberScan scan = startPlainNumbers("v.txt", wanted, upperOf);
+    try {
+        const std::size_t lines = throughLastLineEnd(text);
+        scanPlainNumberLines(scan, std::string_view(text).substr(0, lines), work);
+        scanPlainNumbers(scan, std::string_view(text).substr(lines));
+        endPlainNumbers(scan);
+    } catch (const CommandError& error) {
+        return error.message;
+    }
+    values = scan.values;
+    if (scan.extra > 0) return std::to_string(scan.extra) + " more";
+    return "line shape " + std::to_string(scan.valueLines) + " " + std::to_string(scan.width) + " " +
+           std::to_string(scan.evenLines);
+}
+
+// The line shape of a scan in one block, as readInPieces gives it.
+std::string readWhole(const std::string& text, const std::size_t wanted, std::vector<double>& values,
+                      const std::size_t upperOf = 0) {
+    PlainNumberScan scan = startPlainNumbers("v.txt", wanted, upperOf);
+    try {
+        scanPlainNumbers(scan, text);
+        endPlainNumbers(scan);
+    } catch (const CommandError& error) {
+        return error.message;
+    }
+    values = scan.values;
+    if (scan.extra > 0) return std::to_string(scan.extra) + " more";
+    return "line shape " + std::to_string(scan.valueLines) + " " + std::to_string(scan.width) + " " +
+           std::to_string(scan.evenLines);
+}
+
+TEST(PlainNumbers, PiecesOfLinesReadAsTheWholeText) {
+    // Each text is cut at every line end for enough threads; the first
+    // problem in the file is refused even where a later piece has one too.
+    const std::string cases[] = {
+        "1 2 3\n4 5 6\n7 8 9\n",
+        "1 2\r\n3 4\r\n\r\n5 6\r7 8\r",
+        "\xEF\xBB\xBF"
+        "1 2\n3 4\n",
+        "1\n2\n3\n4\n5\n6\n",                    // the separator never decided
+        "1\n2\n3 4\n5 6\n7\n",                    // decided by a later piece: blanks
+        "1\n2\n3,4\n5,6\n7\n",                    // commas
+        "1\n2\n3\n4,5\n6 7\n8 9\n",              // commas, then blanks refused
+        "1\n2\n3 4\n5,6\n7\n",                    // blanks, then a value with a comma
+        "1 2\n3 x\n5 y\n7 8\n",                    // two problems: the first one
+        "1,2\n3,,4\n5 6\n",
+        "1,2,\n3\n",
+        "1 2\n3 4 5\n6 7\n",                        // uneven lines
+        "1 2 3 4 5 6 7 8 9 10 11\n12 x\n",           // a problem beyond the values wanted
+        "1 2 3 4 5\n6 7 8 9 10\n11 12 13\n14 15",  // the rest after the last line end
+        "1 2\n3 4\n5 6\n7 8\n9 1e999\n",
+        "\n\n\n1\n\n\n",
+    };
+    for (const std::string& text : cases) {
+        std::vector<double> whole;
+        const std::string expected = readWhole(text, 10, whole);
+        for (const unsigned threads : {2u, 3u, 16u}) {
+            std::vector<double> values;
+            EXPECT_EQ(readInPieces(text, 10, threads, values), expected) << text << " on " << threads;
+            EXPECT_EQ(values, whole) << text << " on " << threads;
+        }
+    }
+}
+
+TEST(PlainNumbers, PiecesOfRandomLinesReadAsTheWholeText) {
+    // Lines of a few fields drawn from numbers, separators and faults.
+    const char* const fields[] = {"1", "-2.5", "3e2", "0", ",", ", ", " ", "\t", "x", "\r\n", "\n", "\r", "7.25"};
+    std::uint64_t state = 12345;
+    const auto draw = [&](const std::size_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::size_t>((state >> 33) % bound);
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text;
+        const bool clean = trial % 2 == 0;  // half without faults, so that most are read whole
+        const std::size_t length = 1 + draw(40);
+        for (std::size_t k = 0; k < length; ++k) {
+            std::size_t f = draw(std::size(fields));
+            if (clean && (f == 4 || f == 5 || f == 8)) f = 6;
+            text += fields[f];
+            if (f < 4 || f == 12) text += draw(2) ? " " : "\n";
+        }
+        for (const std::size_t upperOf : {std::size_t{0}, std::size_t{3}}) {
+            std::vector<double> whole;
+            const std::string expected = readWhole(text, 9, whole, upperOf);
+            std::vector<double> values;
+            EXPECT_EQ(readInPieces(text, 9, 1 + static_cast<unsigned>(draw(8)), values, upperOf), expected) << text;
+            EXPECT_EQ(values, whole) << text;
+        }
+    }
+}
+
+TEST(PlainNumbers, OnlyTheValuesRightOfTheDiagonalKept) {
+    const std::string matrix = "0 1 2 3\n1 0 4 5\n2 4 0 6\n3 5 6 x\n";
+    std::vector<double> values;
+    EXPECT_EQ(readWhole("0 1 2 3\n1 0 4 5\n2 4 0 6\n3 5 6 0\n", 16, values, 4), "line shape 4 4 1");
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    values.clear();
+    EXPECT_EQ(readInPieces("0 1 2 3\n1 0 4 5\n2 4 0 6\n3 5 6 0\n", 16, 4, values, 4), "line shape 4 4 1");
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    // The values left of it are read and checked all the same.
+    EXPECT_EQ(readInPieces(matrix, 16, 4, values, 4), "v.txt:4: value 16, \"x\", is not a number");
 }
 
 TEST(PlainNumbers, ValuesSeparatedByBlanksOrByCommas) {
@@ -104,7 +218,7 @@ TEST(PlainNumbers, TheClassicItemRulesStayAtHand) {
     folder.write("v.txt", "1 NA 12abc\r\n\r\n");
     const std::string path = folder.path + "/v.txt";
     // The classic rules read NA as 0, 12abc as 12 and the empty line as 0.
-    EXPECT_EQ(readNumberFile(path, 4, "4", NumberFileReading{NumberRules::classic, "", nullptr}),
+    EXPECT_EQ(readNumberFile(path, 4, "4", NumberFileReading{NumberRules::classic, "", nullptr, 0, {}}),
               (std::vector<double>{1, 0, 12, 0}));
     try {
         readNumberFile(path, 4, "4");

@@ -1,0 +1,39 @@
+#include "companion/files/LinePieces.h"
+
+#include <algorithm>
+
+namespace vardelm {
+
+namespace {
+
+// Just after the first line end at or after `from`, or the text's end.
+std::size_t afterLineEnd(const std::string_view text, const std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\n') return i + 1;
+        if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::vector<std::string_view> piecesAtLineEnds(const std::string_view text, const std::size_t count) {
+    std::vector<std::string_view> pieces;
+    const std::size_t parts = std::max<std::size_t>(count, 1);
+    std::size_t start = 0;
+    for (std::size_t p = 1; p <= parts && start < text.size(); ++p) {
+        const std::size_t target = p == parts ? text.size() : text.size() / parts * p;
+        const std::size_t end = p == parts ? text.size() : afterLineEnd(text, std::max(target, start + 1) - 1);
+        if (end <= start) continue;
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+std::size_t throughLastLineEnd(const std::string_view text) {
+    const std::size_t last = text.find_last_of("\r\n");
+    return last == std::string_view::npos ? 0 : last + 1;
+}
+
+}  // namespace vardelm
