@@ -4,20 +4,29 @@
 # on two and on all cores, beside the same run without permutations; and R's
 # spdep::moran.mc (one variable and one class per call), timed on a sample of
 # calls and scaled to the study. Runs alternate and the medians count, so a
-# busy moment of the shared machine weighs on all of them alike.
+# busy moment of the shared machine weighs on all of them alike. The times are
+# set against the bound of the permutations' sums, pairs x simulations x
+# permutations at MADDS double multiply-adds a cycle and GHZ: the whole run,
+# the permutation tests in it (the run less the run without them) and, from
+# bench/permsums.cpp, the sums in each build of the kernel and the drawing of
+# the permutations on their own.
 #
 # usage: bench/permutations.sh
 #   BUILD    build folder (default: build)
 #   REPEAT   runs of each kind (default: 3)
 #   SAMPLE   simulations timed in R (default: 5; each one call per class)
+#   MADDS    double multiply-adds a cycle of one core (default: 8)
+#   GHZ      clock in GHz (default: 3.2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 repeat=${REPEAT:-3}
 sample=${SAMPLE:-5}
+madds=${MADDS:-8}
+ghz=${GHZ:-3.2}
 species=200 simulations=1000 classes=10 permutations=999
 
-cmake --build "$build" -j2 --target vardelm >/dev/null
+cmake --build "$build" -j2 --target vardelm permsums >/dev/null
 vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,11 +50,22 @@ limits=$(awk -F, 'NR > 1 && $1 == 1 { if (!n++) printf "%s", $3; printf ",%s", $
 read -r perCall calls < <(Rscript bench/permutations.R peer "$work" "$limits" "$permutations" "$sample")
 peer=$(echo "$perCall * $simulations * $classes" | bc -l)
 
+# The pairs in the classes, from simulation 1's rows, and the bound of their sums.
+pairs=$(awk -F, 'NR > 1 && $1 == 1 { n += $5 } END { print n }' "$work/out.csv")
+bound=$(echo "$pairs * $simulations * $permutations / ($madds * $ghz * 10^9)" | bc -l)
+tests=$(echo "$one - $plain" | bc -l)
+kernel=$(taskset -c 0 "$build/bench/permsums" "$species" "$simulations" "$permutations" "$classes" "$madds" "$ghz" "$repeat")
+
 cores=$(nproc)
 printf 'study: %d simulations x %d permutations x %d classes, %d species\n' "$simulations" "$permutations" "$classes" "$species"
-printf 'vardelm, 1 core:         %8.2f s\n' "$one"
+printf 'bound of the sums: %d pairs x %d simulations x %d permutations at %s multiply-adds a cycle, %s GHz: %.3f s\n' \
+  "$pairs" "$simulations" "$permutations" "$madds" "$ghz" "$bound"
+printf 'vardelm, 1 core:         %8.2f s   (%.2f x the bound)\n' "$one" "$(echo "$one / $bound" | bc -l)"
+printf '  of which the permutation tests (less the run without them): %.2f s (%.2f x the bound)\n' \
+  "$tests" "$(echo "$tests / $bound" | bc -l)"
 printf 'vardelm, 2 cores:         %8.2f s   (%.2f x the 1-core speed)\n' "$two" "$(echo "$one / $two" | bc -l)"
 printf 'vardelm, all %2d cores:   %8.2f s   (%.2f x the 1-core speed)\n' "$cores" "$all" "$(echo "$one / $all" | bc -l)"
 printf 'vardelm without permutations, 1 core: %.2f s\n' "$plain"
+printf 'the permutation tests alone (bench/permsums), 1 core:\n%s\n' "$(sed 1,2d <<<"$kernel")"
 printf 'R spdep::moran.mc:       %8.0f s   estimated from %d timed calls of %.4f s each; %.0f x the 1-core time\n' \
   "$peer" "$calls" "$perCall" "$(echo "$peer / $one" | bc -l)"
