@@ -3,7 +3,8 @@
 // finite and zero or normal, one for every species and simulation. A table
 // of plain comma-separated fields (no quotes, one header line, species in
 // columns) is also split independently and its values read by strtod of the
-// C locale, which must give the same doubles.
+// C locale, which must give the same doubles. Read in small windows by
+// several threads, every table gives what it gives read whole.
 
 #include <cfloat>
 #include <clocale>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "companion/files/ParallelPieces.h"
 #include "companion/files/SpeciesValuesFile.h"
 
 using namespace vardelm;
@@ -48,11 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  : choice % 3 == 1 ? SpeciesLayout::rows
                                                    : SpeciesLayout::columns;
     const std::string text(bytes.rest());
+    // Read in small windows by two threads, the table gives what it gives
+    // read whole.
+    const TableReading windows{threadsOfTheirOwn(2), std::size_t{1} + choice / 3 % 16, 1};
+    std::string inWindows;
+    try {
+        const SpeciesTable pieces =
+            speciesTableOf(outlineTable(inputTextOf(text), "f", windows), "f", layout, candidates, windows);
+        const std::vector<double> values = speciesTableValues(pieces, pieces.shape.species, "the species");
+        inWindows.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+    } catch (const SpeciesValuesError& error) {
+        inWindows = error.what();
+    }
     SpeciesValues table;
     try {
         table = parseSpeciesValues(text, "f", layout, candidates);
     } catch (const SpeciesValuesError& error) {
         check(std::string(error.what()).rfind("f", 0) == 0, "a refusal that does not name the file", error.what());
+        check(inWindows == error.what(), "a refusal in windows differs", printable(inWindows));
         return 0;
     }
     check(table.simulations > 0 && !table.species.empty(), "a table without values accepted");
@@ -62,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::vector<double> ordered = valuesInSpeciesOrder(table, table.species, "the species");
         check(ordered == table.values, "the table's own order changes the values");
-    } catch (const SpeciesValuesError&) {
+        check(inWindows.size() == ordered.size() * sizeof(double) &&
+                  std::memcmp(inWindows.data(), ordered.data(), inWindows.size()) == 0,
+              "values read in windows differ");
+    } catch (const SpeciesValuesError& error) {
         // Two names may be one species (an underscore for a blank).
+        check(inWindows == error.what(), "a refusal in windows differs", printable(inWindows));
     }
 
     // The simple form, split here.

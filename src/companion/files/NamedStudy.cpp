@@ -6,7 +6,6 @@
 #include "companion/files/DistanceFile.h"
 #include "companion/files/SpeciesFiles.h"
 #include "companion/files/SpeciesValuesFile.h"
-#include "companion/files/TextFile.h"
 
 namespace vardelm {
 
@@ -48,27 +47,37 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     };
     if (!unpruned) checkSpeciesCount();
 
-    const std::string text = readWholeFile(files.data);
     const std::string source = files.data == "-" ? "standard input" : files.data;
+    const TableReading reading{files.work};
     StudyInput input;
+    bool namesFirst = true;  // the file's first line may name species
+    bool blank = false;
     try {
-        const SpeciesValues data = parseSpeciesValues(text, source, files.speciesLayout,
-                                                      unpruned ? unpruned->tipNames : matrix.names);
-        if (unpruned) {
-            takeTree(prunedToNamed(*unpruned, data.species, data.namesWhat, input.droppedTips));
-            unpruned.reset();
-            checkSpeciesCount();
+        TableOutline outline = outlineTable(openInputText(files.data), source, reading);
+        namesFirst = outline.firstLineNames;
+        blank = outline.blank;
+        const SpeciesTable data = speciesTableOf(std::move(outline), source, files.speciesLayout,
+                                                 unpruned ? unpruned->tipNames : matrix.names, reading);
+        try {
+            if (unpruned) {
+                takeTree(prunedToNamed(*unpruned, data.shape.species, data.shape.namesWhat, input.droppedTips));
+                unpruned.reset();
+                checkSpeciesCount();
+            }
+            if (files.simulations != 0 && files.simulations != data.shape.simulations)
+                throw CommandError{"--simulations " + std::to_string(files.simulations) + ", but " + source +
+                                   " holds " + std::to_string(data.shape.simulations)};
+        } catch (...) {
+            // A value that is no number is refused first.
+            requireTableValues(data);
+            throw;
         }
-        if (files.simulations != 0 && files.simulations != data.simulations)
-            throw CommandError{"--simulations " + std::to_string(files.simulations) + ", but " + source + " holds " +
-                               std::to_string(data.simulations)};
-        input.values = valuesInSpeciesOrder(data, matrix.names, speciesWhat);
-        input.simulations = data.simulations;
+        input.values = speciesTableValues(data, matrix.names, speciesWhat);
+        input.simulations = data.shape.simulations;
     } catch (const SpeciesValuesError& error) {
         // Species may be named by numbers, so a first line of numbers is only
         // suspected of being values once its names fail to match.
-        if (startsWithSpeciesHeader(text) || text.find_first_not_of(" \t\r\n") == std::string::npos)
-            throw CommandError{error.what()};
+        if (namesFirst || blank) throw CommandError{error.what()};
         throw CommandError{source + ": has no header row of species names; with " +
                            (files.tree.empty() ? std::string("--names") : std::string("--tree")) +
                            " the values are matched to the species by name: name them in a header row (one "
@@ -86,15 +95,16 @@ StudyInput readNamedStudy(const StudyFiles& files) {
 
 NamedDistances treeDistancesPrunedToData(const std::string& tree, const std::string& data, std::size_t& dropped) {
     const Tree whole = readTree(tree);
-    const std::string text = readWholeFile(data);
     const std::string source = data == "-" ? "standard input" : data;
-    SpeciesValues values;
+    SpeciesTable values;
     try {
-        values = parseSpeciesValues(text, source, SpeciesLayout::fromFile, whole.tipNames);
+        values =
+            speciesTableOf(outlineTable(openInputText(data), source), source, SpeciesLayout::fromFile, whole.tipNames);
+        requireTableValues(values);
     } catch (const SpeciesValuesError& error) {
         throw CommandError{error.what()};
     }
-    return prunedTreeDistances(whole, values.species, values.namesWhat, dropped);
+    return prunedTreeDistances(whole, values.shape.species, values.shape.namesWhat, dropped);
 }
 
 }  // namespace vardelm

@@ -7,20 +7,22 @@
 // in rows (a first column of names, one simulation a column); a first
 // column of labels (R's row names, under an empty header cell or a header
 // one field short) is told from the values.
+//
+// A large table is read in two passes over its text, each by several
+// threads a window of the text at a time: the first finds its lines and
+// names, the second reads its values straight into the study's order, so
+// that neither the text nor a copy of the values is held whole.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace vardelm {
+#include "companion/files/TableLines.h"
 
-// A table that cannot be used; the message names the file, the line, the
-// column and the species.
-struct SpeciesValuesError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace vardelm {
 
 // Where the species are: as the file shows (in rows when its first column
 // names exactly the study's species, in columns otherwise), or as told.
@@ -34,10 +36,38 @@ struct SpeciesValues {
     std::vector<double> values;  // simulation by simulation, in the table's order of species
 };
 
-// Reads the table `text` (`source` names it in messages); `candidates`, the
-// species the study may hold, tell a first column of species names from
-// other labels. Refuses a value that is no number and a table that holds no
-// simulation.
+// A table whose species and simulations are known and whose values are yet
+// to be read, in one more pass over the text.
+struct SpeciesTable {
+    SpeciesValues shape;  // all but the values
+    TableOutline outline;
+    std::string source;
+    bool speciesInRows = false;
+    std::size_t skip = 0;       // fields before the values on each line
+    std::size_t firstData = 0;  // the outline's first line of values
+    std::size_t lastData = 0;   // and the line after its last
+    TableReading reading;
+};
+
+// Where the table holds its species and how many simulations; `candidates`,
+// the species the study may hold, tell a first column of species names from
+// other labels. Refuses a table that holds no simulation, names no species
+// or names one twice, or whose lines hold unequal numbers of values.
+SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, SpeciesLayout layout,
+                            const std::vector<std::string>& candidates, const TableReading& reading = {});
+
+// The values simulation by simulation in the order of `species`, each found
+// by its name; refuses a species the table lacks and a name that is no
+// species (`speciesWhat` says where the species come from, e.g. "the tree"),
+// and a value that is no number.
+std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vector<std::string>& species,
+                                       const std::string& speciesWhat);
+
+// Refuses the first value of the table that is no number, if any.
+void requireTableValues(const SpeciesTable& table);
+
+// Reads the table `text` whole (`source` names it in messages), its values
+// in the table's order.
 SpeciesValues parseSpeciesValues(const std::string& text, const std::string& source, SpeciesLayout layout,
                                  const std::vector<std::string>& candidates);
 

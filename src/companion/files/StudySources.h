@@ -22,7 +22,7 @@ struct StudyFiles {
 
     bool prune = false;      // the tree's tips that the data does not name are dropped
     bool treeMatrix = true;  // with a tree: also form its distance matrix
-    ParallelWork work;       // the threads that read the plain number files
+    ParallelWork work;       // the threads that read the input files
 };
 
 // True when the files name the species (a tree or a names list is given).

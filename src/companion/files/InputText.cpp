@@ -1,0 +1,103 @@
+#include "companion/files/InputText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "companion/files/CommandError.h"
+#include "companion/files/TextFile.h"
+
+namespace vardelm {
+
+InputText::InputText(InputText&& other) noexcept
+    : path(std::move(other.path)),
+      descriptor(std::exchange(other.descriptor, -1)),
+      size(other.size),
+      modifiedSeconds(other.modifiedSeconds),
+      modifiedNanoseconds(other.modifiedNanoseconds),
+      whole(std::move(other.whole)) {}
+
+InputText& InputText::operator=(InputText&& other) noexcept {
+    if (this != &other) {
+        if (descriptor >= 0) ::close(descriptor);
+        path = std::move(other.path);
+        descriptor = std::exchange(other.descriptor, -1);
+        size = other.size;
+        modifiedSeconds = other.modifiedSeconds;
+        modifiedNanoseconds = other.modifiedNanoseconds;
+        whole = std::move(other.whole);
+    }
+    return *this;
+}
+
+InputText::~InputText() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+InputText openInputText(const std::string& path) {
+    InputText text;
+    text.path = path;
+    if (path != "-") {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) throw CommandError{path + ": " + std::strerror(errno)};
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+            text.descriptor = descriptor;
+            text.size = static_cast<std::uint64_t>(status.st_size);
+            text.modifiedSeconds = status.st_mtim.tv_sec;
+            text.modifiedNanoseconds = status.st_mtim.tv_nsec;
+            return text;
+        }
+        ::close(descriptor);
+    }
+    text.whole = readWholeFile(path);
+    text.size = text.whole.size();
+    return text;
+}
+
+InputText inputTextOf(std::string whole) {
+    InputText text;
+    text.whole = std::move(whole);
+    text.size = text.whole.size();
+    return text;
+}
+
+std::string_view textWindow(const InputText& text, const std::uint64_t offset, const std::size_t length,
+                            std::string& buffer) {
+    if (offset >= text.size) return {};
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, text.size - offset));
+    if (text.descriptor < 0) return std::string_view(text.whole).substr(static_cast<std::size_t>(offset), wanted);
+    buffer.resize(wanted);
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n =
+            ::pread(text.descriptor, buffer.data() + done, wanted - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw CommandError{text.path + ": " + std::strerror(errno)};
+        if (n == 0) break;  // the file was shortened while it was read
+        done += static_cast<std::size_t>(n);
+    }
+    return std::string_view(buffer.data(), done);
+}
+
+bool textChanged(const InputText& text) {
+    if (text.descriptor < 0) return false;
+    struct stat status {};
+    if (::fstat(text.descriptor, &status) != 0) return true;
+    return static_cast<std::uint64_t>(status.st_size) != text.size || status.st_mtim.tv_sec != text.modifiedSeconds ||
+           status.st_mtim.tv_nsec != text.modifiedNanoseconds;
+}
+
+std::string wholeText(const InputText& text) {
+    if (text.descriptor < 0) return text.whole;
+    std::string buffer;
+    std::string_view all = textWindow(text, 0, static_cast<std::size_t>(text.size), buffer);
+    if (all.size() == buffer.size() && all.data() == buffer.data()) return buffer;
+    return std::string(all);
+}
+
+}  // namespace vardelm

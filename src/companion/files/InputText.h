@@ -1,0 +1,47 @@
+// The text of an input file, read in windows. A disk file is read where and
+// as often as asked, so that a large table can be passed over twice without
+// being held whole; standard input, a pipe or a device is read whole once,
+// as it cannot be read again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vardelm {
+
+struct InputText {
+    std::string path;     // for messages; "-" for standard input
+    int descriptor = -1;  // of a disk file read by offset; -1 when `whole` holds the text
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;  // of a disk file when opened
+    long modifiedNanoseconds = 0;
+    std::string whole;
+
+    InputText() = default;
+    InputText(InputText&& other) noexcept;
+    InputText& operator=(InputText&& other) noexcept;
+    InputText(const InputText&) = delete;
+    InputText& operator=(const InputText&) = delete;
+    ~InputText();
+};
+
+// Opens `path` ("-" for standard input); refuses a file that cannot be
+// opened or read with the path and the reason.
+InputText openInputText(const std::string& path);
+
+// A text already in memory.
+InputText inputTextOf(std::string text);
+
+// The bytes from `offset` on, at most `length` of them (fewer at the end of
+// the text), in `buffer` or in the text held whole.
+std::string_view textWindow(const InputText& text, std::uint64_t offset, std::size_t length, std::string& buffer);
+
+// True when a disk file's length or time of change is no longer what it was
+// when it was opened.
+bool textChanged(const InputText& text);
+
+// The whole text.
+std::string wholeText(const InputText& text);
+
+}  // namespace vardelm
