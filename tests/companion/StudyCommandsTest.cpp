@@ -202,6 +202,58 @@ TEST(StudyCommandsAnalyse, ThreadCountChangesNothing) {
     EXPECT_EQ(bytes[2], bytes[0]);
 }
 
+TEST(StudyCommandsAnalyse, ThreadCountChangesNothingInLargerFiles) {
+    // Files larger than the text the threads read at once, so that lines
+    // go on across its end, in several layouts: one simulation a line, all
+    // values on one line, CR line ends, commas; distances with no ties.
+    ScratchFolder folder;
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> uniform(0.0, 3.0);
+    std::normal_distribution<double> normal;
+    const std::size_t n = 150, simulations = 500;
+    std::vector<double> d(n * n, 0);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b) d[a * n + b] = d[b * n + a] = uniform(random);
+    std::vector<double> values(n * simulations);
+    for (double& v : values) v = normal(random);
+    const struct {
+        const char* name;
+        const char* separator;
+        const char* lineEnd;
+        bool oneLine;
+    } layouts[] = {{"lines", " ", "\n", false}, {"one line", " ", "\n", true}, {"carriage returns", "\t", "\r", false},
+                   {"commas", ", ", "\r\n", false}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::ostringstream dist, data;
+        dist.precision(17);
+        data.precision(17);
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = 0; b < n; ++b)
+                dist << d[a * n + b] << (b + 1 < n ? layout.separator : layout.oneLine ? " " : layout.lineEnd);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            data << values[k] << ((k + 1) % n != 0 ? layout.separator : layout.oneLine ? " " : layout.lineEnd);
+        folder.write("dist.txt", dist.str());
+        folder.write("data.txt", data.str());
+        ASSERT_GT(data.str().size(), std::size_t{1} << 20);
+        for (const char* classes : {"--limits", "--equal-pairs"}) {
+            std::vector<std::string> bytes;
+            for (const char* threads : {"1", "2", "5"}) {
+                const RedirectedResult r = runCompanion(
+                    folder, {"analyse", "--data", "data.txt", "--dist", "dist.txt", "--species", std::to_string(n),
+                             "--simulations", std::to_string(simulations), classes,
+                             std::string(classes) == "--limits" ? "0,0.5,1.5,2,3" : "7", "--csv", "-", "--threads",
+                             threads});
+                ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+                bytes.push_back(r.output);
+            }
+            EXPECT_EQ(linesOf(bytes[0]).size(), 1u + simulations * (std::string(classes) == "--limits" ? 4 : 7));
+            EXPECT_EQ(bytes[1], bytes[0]);
+            EXPECT_EQ(bytes[2], bytes[0]);
+        }
+    }
+}
+
 TEST(StudyCommandsSummary, ShardsMergeAsOneTable) {
     ScratchFolder folder;
     writeStudy(folder, 60);

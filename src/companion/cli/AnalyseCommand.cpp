@@ -73,6 +73,8 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
     StudyFiles files = options.files;
     files.treeMatrix = !analysis.byNode;
     files.work = poolWork(options.threads);
+    // The classic files take the whole matrix; vardelm's classes, the pairs a < b.
+    files.upperDistancesOnly = options.statistics.empty();
     // The classic rules read the plain number files as the classic program does.
     if (options.classes.classic) files.numberRules = NumberRules::classic;
     analysis.input = readStudy(files);
@@ -85,12 +87,16 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
     if (const std::optional<SimulationRange> range = parsedRange(options.range)) restrictToStudyRange(input, *range);
     analysis.rules = options.classes.rules();
     analysis.alternative = *alternativeNamed(options.alternative);
-    const std::vector<double> distances = comparedDistances(options.classes, input.distances);
-    const ChosenClasses chosen = chooseClasses(options.classes, distances, input.species);
+    // The classic rules compare the distances rounded to single precision.
+    const std::vector<double> rounded =
+        options.classes.classic ? comparedDistances(options.classes, input.distances) : std::vector<double>{};
+    const PairDistances distances =
+        options.classes.classic ? squareDistances(rounded, input.species) : pairDistancesOf(input);
+    const ChosenClasses chosen = chooseClasses(options.classes, distances, files.work);
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
     analysis.typedLimits = chosen.typed;
     try {
-        sortStudyClasses(analysis, distances, chosen.limits);
+        sortStudyClasses(analysis, distances, chosen.limits, files.work);
     } catch (const std::bad_alloc&) {
         // The partner lists of a matrix's classes hold every pair.
         const double pairs = static_cast<double>(input.species) * static_cast<double>(input.species - 1) / 2;
@@ -99,6 +105,9 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
         throw CommandError{"not enough memory for the partner lists of the classes (about " + gigabytes(listBytes) +
                            ")"};
     }
+    // Only the classic files read the distances again.
+    input.upperDistances = {};
+    if (options.statistics.empty()) input.distances = {};
     reportSorting("analyse", analysis.sorting, analysis.rules);
     analysis.permutations = options.permutations;
     analysis.permutations.checkpoint = stopIfInterrupted;

@@ -46,20 +46,24 @@ std::vector<double> comparedDistances(const ClassChoice& choice, const std::vect
 }
 
 ChosenClasses chooseClasses(const ClassChoice& choice, const std::vector<double>& compared, const std::size_t species) {
+    return chooseClasses(choice, squareDistances(compared, compared.empty() ? 0 : species), {});
+}
+
+ChosenClasses chooseClasses(const ClassChoice& choice, const PairDistances& compared, const ParallelWork& work) {
     const RuleSet rules = choice.rules();
     ChosenClasses chosen;
     const std::size_t asked = choice.equalPairs + choice.equalWidth;
     if (asked > 0) {
         const ClassProposal proposal = choice.equalPairs > 0
-                                           ? proposeEqualPairs(compared, species, choice.equalPairs, rules)
-                                           : proposeEqualWidth(compared, species, choice.equalWidth, rules);
+                                           ? proposeEqualPairs(compared, choice.equalPairs, rules, work)
+                                           : proposeEqualWidth(compared, choice.equalWidth, rules, work);
         if (proposal.limits.size() < 2) throw CommandError{"no pair of species to sort into classes"};
         chosen.listed = proposal.limits;
         const std::size_t made = proposal.limits.size() - 1;
         if (made < asked)
             chosen.note = std::string(choice.equalPairs ? "--equal-pairs" : "--equal-width") + " " +
                           std::to_string(asked) + ": " + std::to_string(made) + (made == 1 ? " class" : " classes") +
-                          ", since the " + std::to_string(compared.empty() ? 0 : species * (species - 1) / 2) +
+                          ", since the " + std::to_string(compared.pairs()) +
                           " pairs lie at only " + std::to_string(proposal.distinctDistances) +
                           " distinct distances and pairs at one distance share a class";
     } else {

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/ParallelWork.h"
 #include "core/Arithmetic.h"
 
 namespace vardelm {
@@ -43,7 +44,9 @@ struct ChosenClasses {
 // to Real, refused beyond its range.
 std::vector<double> comparedDistances(const ClassChoice& choice, const std::vector<double>& distances);
 
-// The classes from --limits, or proposed for `compared` (comparedDistances).
+// The classes from --limits, or proposed for `compared` (comparedDistances),
+// on the threads of `work`.
+ChosenClasses chooseClasses(const ClassChoice& choice, const PairDistances& compared, const ParallelWork& work);
 ChosenClasses chooseClasses(const ClassChoice& choice, const std::vector<double>& compared, std::size_t species);
 
 // Reports on standard error, after "vardelm COMMAND: ", how many pairs fall

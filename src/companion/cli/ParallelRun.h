@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "companion/files/LinePieces.h"
+#include "companion/study/ParallelWork.h"
 
 namespace vardelm {
 

@@ -25,22 +25,36 @@ std::string sizeText(const std::size_t count) {
     return text;
 }
 
-std::vector<double> readDistances(const std::string& path, const std::size_t species, const NumberRules rules,
-                                  const ParallelWork& work) {
+namespace {
+
+std::vector<double> readMatrix(const std::string& path, const std::size_t species, const NumberRules rules,
+                               const ParallelWork& work, const bool upperOnly) {
     std::size_t count = 0;
     if (!multiplyFits(species, species, count))
         throw CommandError{"a distance matrix of N = " + std::to_string(species) + " species is too large to hold"};
+    const std::size_t held = upperOnly ? (species < 2 ? 0 : species * (species - 1) / 2) : count;
     std::vector<double> distances;
     try {
         distances = readNumberFile(
             path, count,
             "N x N = " + std::to_string(species) + " x " + std::to_string(species) + " = " + std::to_string(count),
-            NumberFileReading{rules, kNamesHint, nullptr, 0, work});
+            NumberFileReading{rules, kNamesHint, nullptr, upperOnly ? species : 0, work});
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for the distance matrix of N = " + std::to_string(species) +
-                           " species (" + sizeText(count) + ")"};
+                           " species (" + sizeText(held) + ")"};
     }
     return distances;
+}
+
+}  // namespace
+
+std::vector<double> readDistances(const std::string& path, const std::size_t species, const NumberRules rules,
+                                  const ParallelWork& work) {
+    return readMatrix(path, species, rules, work, false);
+}
+
+std::vector<double> readUpperDistances(const std::string& path, const std::size_t species, const ParallelWork& work) {
+    return readMatrix(path, species, NumberRules::companion, work, true);
 }
 
 }  // namespace vardelm

@@ -16,6 +16,10 @@ namespace vardelm {
 std::vector<double> readDistances(const std::string& path, std::size_t species,
                                   NumberRules rules = NumberRules::companion, const ParallelWork& work = {});
 
+// Of the same matrix read by the companion's rules, only the distances of
+// the pairs a < b, row by row (every value read and checked alike).
+std::vector<double> readUpperDistances(const std::string& path, std::size_t species, const ParallelWork& work);
+
 // The hint for a plain number file whose first line names species.
 extern const char* const kNamesHint;
 

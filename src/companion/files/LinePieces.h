@@ -1,25 +1,15 @@
-// Text cut at line ends into pieces that threads can read side by side, and
-// the work of a run handed to its threads. A reader that keeps no state
-// across line ends (or only state it can put together afterwards, piece
-// after piece) reads each piece on its own.
+// Text cut at line ends into pieces that threads can read side by side. A
+// reader that keeps no state across line ends (or only state it can put
+// together afterwards, piece after piece) reads each piece on its own.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "companion/study/ParallelWork.h"
+
 namespace vardelm {
-
-// Runs work(0) to work(count - 1), maybe several at once on the threads of
-// the run; the first exception of an item is thrown again once all are
-// done. `threads` says how many threads there are to share them.
-struct ParallelWork {
-    unsigned threads = 1;
-    std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)> run;
-
-    bool parallel() const { return threads > 1 && static_cast<bool>(run); }
-};
 
 // `text` cut into at most `count` consecutive pieces of about equal size,
 // each but the last ending just after a line end: an LF, or a CR that no LF

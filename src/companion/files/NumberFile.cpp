@@ -97,7 +97,7 @@ std::size_t readFull(const Descriptor& descriptor, const std::string& name, char
 
 // Text read for the threads at once: whole lines, about this much for each
 // piece of a thread's work.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
 
 std::vector<double> readCompanionNumberFile(const Descriptor& descriptor, const std::string& name,
                                             const std::size_t count, const std::string& needed,

@@ -40,7 +40,10 @@ StudyInput readStudy(const StudyFiles& files) {
                            " values, one species a line as it seems: add --species-in rows to read it so, or "
                            "--species-in columns to read it as one simulation after another"};
     }
-    input.distances = readDistances(files.distances, files.species, files.numberRules, files.work);
+    if (files.upperDistancesOnly && files.numberRules == NumberRules::companion)
+        input.upperDistances = readUpperDistances(files.distances, files.species, files.work);
+    else
+        input.distances = readDistances(files.distances, files.species, files.numberRules, files.work);
     return input;
 }
 

@@ -23,6 +23,9 @@ struct StudyFiles {
     bool prune = false;      // the tree's tips that the data does not name are dropped
     bool treeMatrix = true;  // with a tree: also form its distance matrix
     ParallelWork work;       // the threads that read the input files
+    // A plain distance matrix by the companion's rules: only its pairs
+    // a < b are kept (StudyInput::upperDistances).
+    bool upperDistancesOnly = false;
 };
 
 // True when the files name the species (a tree or a names list is given).

@@ -9,11 +9,12 @@ namespace vardelm {
 
 namespace {
 
-std::vector<double> pairDistances(const std::vector<double>& distances, const std::size_t n) {
+std::vector<double> pairDistances(const PairDistances& distances, const ParallelWork& work) {
+    (void)work;
+    const std::size_t n = distances.species;
     std::vector<double> d;
-    d.reserve(n < 2 ? 0 : n * (n - 1) / 2);
-    for (std::size_t a = 0; a + 1 < n; ++a)
-        for (std::size_t b = a + 1; b < n; ++b) d.push_back(distances[a * n + b]);
+    d.reserve(distances.pairs());
+    for (std::size_t a = 0; a + 1 < n; ++a) d.insert(d.end(), distances.row(a), distances.row(a) + (n - 1 - a));
     std::sort(d.begin(), d.end());
     return d;
 }
@@ -183,15 +184,25 @@ double shortestAbove(const double value) {
 
 ClassProposal proposeEqualPairs(const std::vector<double>& distances, const std::size_t species,
                                 const std::size_t classes, const RuleSet rules) {
-    const std::vector<double> d = pairDistances(distances, species);
+    return proposeEqualPairs(squareDistances(distances, species), classes, rules, {});
+}
+
+ClassProposal proposeEqualWidth(const std::vector<double>& distances, const std::size_t species,
+                                const std::size_t classes, const RuleSet rules) {
+    return proposeEqualWidth(squareDistances(distances, species), classes, rules, {});
+}
+
+ClassProposal proposeEqualPairs(const PairDistances& distances, const std::size_t classes, const RuleSet rules,
+                                const ParallelWork& work) {
+    const std::vector<double> d = pairDistances(distances, work);
     if (d.empty() || classes == 0) return {};
     const Distinct u = distinctOf(d, rules);
     return rules == RuleSet::classic ? classicEqualPairs(u, d.size(), classes) : ownEqualPairs(u, d.size(), classes);
 }
 
-ClassProposal proposeEqualWidth(const std::vector<double>& distances, const std::size_t species,
-                                const std::size_t classes, const RuleSet rules) {
-    const std::vector<double> d = pairDistances(distances, species);
+ClassProposal proposeEqualWidth(const PairDistances& distances, const std::size_t classes, const RuleSet rules,
+                                const ParallelWork& work) {
+    const std::vector<double> d = pairDistances(distances, work);
     if (d.empty() || classes == 0) return {};
     const std::size_t distinct = distinctOf(d, rules).value.size();
     ClassProposal p{{}, distinct};

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "companion/study/ClassRules.h"
+#include "companion/study/DistanceClasses.h"
+#include "companion/study/ParallelWork.h"
 
 namespace vardelm {
 
@@ -40,6 +42,11 @@ ClassProposal proposeEqualPairs(const std::vector<double>& distances, std::size_
                                 RuleSet rules);
 ClassProposal proposeEqualWidth(const std::vector<double>& distances, std::size_t species, std::size_t classes,
                                 RuleSet rules);
+// The same from the pairs' distances, on the threads of `work`.
+ClassProposal proposeEqualPairs(const PairDistances& distances, std::size_t classes, RuleSet rules,
+                                const ParallelWork& work);
+ClassProposal proposeEqualWidth(const PairDistances& distances, std::size_t classes, RuleSet rules,
+                                const ParallelWork& work);
 
 // The shortest decimal number x with low < x <= high (low < high), and a
 // short one just above `value` (above the distances that count as equal to

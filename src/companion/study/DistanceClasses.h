@@ -38,8 +38,42 @@ struct ClassSorting {
     std::size_t above = 0;      // of them, above the last (at or above, under the classic rules)
 };
 
-// `distances` is N by N, row by row; only a < b is used.
+// The distances of the pairs a < b of N species, held either as the whole
+// N by N matrix row by row or as the part right of its diagonal alone, row
+// by row: either way the distances from a to a + 1, ..., N - 1 lie side by
+// side.
+struct PairDistances {
+    const double* values = nullptr;
+    std::size_t species = 0;
+    bool square = true;
+
+    // The distances from a to a + 1 .. N - 1.
+    const double* row(const std::size_t a) const {
+        return square ? values + a * species + a + 1 : values + a * (2 * species - a - 1) / 2;
+    }
+    std::size_t pairs() const { return species < 2 ? 0 : species * (species - 1) / 2; }
+};
+
+inline PairDistances squareDistances(const std::vector<double>& distances, const std::size_t species) {
+    return {distances.data(), species, true};
+}
+inline PairDistances upperDistances(const std::vector<double>& distances, const std::size_t species) {
+    return {distances.data(), species, false};
+}
+
+// Only a < b is used; `distances` N by N, row by row.
+ClassSorting sortIntoClasses(const PairDistances& distances, const ClassLimits& limits);
 ClassSorting sortIntoClasses(const std::vector<double>& distances, std::size_t species, const ClassLimits& limits);
+
+// Adds to `sorting` what a pair at `d` in no class counts for: below the
+// first limit, above the last, or between limits that fall.
+void countPairInNoClass(ClassSorting& sorting, const ClassLimits& limits, double d);
+
+// Fills in a class's bounds, its pair count, mean distance and S0, S1, S2
+// from the sum of its pairs' distances as compared and the number of pairs
+// of each species (`partners`, N of them), and counts the species with one.
+void finishClass(DistanceClass& cls, const ClassLimits& limits, std::size_t k, std::size_t pairs, double distanceSum,
+                 const std::vector<std::uint32_t>& partners);
 
 // The distances rounded to Real as the classic reader rounds them (failure 6
 // beyond the Real range), as doubles.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "companion/study/CompensatedSum.h"
+
 namespace vardelm {
 
 PartnerLists partnerListsOf(const std::size_t species, std::span<const SpeciesPair> pairs) {
@@ -28,6 +30,109 @@ std::vector<PartnerLists> partnerListsOf(const std::size_t species, const std::v
     std::vector<PartnerLists> result;
     result.reserve(classes.size());
     for (const DistanceClass& c : classes) result.push_back(partnerListsOf(species, c.pairList));
+    return result;
+}
+
+namespace {
+
+// The first row of each of about `count` blocks of rows that hold about as
+// many pairs a < b each, and the row count last.
+std::vector<std::size_t> rowBlocks(const std::size_t species, const std::size_t count) {
+    std::vector<std::size_t> first{0};
+    const std::size_t rows = species < 2 ? 0 : species - 1;
+    const double pairs = static_cast<double>(species) * static_cast<double>(rows) / 2;
+    double below = 0;
+    std::size_t block = 1;
+    for (std::size_t a = 0; a < rows; ++a) {
+        for (; block < count && below >= pairs * static_cast<double>(block) / static_cast<double>(count); ++block)
+            if (a > first.back()) first.push_back(a);
+        below += static_cast<double>(species - 1 - a);
+    }
+    first.push_back(rows);
+    return first;
+}
+
+}  // namespace
+
+ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits,
+                                   const ParallelWork& work) {
+    const std::size_t n = distances.species;
+    const std::size_t classCount = limits.classes();
+    ClassPartners result;
+    if (!limits.rising) {
+        result.sorting = sortIntoClasses(distances, limits);
+        result.lists = partnerListsOf(n, result.sorting.classes);
+        for (DistanceClass& c : result.sorting.classes) c.pairList = {};
+        return result;
+    }
+    const auto classOf = [&](const double d) {
+        std::size_t k = classCount;
+        forEachClassOf(limits, d, [&](const std::size_t c) { k = c; });
+        return k;
+    };
+    std::vector<PartnerLists>& lists = result.lists;
+    lists.resize(classCount);
+    for (PartnerLists& list : lists) {
+        list.species = n;
+        list.start.assign(n + 1, 0);
+    }
+    const std::vector<std::size_t> first = rowBlocks(n, work.parallel() ? 4 * std::size_t{work.threads} : 1);
+    const std::size_t blocks = first.size() - 1;
+    // The partners above each species in each class, counted; then placed.
+    std::vector<ClassSorting> outside(blocks);
+    runItems(work, blocks, [&](const std::size_t block) {
+        for (std::size_t a = first[block]; a < first[block + 1]; ++a) {
+            const double* row = distances.row(a);
+            for (std::size_t b = a + 1; b < n; ++b) {
+                const std::size_t k = classOf(row[b - a - 1]);
+                if (k < classCount)
+                    ++lists[k].start[a + 1];
+                else
+                    countPairInNoClass(outside[block], limits, row[b - a - 1]);
+            }
+        }
+    });
+    runItems(work, classCount, [&](const std::size_t k) {
+        std::vector<std::uint32_t>& start = lists[k].start;
+        for (std::size_t a = 0; a < n; ++a) start[a + 1] += start[a];
+        lists[k].partner.resize(start[n]);
+    });
+    runItems(work, blocks, [&](const std::size_t block) {
+        std::vector<std::uint32_t*> next(classCount);
+        for (std::size_t a = first[block]; a < first[block + 1]; ++a) {
+            for (std::size_t k = 0; k < classCount; ++k) next[k] = lists[k].partner.data() + lists[k].start[a];
+            const double* row = distances.row(a);
+            for (std::size_t b = a + 1; b < n; ++b) {
+                const std::size_t k = classOf(row[b - a - 1]);
+                if (k < classCount) *next[k]++ = static_cast<std::uint32_t>(b);
+            }
+        }
+    });
+    // Each class's sums, its pairs in the order of the pair walk.
+    ClassSorting& sorting = result.sorting;
+    sorting.classes.resize(classCount);
+    sorting.pairs = distances.pairs();
+    for (const ClassSorting& part : outside) {
+        sorting.inNoClass += part.inNoClass;
+        sorting.below += part.below;
+        sorting.above += part.above;
+    }
+    runItems(work, classCount, [&](const std::size_t k) {
+        PartnerLists& list = lists[k];
+        std::vector<std::uint32_t> partners(n, 0);
+        CompensatedSum distanceSum;
+        for (std::size_t a = 0; a < n; ++a) {
+            const double* row = a + 1 < n ? distances.row(a) : nullptr;
+            partners[a] += list.start[a + 1] - list.start[a];
+            for (std::uint32_t p = list.start[a]; p < list.start[a + 1]; ++p) {
+                const std::uint32_t b = list.partner[p];
+                ++partners[b];
+                add(distanceSum, comparedDistance(limits.rules, row[b - a - 1]));
+            }
+        }
+        finishClass(sorting.classes[k], limits, k, list.pairs(), total(distanceSum), partners);
+        if (n > 0) list.largestDegree = *std::max_element(partners.begin(), partners.end());
+    });
     return result;
 }
 

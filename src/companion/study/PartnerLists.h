@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/ParallelWork.h"
 
 namespace vardelm {
 
@@ -27,5 +28,19 @@ PartnerLists partnerListsOf(std::size_t species, std::span<const SpeciesPair> pa
 
 // The partner lists of every class.
 std::vector<PartnerLists> partnerListsOf(std::size_t species, const std::vector<DistanceClass>& classes);
+
+struct ClassPartners {
+    ClassSorting sorting;              // without pair lists
+    std::vector<PartnerLists> lists;   // of each class
+};
+
+// The pairs sorted into the classes of `limits` and made into partner
+// lists, rows of the matrix side by side on the threads of `work`: the
+// same classes and lists as sortIntoClasses and partnerListsOf give. Each
+// pair's class is found twice (once to count, once to place it) rather
+// than kept; limits that fall, which may put a pair in several classes,
+// are sorted pair by pair.
+ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits,
+                                   const ParallelWork& work);
 
 }  // namespace vardelm

@@ -8,16 +8,21 @@ bool sumsByNode(const bool treeGiven, const RuleSet rules, const bool limitsGive
     return treeGiven && rules == RuleSet::vardelm && limitsGiven && permutations == 0;
 }
 
-void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compared, const ClassLimits& limits) {
+void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, const ClassLimits& limits,
+                      const ParallelWork& work) {
     const StudyInput& input = analysis.input;
     if (analysis.byNode) {
         analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, limits);
         analysis.sorting = std::move(analysis.nodeClasses.sorting);
         return;
     }
-    analysis.sorting = sortIntoClasses(compared, input.species, limits);
-    analysis.partnerLists = partnerListsOf(input.species, analysis.sorting.classes);
-    for (DistanceClass& c : analysis.sorting.classes) c.pairList = {};
+    ClassPartners partners = sortIntoPartnerLists(compared, limits, work);
+    analysis.sorting = std::move(partners.sorting);
+    analysis.partnerLists = std::move(partners.lists);
+}
+
+void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compared, const ClassLimits& limits) {
+    sortStudyClasses(analysis, squareDistances(compared, analysis.input.species), limits, {});
 }
 
 std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& analysis, const std::size_t first,

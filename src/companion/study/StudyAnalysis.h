@@ -14,6 +14,7 @@
 #include "companion/study/BlockedCrossProducts.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/ParallelWork.h"
 #include "companion/study/PartnerLists.h"
 #include "companion/study/StudyInput.h"
 #include "companion/study/StudyPermutations.h"
@@ -44,6 +45,9 @@ bool sumsByNode(bool treeGiven, RuleSet rules, bool limitsGiven, std::uint64_t p
 // input.tipOfSpecies) when byNode, else from `compared`, the distances as the
 // rules compare them. Then, for a matrix, the partner lists, which replace
 // the pair lists (std::bad_alloc when they do not fit).
+// The matrix's rows are sorted on the threads of `work`.
+void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, const ClassLimits& limits,
+                      const ParallelWork& work);
 void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compared, const ClassLimits& limits);
 
 // The rows of the simulations at `first` to `first` + `size` - 1 (indices
