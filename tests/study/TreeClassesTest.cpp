@@ -180,4 +180,65 @@ TEST(TreeClasses, EqualTheMatrixComputationOnRandomTrees) {
     }
 }
 
+// Simulations summed side by side in one walk give, lane by lane, the sums
+// of each simulation alone, and both are the exact sum of the fixed-point
+// products over the matrix's pairs of the class, rounded once: equal bit for
+// bit, whatever the number of simulations in the walk.
+TEST(TreeClasses, SimulationsSideBySideEqualTheExactSumOfEachAlone) {
+    const TreeCase cases[] = {
+        {"binary, rooted", 300, 0.0, 0.0, false, false},
+        {"polytomies, zero branches", 400, 0.3, 0.2, false, true},
+        {"large polytomies, zero branches", 250, 0.8, 0.3, false, false},
+    };
+    std::mt19937_64 random(20270103);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tree tree = randomTree(c, random);
+        const std::size_t n = tree.tipNode.size();
+        std::vector<std::size_t> tipOfSpecies(n);
+        for (std::size_t s = 0; s < n; ++s) tipOfSpecies[s] = s;
+        std::shuffle(tipOfSpecies.begin(), tipOfSpecies.end(), random);
+        const DistanceMatrix matrix = reorderedDistances(patristicDistances(tree), tipOfSpecies);
+        double largest = 0;
+        for (const double d : matrix.values) largest = std::max(largest, d);
+        std::vector<double> bounds;
+        for (int k = 0; k <= 12; ++k) bounds.push_back(largest * k / 12);
+        bounds.back() *= 1.000001;
+        const ClassLimits limits = ownClassLimits(bounds);
+        const ClassSorting expected = sortIntoClasses(matrix.values, n, limits);
+        const TreeClasses byNode = treeClasses(tree, tipOfSpecies, limits);
+        std::size_t spread = 0;
+        for (const TreeMeeting& m : byNode.meetings) spread += m.spread;
+        EXPECT_GT(spread, n / 10);
+
+        std::vector<Deviations> deviations(kTreeSimulationLanes);
+        for (Deviations& d : deviations) {
+            std::vector<double> values(n);
+            for (double& v : values) v = normal(random);
+            d = deviationsOf(values.data(), n);
+        }
+        TreeSumsWork work;
+        for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                        kTreeSimulationLanes}) {
+            SCOPED_TRACE(count);
+            const std::vector<std::vector<double>> sideBySide =
+                treeCrossProductSums(byNode, deviations.data(), count, work);
+            ASSERT_EQ(sideBySide.size(), count);
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::vector<double> alone = treeCrossProductSums(byNode, deviations[j], work);
+                for (std::size_t k = 0; k < expected.classes.size(); ++k) {
+                    ExactSum exact;
+                    for (const SpeciesPair& p : expected.classes[k].pairList)
+                        addProduct(exact, Wide(fixedPoint(deviations[j].z[p.a])),
+                                   Wide(fixedPoint(deviations[j].z[p.b])));
+                    const double straight = toDouble(exact, 2 * kFixedPointBits);
+                    EXPECT_EQ(sideBySide[j][k], straight) << "simulation " << j << ", class " << k;
+                    EXPECT_EQ(alone[k], straight) << "simulation " << j << ", class " << k;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -71,6 +71,21 @@ inline void addProduct(ExactSum& s, const Wide x, const Wide y) {
     addLimbs(s, v);
 }
 
+// s += x y for a single deviation x, exactly, with half the multiplies.
+inline void addProduct(ExactSum& s, const std::int64_t x, const Wide y) {
+    using namespace exact_detail;
+    if (x == 0 || y == 0) return;
+    const std::uint64_t u = x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+    const Unsigned w = magnitude(y);
+    const Unsigned p0 = static_cast<Unsigned>(u) * static_cast<std::uint64_t>(w);
+    const Unsigned p1 = static_cast<Unsigned>(u) * static_cast<std::uint64_t>(w >> 64);
+    const Unsigned middle = (p0 >> 64) + static_cast<std::uint64_t>(p1);
+    std::uint64_t v[4] = {static_cast<std::uint64_t>(p0), static_cast<std::uint64_t>(middle),
+                          static_cast<std::uint64_t>((middle >> 64) + (p1 >> 64)), 0};
+    if ((x < 0) != (y < 0)) negate(v);
+    addLimbs(s, v);
+}
+
 // s += t, exactly.
 inline void addSum(ExactSum& s, const ExactSum& t) { exact_detail::addLimbs(s, t.limb); }
 

@@ -20,6 +20,17 @@ std::uint32_t cellOf(const DistanceCells& cells, const double d) {
 
 namespace {
 
+// Whether distance d lies in a cell above `cell`, as cellOf(cells, d) > cell
+// but with one comparison: the edge above the cell (and, below the last
+// edge under vardelm's rules, the last distance that cell still holds).
+bool beyondCell(const DistanceCells& cells, const std::uint32_t cell, const double d) {
+    const std::size_t edges = cells.edges.size();
+    if (cell >= edges) return false;
+    const double x = comparedDistance(cells.rules, d);
+    if (x < cells.edges[cell]) return false;
+    return cell + 1 < edges || cells.rules != RuleSet::vardelm || !(x <= cells.lastIncluded);
+}
+
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
 // The tree's nodes with the children of each, the largest child first, and
@@ -137,6 +148,38 @@ std::vector<TreeWalkStep> walkOf(const Layout& l, const std::vector<std::uint32_
     return walk;
 }
 
+// The tips of every step of the walk sorted by depth (a child's tips once
+// for its meeting and the insertion after it).
+void walkTipsByDepth(TreeClasses& tc) {
+    std::size_t total = 0;
+    const TreeWalkStep* previous = nullptr;
+    for (TreeWalkStep& step : tc.walk) {
+        if (step.kind == TreeWalkStep::meet) {
+            const TreeMeeting& m = tc.meetings[step.meeting];
+            step.lo = tc.childLo[m.firstChild + step.child];
+            step.hi = tc.childLo[m.firstChild + step.child + 1];
+        }
+        if (previous && previous->kind == TreeWalkStep::meet && step.kind == TreeWalkStep::insert &&
+            previous->lo == step.lo && previous->hi == step.hi) {
+            step.tipsFrom = previous->tipsFrom;
+        } else {
+            step.tipsFrom = total;
+            total += step.hi - step.lo;
+        }
+        previous = &step;
+    }
+    tc.walkTips.resize(total);
+    std::vector<std::uint64_t> keys;
+    for (const TreeWalkStep& step : tc.walk) {
+        std::uint32_t* const tips = tc.walkTips.data() + step.tipsFrom;
+        keys.clear();
+        for (std::uint32_t p = step.lo; p < step.hi; ++p)
+            keys.push_back(static_cast<std::uint64_t>(tc.rankAt[p]) << 32 | p);
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t k = 0; k < keys.size(); ++k) tips[k] = static_cast<std::uint32_t>(keys[k]);
+    }
+}
+
 // Fenwick trees by depth rank: sums of the ranks below r.
 template <class T>
 void fenwickAdd(std::vector<T>& tree, std::uint32_t rank, const T value) {
@@ -153,9 +196,14 @@ T fenwickBelow(const std::vector<T>& tree, const std::uint32_t rank) {
 // The tips of one child of a meeting against those of the children before
 // it: for each tip the cells of its pairs, and the depth ranks where the
 // cells change, passed to `run(position, cell, rankFrom, rankTo)` for each
-// run of partners in one cell (rankFrom 0 and rankTo N at the ends).
+// run of partners in one cell (rankFrom 0 and rankTo N at the ends). The
+// tips come in the order of their positions, or in that of `byDepth` (the
+// child's positions sorted by depth) when given: then the rank where a cell
+// ends never rises from one tip to the next, so each search is bounded by
+// the last one, kept in `ceiling` (by cell).
 template <class Run>
-void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i, Run&& run) {
+void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i, const std::uint32_t* byDepth,
+              std::vector<std::uint32_t>& ceiling, Run&& run) {
     const std::uint32_t childIndex = m.firstChild + i;
     const std::uint32_t lo = tc.childLo[childIndex];
     const std::uint32_t hi = tc.childLo[childIndex + 1];
@@ -166,7 +214,9 @@ void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i
         std::lower_bound(tc.sortedDepth.begin(), tc.sortedDepth.end(), lowest) - tc.sortedDepth.begin());
     const auto last = static_cast<std::uint32_t>(
         std::upper_bound(tc.sortedDepth.begin(), tc.sortedDepth.end(), highest) - tc.sortedDepth.begin());
-    for (std::uint32_t p = lo; p < hi; ++p) {
+    ceiling.assign(tc.cells.edges.size() + 1, last);
+    for (std::uint32_t k = lo; k < hi; ++k) {
+        const std::uint32_t p = byDepth ? byDepth[k - lo] : k;
         const double depth = tc.depthAt[p];
         const std::uint32_t low = cellOf(tc.cells, pairDistance(depth, lowest, m.depth));
         const std::uint32_t high = cellOf(tc.cells, pairDistance(depth, highest, m.depth));
@@ -175,14 +225,15 @@ void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i
         for (std::uint32_t cell = low; cell < high; ++cell) {
             // The first rank whose distance lies beyond this cell.
             std::uint32_t a = searchFrom;
-            std::uint32_t b = last;
+            std::uint32_t b = byDepth ? std::max(a, ceiling[cell]) : last;
             while (a < b) {
                 const std::uint32_t mid = a + (b - a) / 2;
-                if (cellOf(tc.cells, pairDistance(depth, tc.sortedDepth[mid], m.depth)) > cell)
+                if (beyondCell(tc.cells, cell, pairDistance(depth, tc.sortedDepth[mid], m.depth)))
                     b = mid;
                 else
                     a = mid + 1;
             }
+            ceiling[cell] = a;
             run(p, cell, from, a);
             from = a;
             searchFrom = a;
@@ -292,6 +343,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         tc.meetings.push_back(m);
     }
     tc.walk = walkOf(l, meetingOf, tc.meetings);
+    walkTipsByDepth(tc);
 
     // Pairs and partners of every tip in every cell: the nodes in one cell
     // give a partner count to every tip of a child, added over positions as
@@ -333,13 +385,15 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             for (std::size_t k = tc.rankAt[p] + 1; k > 0; k &= k - 1)
                 for (std::size_t c = 0; c < cellCount; ++c) own[c] += sign * gained[k * cellCount + c];
         };
+        std::vector<std::uint32_t> ceiling;
         for (const TreeWalkStep& step : tc.walk) {
             if (step.kind == TreeWalkStep::meet) {
                 const TreeMeeting& m = tc.meetings[step.meeting];
                 const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
                 const std::uint32_t before = childLo - m.lo;
                 const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
-                meetTips(tc, m, step.child, [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                meetTips(tc, m, step.child, nullptr, ceiling,
+                         [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     const std::int32_t below = fenwickBelow(present, from);
                     const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
                     const long double depths = (to == n ? depthsBefore : fenwickBelow(presentDepth, to)) -
@@ -411,53 +465,111 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     return tc;
 }
 
-std::vector<double> treeCrossProductSums(const TreeClasses& tc, const Deviations& deviations, TreeSumsWork& work) {
+namespace {
+
+// The sums of `count` simulations in B lanes (the lanes beyond `count` hold
+// zeros): every position's prefix sums, every Fenwick node and every cell's
+// sums hold the B lanes side by side, so that one walk and one search for
+// each run of partners serve them all.
+template <std::size_t B>
+void sumsInLanes(const TreeClasses& tc, const Deviations* deviations, const std::size_t count, TreeSumsWork& work,
+                 std::vector<std::vector<double>>& sums) {
     const std::size_t n = tc.tips;
     const std::size_t cellCount = tc.cells.edges.size() + 1;
-    work.fixed.resize(n);
-    work.prefix.resize(n + 1);
-    work.fenwick.assign(n + 1, 0);
-    work.cellSums.assign(cellCount, ExactSum{});
-    work.prefix[0] = 0;
+    work.prefix.resize((n + 1) * B);
+    work.fenwick.assign((n + 1) * B, 0);
+    work.cellSums.assign(cellCount * B, ExactSum{});
+    Wide* const prefix = work.prefix.data();
+    Wide* const fenwick = work.fenwick.data();
+    ExactSum* const cellSums = work.cellSums.data();
+    for (std::size_t j = 0; j < B; ++j) prefix[j] = 0;
     for (std::size_t p = 0; p < n; ++p) {
-        work.fixed[p] = fixedPoint(deviations.z[tc.speciesAt[p]]);
-        work.prefix[p + 1] = work.prefix[p] + work.fixed[p];
+        const std::uint32_t species = tc.speciesAt[p];
+        for (std::size_t j = 0; j < B; ++j)
+            prefix[(p + 1) * B + j] =
+                prefix[p * B + j] + (j < count ? fixedPoint(deviations[j].z[species]) : std::int64_t{0});
     }
-    const std::vector<Wide>& prefix = work.prefix;
+    // The fixed-point deviation of the tip at p in lane j.
+    const auto fixedAt = [&](const std::size_t p, const std::size_t j) {
+        return static_cast<std::int64_t>(prefix[(p + 1) * B + j] - prefix[p * B + j]);
+    };
     for (const TreeMeeting& m : tc.meetings) {
         if (m.spread) continue;
-        ExactSum& sum = work.cellSums[m.cell];
+        ExactSum* const sum = cellSums + m.cell * B;
         for (std::uint32_t i = 1; i < m.children; ++i) {
-            const std::uint32_t lo = tc.childLo[m.firstChild + i];
-            const std::uint32_t hi = tc.childLo[m.firstChild + i + 1];
-            addProduct(sum, prefix[hi] - prefix[lo], prefix[lo] - prefix[m.lo]);
+            const std::size_t lo = tc.childLo[m.firstChild + i];
+            const std::size_t hi = tc.childLo[m.firstChild + i + 1];
+            for (std::size_t j = 0; j < B; ++j)
+                addProduct(sum[j], prefix[hi * B + j] - prefix[lo * B + j], prefix[lo * B + j] - prefix[m.lo * B + j]);
         }
     }
     for (const TreeWalkStep& step : tc.walk) {
         if (step.kind == TreeWalkStep::meet) {
             const TreeMeeting& m = tc.meetings[step.meeting];
-            const Wide before = prefix[tc.childLo[m.firstChild + step.child]] - prefix[m.lo];
-            Wide lastBelow = 0;
-            meetTips(tc, m, step.child, [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
-                const Wide below = from == 0 ? Wide(0) : lastBelow;
-                const Wide upTo = to == n ? before : fenwickBelow(work.fenwick, to);
-                addProduct(work.cellSums[cell], work.fixed[p], upTo - below);
-                lastBelow = upTo;
+            const std::size_t childLo = tc.childLo[m.firstChild + step.child];
+            Wide before[B];
+            for (std::size_t j = 0; j < B; ++j) before[j] = prefix[childLo * B + j] - prefix[m.lo * B + j];
+            Wide below[B];
+            meetTips(tc, m, step.child, tc.walkTips.data() + step.tipsFrom, work.ceiling,
+                     [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                if (from == 0)
+                    for (std::size_t j = 0; j < B; ++j) below[j] = 0;
+                Wide upTo[B];
+                if (to == n) {
+                    for (std::size_t j = 0; j < B; ++j) upTo[j] = before[j];
+                } else {
+                    for (std::size_t j = 0; j < B; ++j) upTo[j] = 0;
+                    for (std::size_t k = to; k > 0; k &= k - 1)
+                        for (std::size_t j = 0; j < B; ++j) upTo[j] += fenwick[k * B + j];
+                }
+                ExactSum* const sum = cellSums + cell * B;
+                for (std::size_t j = 0; j < B; ++j) {
+                    addProduct(sum[j], fixedAt(p, j), upTo[j] - below[j]);
+                    below[j] = upTo[j];
+                }
             });
             continue;
         }
         const bool insert = step.kind == TreeWalkStep::insert;
-        for (std::uint32_t p = step.lo; p < step.hi; ++p)
-            fenwickAdd(work.fenwick, tc.rankAt[p], insert ? Wide(work.fixed[p]) : -Wide(work.fixed[p]));
+        for (const std::uint32_t* tip = tc.walkTips.data() + step.tipsFrom; tip != tc.walkTips.data() + step.tipsFrom + (step.hi - step.lo); ++tip) {
+            const std::uint32_t p = *tip;
+            Wide value[B];
+            for (std::size_t j = 0; j < B; ++j) value[j] = insert ? fixedAt(p, j) : -fixedAt(p, j);
+            for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k <= n; k += k & (~k + 1))
+                for (std::size_t j = 0; j < B; ++j) fenwick[k * B + j] += value[j];
+        }
     }
-    std::vector<double> sums(tc.firstCell.size(), 0.0);
-    for (std::size_t k = 0; k < tc.firstCell.size(); ++k) {
-        ExactSum total;
-        for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
-            addSum(total, work.cellSums[c]);
-        sums[k] = toDouble(total, 2 * kFixedPointBits);
+    for (std::size_t j = 0; j < count; ++j) {
+        sums[j].assign(tc.firstCell.size(), 0.0);
+        for (std::size_t k = 0; k < tc.firstCell.size(); ++k) {
+            ExactSum total;
+            for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
+                addSum(total, cellSums[c * B + j]);
+            sums[j][k] = toDouble(total, 2 * kFixedPointBits);
+        }
     }
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> treeCrossProductSums(const TreeClasses& tc, const Deviations* deviations,
+                                                      const std::size_t count, TreeSumsWork& work) {
+    if (count > kTreeSimulationLanes) throw std::invalid_argument("more simulations than lanes");
+    std::vector<std::vector<double>> sums(count);
+    if (count == 0) return sums;
+    if (count == 1)
+        sumsInLanes<1>(tc, deviations, count, work, sums);
+    else if (count == 2)
+        sumsInLanes<2>(tc, deviations, count, work, sums);
+    else if (count <= 4)
+        sumsInLanes<4>(tc, deviations, count, work, sums);
+    else
+        sumsInLanes<8>(tc, deviations, count, work, sums);
     return sums;
+}
+
+std::vector<double> treeCrossProductSums(const TreeClasses& tc, const Deviations& deviations, TreeSumsWork& work) {
+    return std::move(treeCrossProductSums(tc, &deviations, 1, work).front());
 }
 
 }  // namespace vardelm

@@ -64,8 +64,9 @@ struct TreeWalkStep {
     enum Kind : std::uint8_t { insert, remove, meet } kind = insert;
     std::uint32_t meeting = 0;  // for meet
     std::uint32_t child = 0;    // for meet: the child's index among the meeting's, from 1
-    std::uint32_t lo = 0;       // for insert and remove
+    std::uint32_t lo = 0;  // the positions of its tips (for meet, those of the child)
     std::uint32_t hi = 0;
+    std::size_t tipsFrom = 0;  // where its tips sorted by depth start in TreeClasses::walkTips
 };
 
 struct TreeClasses {
@@ -85,21 +86,34 @@ struct TreeClasses {
     std::vector<double> earlierLowest;       // per child: the lowest tip depth of the children before it
     std::vector<double> earlierHighest;      // and the highest
     std::vector<TreeWalkStep> walk;
+    std::vector<std::uint32_t> walkTips;  // the positions of each step's tips, by depth
 };
 
 // `tipOfSpecies[s]` is the tip of species s. The mean distance of a class
 // is that of the distances themselves, also under the classic rules.
 TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits);
 
-// What one thread needs to sum one simulation after another.
+// What one thread needs to sum one group of simulations after another: for
+// a group summed in B lanes, (N + 1) x B prefix sums and Fenwick nodes of
+// 16 bytes each.
 struct TreeSumsWork {
-    std::vector<std::int64_t> fixed;  // by position
-    std::vector<Wide> prefix;         // sums of `fixed` before each position
-    std::vector<Wide> fenwick;        // by depth rank
-    std::vector<ExactSum> cellSums;
+    std::vector<Wide> prefix;          // by position, then lane: the sums of the fixed-point deviations before it
+    std::vector<Wide> fenwick;         // by depth rank, then lane
+    std::vector<ExactSum> cellSums;    // by cell, then lane
+    std::vector<std::uint32_t> ceiling;
 };
 
-// The sum over each class's pairs a < b of z(a) z(b), in class order.
+// The most simulations summed side by side in one walk.
+inline constexpr std::size_t kTreeSimulationLanes = 8;
+
+// For each of the `count` simulations of `deviations` (at most
+// kTreeSimulationLanes), the sum over each class's pairs a < b of
+// z(a) z(b), in class order. The sums are exact before their one rounding,
+// so they do not depend on how many simulations share a walk.
+std::vector<std::vector<double>> treeCrossProductSums(const TreeClasses& classes, const Deviations* deviations,
+                                                      std::size_t count, TreeSumsWork& work);
+
+// The same for one simulation.
 std::vector<double> treeCrossProductSums(const TreeClasses& classes, const Deviations& deviations, TreeSumsWork& work);
 
 }  // namespace vardelm
