@@ -1,5 +1,6 @@
 // `vardelm analyse`: Moran's I of every simulation and class of a study, in
 // double precision, written as the long CSV table.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -151,12 +152,16 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
     while (done < simulations && !interruptRequested()) {
         const std::size_t count = std::min(block, simulations - done);
         std::fill(finished.begin(), finished.end(), 0);
-        // Each work item is a group of simulations summed side by side.
-        const std::size_t groups = (count + kSimulationLanes - 1) / kSimulationLanes;
+        // Each work item is a group of simulations summed side by side; by
+        // node, groups small enough to give every thread one.
+        const std::size_t lanes =
+            analysis.byNode ? std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes)
+                            : kSimulationLanes;
+        const std::size_t groups = (count + lanes - 1) / lanes;
         pool.run(groups, [&](const std::size_t group) {
-            const std::size_t first = group * kSimulationLanes;
+            const std::size_t first = group * lanes;
             try {
-                analyseGroup(analysis, done + first, std::min(kSimulationLanes, count - first), &texts[first],
+                analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
                              &finished[first]);
             } catch (const WorkInterrupted&) {}
         });

@@ -1,5 +1,7 @@
 #include "companion/study/StudyAnalysis.h"
 
+#include <algorithm>
+
 #include "companion/study/Deviations.h"
 
 namespace vardelm {
@@ -25,34 +27,57 @@ void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compar
     sortStudyClasses(analysis, squareDistances(compared, analysis.input.species), limits, {});
 }
 
+namespace {
+
+// The work memory of one thread summing a tree's simulations by node is
+// about 40 bytes a tip for every simulation summed side by side (its
+// deviations, prefix sums and Fenwick nodes); as many side by side as fit
+// in this, at least one.
+constexpr std::size_t kNodeWorkBytes = std::size_t{48} << 20;
+
+std::size_t nodeLanes(const std::size_t tips) {
+    return std::clamp<std::size_t>(kNodeWorkBytes / (40 * std::max<std::size_t>(tips, 1)), 1, kTreeSimulationLanes);
+}
+
+}  // namespace
+
 std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& analysis, const std::size_t first,
                                                           const std::size_t size) {
     const StudyInput& input = analysis.input;
     const std::vector<DistanceClass>& classes = analysis.sorting.classes;
+    std::vector<std::vector<StudyRow>> rows(size);
+    const auto rowsOf = [&](const std::size_t j, const Deviations& deviations, const std::vector<double>& sums) {
+        if (analysis.permutations.checkpoint) analysis.permutations.checkpoint();
+        const std::size_t index = first + j;
+        rows[j] = simulationRows(input, classes, analysis.rules, index, deviations, sums, analysis.alternative);
+        addPermutationTests(rows[j], analysis.partnerLists, simulationValues(input, index), input.species,
+                            analysis.permutations);
+    };
+    if (analysis.byNode) {
+        // The deviations are kept only while their lanes are summed.
+        thread_local TreeSumsWork work;
+        const std::size_t lanes = nodeLanes(input.species);
+        for (std::size_t j = 0; j < size; j += lanes) {
+            std::vector<Deviations> deviations(std::min(lanes, size - j));
+            for (std::size_t k = 0; k < deviations.size(); ++k)
+                deviations[k] = deviationsOf(simulationValues(input, first + j + k), input.species);
+            const std::vector<std::vector<double>> sums =
+                treeCrossProductSums(analysis.nodeClasses, deviations.data(), deviations.size(), work);
+            for (std::size_t k = 0; k < deviations.size(); ++k) rowsOf(j + k, deviations[k], sums[k]);
+        }
+        return rows;
+    }
     std::vector<Deviations> deviations(size);
     for (std::size_t j = 0; j < size; ++j)
         deviations[j] = deviationsOf(simulationValues(input, first + j), input.species);
     std::vector<std::vector<double>> sums(size, std::vector<double>(classes.size()));
-    if (analysis.byNode) {
-        thread_local TreeSumsWork work;
-        for (std::size_t j = 0; j < size; ++j)
-            sums[j] = treeCrossProductSums(analysis.nodeClasses, deviations[j], work);
-    } else {
-        const std::vector<double> lanes = deviationLanes(deviations, input.species);
-        double laneSums[kSimulationLanes];
-        for (std::size_t c = 0; c < classes.size(); ++c) {
-            blockedCrossProductSums(analysis.partnerLists[c], lanes.data(), laneSums);
-            for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
-        }
+    const std::vector<double> lanes = deviationLanes(deviations, input.species);
+    double laneSums[kSimulationLanes];
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        blockedCrossProductSums(analysis.partnerLists[c], lanes.data(), laneSums);
+        for (std::size_t j = 0; j < size; ++j) sums[j][c] = laneSums[j];
     }
-    std::vector<std::vector<StudyRow>> rows(size);
-    for (std::size_t j = 0; j < size; ++j) {
-        if (analysis.permutations.checkpoint) analysis.permutations.checkpoint();
-        const std::size_t index = first + j;
-        rows[j] = simulationRows(input, classes, analysis.rules, index, deviations[j], sums[j], analysis.alternative);
-        addPermutationTests(rows[j], analysis.partnerLists, simulationValues(input, index), input.species,
-                            analysis.permutations);
-    }
+    for (std::size_t j = 0; j < size; ++j) rowsOf(j, deviations[j], sums[j]);
     return rows;
 }
 
