@@ -1,0 +1,119 @@
+// The node path of `vardelm analyse --tree` alone, without reading any
+// data: the classes of a tree (20 classes of equal width from 0 to just
+// above twice its height, as bench/scale.sh chooses them) and the class sums
+// of NSIM simulations of random values, first on one thread, then on
+// THREADS threads taking groups of simulations as analyse does. Prints the
+// setup time, the time a simulation on one thread, the time of all
+// simulations on THREADS threads, the ratio of the two, and the peak
+// resident memory after the setup and at the end.
+//
+// usage: treesums TREE [NSIM THREADS LANES]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "companion/study/ClassRules.h"
+#include "companion/study/Deviations.h"
+#include "companion/study/TreeClasses.h"
+#include "companion/tree/PairDistance.h"
+#include "companion/tree/TreeFile.h"
+
+using namespace vardelm;
+
+namespace {
+
+double seconds(const std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: treesums TREE [NSIM THREADS LANES]\n");
+        return 2;
+    }
+    const std::size_t nsim = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100;
+    const unsigned threads = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 15;
+    const std::size_t lanes = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : kTreeSimulationLanes;
+
+    const Tree tree = readTreeFile(argv[1]);
+    const std::size_t n = tree.tipNode.size();
+    const std::vector<double> depth = nodeDepths(tree);
+    double height = 0;
+    for (const std::size_t t : tree.tipNode) height = std::max(height, depth[t]);
+    std::vector<double> bounds;
+    for (int k = 0; k <= 20; ++k) bounds.push_back(2 * height * 1.000001 * k / 20);
+    const ClassLimits limits = ownClassLimits(bounds);
+    std::vector<std::size_t> tipOfSpecies(n);
+    for (std::size_t s = 0; s < n; ++s) tipOfSpecies[s] = s;
+    const double before = peakMegabytes();
+
+    auto start = std::chrono::steady_clock::now();
+    const TreeClasses classes = treeClasses(tree, tipOfSpecies, limits);
+    const double setup = seconds(start);
+    const double setupPeak = peakMegabytes();
+    std::size_t spread = 0;
+    for (const TreeMeeting& m : classes.meetings) spread += m.spread;
+
+    std::mt19937_64 random(2027);
+    std::normal_distribution<double> normal(10.0, 2.0);
+    std::vector<Deviations> deviations(nsim);
+    std::vector<double> values(n);
+    for (Deviations& d : deviations) {
+        for (double& v : values) v = normal(random);
+        d = deviationsOf(values.data(), n);
+    }
+
+    // One group on one thread.
+    const std::size_t group = std::min({nsim, lanes, kTreeSimulationLanes});
+    TreeSumsWork work;
+    start = std::chrono::steady_clock::now();
+    std::vector<std::vector<double>> sums = treeCrossProductSums(classes, deviations.data(), group, work);
+    const double one = seconds(start) / static_cast<double>(group);
+
+    // All simulations on `threads` threads, a group at a time.
+    std::vector<std::vector<double>> all(nsim);
+    std::atomic<std::size_t> next{0};
+    start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            TreeSumsWork own;
+            for (;;) {
+                const std::size_t first = next.fetch_add(group);
+                if (first >= nsim) return;
+                const std::size_t size = std::min(group, nsim - first);
+                std::vector<std::vector<double>> s = treeCrossProductSums(classes, deviations.data() + first, size, own);
+                for (std::size_t j = 0; j < size; ++j) all[first + j] = std::move(s[j]);
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    const double parallel = seconds(start);
+    for (std::size_t j = 0; j < group; ++j)
+        if (all[j] != sums[j]) {
+            std::fprintf(stderr, "treesums: the sums of simulation %zu differ between the runs\n", j);
+            return 1;
+        }
+
+    std::printf("%zu tips, %zu of %zu meetings spread, %zu cells\n", n, spread, classes.meetings.size(),
+                classes.cells.edges.size() + 1);
+    std::printf("setup:                       %8.3f s  (peak %6.0f MB, %6.0f MB before)\n", setup, setupPeak, before);
+    std::printf("a simulation on 1 thread:    %8.4f s\n", one);
+    std::printf("%zu simulations, %2u threads: %8.3f s  (%.1f x one thread; peak %6.0f MB)\n", nsim, threads,
+                parallel, one * static_cast<double>(nsim) / parallel, peakMegabytes());
+    return 0;
+}
