@@ -1,6 +1,7 @@
 #include "companion/files/LinePieces.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vardelm {
 
@@ -8,11 +9,16 @@ namespace {
 
 // Just after the first line end at or after `from`, or the text's end.
 std::size_t afterLineEnd(const std::string_view text, const std::size_t from) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\n') return i + 1;
-        if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
-    }
-    return text.size();
+    if (from >= text.size()) return text.size();
+    // The nearer of the first LF and the first CR before it, each found by memchr.
+    const char* const begin = text.data() + from;
+    const std::size_t length = text.size() - from;
+    const void* const lf = std::memchr(begin, '\n', length);
+    const std::size_t toLf = lf == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    const void* const cr = std::memchr(begin, '\r', toLf);
+    if (cr == nullptr) return lf == nullptr ? text.size() : from + toLf + 1;
+    const std::size_t i = from + static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
 }  // namespace
