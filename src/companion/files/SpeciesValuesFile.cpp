@@ -80,51 +80,79 @@ Layout layoutOf(const TableLines& lines, const SpeciesLayout asked, const std::v
     return {false, labelColumn, true};
 }
 
-// Reads the values of the table's lines `from` .. `to` - 1 (of the outline),
-// each to values[at[name] + simulation x n] when `values` is given; refuses
-// the first that is no number, and a line that is no longer what the first
-// pass found.
-void readLineValues(const SpeciesTable& table, const std::size_t from, const std::size_t to, std::string_view text,
-                    const std::uint64_t textOffset, const std::vector<std::size_t>* at, double* values) {
-    const TableOutline& outline = table.outline;
+// Where the values of a line go: values[at[name] + simulation x n] when
+// `values` is given; nowhere when the values are only checked.
+struct ValueTarget {
+    const std::vector<std::size_t>* at = nullptr;
+    double* values = nullptr;
+};
+
+// Reads the value in field `c` (counted from 0) of the table's line `k`;
+// refuses one that is no number.
+void readField(const SpeciesTable& table, const std::size_t k, const std::size_t c, std::string_view field,
+               const ValueTarget& target) {
+    if (c < table.skip) return;
     const std::vector<std::string>& names = table.shape.species;
     const std::size_t n = names.size();
-    for (std::size_t k = from; k < to; ++k) {
-        const TableLineSpan& span = outline.lines[k];
-        const std::size_t row = k - table.firstData;
-        const std::string_view content = text.substr(static_cast<std::size_t>(span.offset - textOffset), span.length);
-        TableReader reader(content, table.source, outline.separator, span.number);
-        std::size_t contentEnd = 0;
-        const std::size_t fields = reader.line(
-            [&](std::string_view field, const std::size_t column) {
-                const std::size_t c = column - 1;
-                if (c < table.skip) return;
-                const std::size_t name = table.speciesInRows ? row : c - table.skip;
-                const std::size_t simulation = table.speciesInRows ? c - table.skip : row;
-                if (name >= n || simulation >= table.shape.simulations) return;
-                double value = 0;
-                const DecimalReading reading = readDecimal(field, value);
-                if (reading != DecimalReading::number)
-                    throw SpeciesValuesError(lineWhere(table.source, span.number) + "column " + std::to_string(column) +
-                                             ", the value of species \"" + names[name] + "\", " + shownText(field) +
-                                             ", " + decimalProblem(reading, field));
-                if (values != nullptr) values[simulation * n + (*at)[name]] = value;
-            },
-            contentEnd);
-        if (fields != span.fields || content.size() != span.length)
-            throw CommandError{table.source + ": changed while it was read"};
-    }
+    const std::size_t row = k - table.firstData;
+    const std::size_t name = table.speciesInRows ? row : c - table.skip;
+    const std::size_t simulation = table.speciesInRows ? c - table.skip : row;
+    if (name >= n || simulation >= table.shape.simulations) return;
+    double value = 0;
+    const DecimalReading reading = readDecimal(field, value);
+    if (reading != DecimalReading::number)
+        throw SpeciesValuesError(lineWhere(table.source, table.outline.lines[k].number) + "column " +
+                                 std::to_string(c + 1) + ", the value of species \"" + names[name] + "\", " +
+                                 shownText(field) + ", " + decimalProblem(reading, field));
+    if (target.values != nullptr) target.values[simulation * n + (*target.at)[name]] = value;
 }
 
+[[noreturn]] void changedWhileRead(const SpeciesTable& table) {
+    throw CommandError{table.source + ": changed while it was read"};
+}
+
+// Reads the values of line `k`, whose text is `content`.
+void readLineValues(const SpeciesTable& table, const std::size_t k, const std::string_view content,
+                    const ValueTarget& target) {
+    const TableLineSpan& span = table.outline.lines[k];
+    if (content.size() != span.length) changedWhileRead(table);
+    std::size_t fields = 0;
+    if (span.plain) {
+        forEachPlainField(content, table.outline.separator, 0, [&](std::string_view field, std::size_t c) {
+            readField(table, k, c, field, target);
+            ++fields;
+        });
+    } else {
+        TableReader reader(content, table.source, table.outline.separator, span.number);
+        std::size_t contentEnd = 0;
+        fields = reader.line(
+            [&](std::string_view field, std::size_t column) { readField(table, k, column - 1, field, target); },
+            contentEnd);
+    }
+    if (fields != span.fields) changedWhileRead(table);
+}
+
+// A share of the work of a window: whole lines, or a part of one long plain
+// line from a field on.
+struct ValuePiece {
+    std::size_t firstLine = 0;
+    std::size_t endLine = 0;  // lines firstLine .. endLine - 1, when no part
+    bool part = false;
+    std::size_t begin = 0;  // the part: its bytes in the line
+    std::size_t end = 0;
+    std::size_t firstField = 0;  // found by counting the separators before it
+};
+
 // The second pass: every line of values, a window of the text at a time.
-void readValues(const SpeciesTable& table, const std::vector<std::size_t>* at, double* values) {
+// Lines are shared out whole; a plain line longer than a share is cut after
+// separators into parts, whose fields are numbered by counting the
+// separators in the parts before them.
+void readValues(const SpeciesTable& table, const ValueTarget& target) {
     const TableOutline& outline = table.outline;
+    const char separator = outline.separator;
     const unsigned threads = table.reading.work.parallel() ? table.reading.work.threads : 1;
     const std::size_t window = std::max<std::size_t>(table.reading.window, 1);
-    const auto requireUnchanged = [&] {
-        if (textChanged(outline.text)) throw CommandError{table.source + ": changed while it was read"};
-    };
-    requireUnchanged();
+    if (textChanged(outline.text)) changedWhileRead(table);
     std::string buffer;
     std::size_t k = table.firstData;
     while (k < table.lastData) {
@@ -135,17 +163,70 @@ void readValues(const SpeciesTable& table, const std::vector<std::size_t>* at, d
             ++last;
         const std::uint64_t end = outline.lines[last - 1].offset + outline.lines[last - 1].length;
         const std::string_view text = textWindow(outline.text, start, static_cast<std::size_t>(end - start), buffer);
-        if (text.size() != end - start) throw CommandError{table.source + ": changed while it was read"};
-        const std::size_t lines = last - k;
-        const std::size_t pieces = std::min<std::size_t>(lines, threads * kPiecesPerThread);
-        const std::size_t first = k;
-        forEachPiece(pieces, table.reading.work, [&](const std::size_t p) {
-            readLineValues(table, first + lines * p / pieces, first + lines * (p + 1) / pieces, text, start, at,
-                           values);
+        if (text.size() != end - start) changedWhileRead(table);
+        const auto contentOf = [&](const std::size_t line) {
+            return text.substr(static_cast<std::size_t>(outline.lines[line].offset - start),
+                               outline.lines[line].length);
+        };
+        const std::size_t share = std::max<std::size_t>(std::max<std::size_t>(table.reading.piece, 1),
+                                                        text.size() / (threads * kPiecesPerThread) + 1);
+        std::vector<ValuePiece> pieces;
+        std::size_t groupBytes = 0;
+        for (std::size_t line = k; line < last; ++line) {
+            const TableLineSpan& span = outline.lines[line];
+            if (span.plain && span.length > share) {
+                const std::string_view content = contentOf(line);
+                std::size_t from = 0;
+                while (from < content.size()) {
+                    std::size_t cut = content.find(separator, std::min(content.size(), from + share));
+                    cut = cut == std::string_view::npos ? content.size() : cut + 1;
+                    pieces.push_back({line, line + 1, true, from, cut, 0});
+                    from = cut;
+                }
+                groupBytes = 0;
+                continue;
+            }
+            if (groupBytes == 0 || pieces.empty() || pieces.back().part)
+                pieces.push_back({line, line + 1});
+            else
+                pieces.back().endLine = line + 1;
+            groupBytes += span.length + 1;
+            if (groupBytes >= share) groupBytes = 0;
+        }
+        // The fields before each part.
+        std::vector<std::size_t> separators(pieces.size(), 0);
+        forEachPiece(pieces.size(), table.reading.work, [&](const std::size_t p) {
+            const ValuePiece& piece = pieces[p];
+            if (!piece.part) return;
+            const std::string_view part = contentOf(piece.firstLine).substr(piece.begin, piece.end - piece.begin);
+            separators[p] = static_cast<std::size_t>(std::count(part.begin(), part.end(), separator));
+        });
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            if (!pieces[p].part) continue;
+            const bool first = p == 0 || !pieces[p - 1].part || pieces[p - 1].firstLine != pieces[p].firstLine;
+            pieces[p].firstField = first ? 0 : pieces[p - 1].firstField + separators[p - 1];
+            const bool lastPart =
+                p + 1 == pieces.size() || !pieces[p + 1].part || pieces[p + 1].firstLine != pieces[p].firstLine;
+            if (lastPart && pieces[p].firstField + separators[p] + 1 != outline.lines[pieces[p].firstLine].fields)
+                changedWhileRead(table);
+        }
+        forEachPiece(pieces.size(), table.reading.work, [&](const std::size_t p) {
+            const ValuePiece& piece = pieces[p];
+            if (!piece.part) {
+                for (std::size_t line = piece.firstLine; line < piece.endLine; ++line)
+                    readLineValues(table, line, contentOf(line), target);
+                return;
+            }
+            std::string_view part = contentOf(piece.firstLine).substr(piece.begin, piece.end - piece.begin);
+            if (piece.end < contentOf(piece.firstLine).size())
+                part.remove_suffix(1);  // the separator after its last field
+            forEachPlainField(part, separator, piece.firstField, [&](std::string_view field, std::size_t c) {
+                readField(table, piece.firstLine, c, field, target);
+            });
         });
         k = last;
     }
-    requireUnchanged();
+    if (textChanged(outline.text)) changedWhileRead(table);
 }
 
 }  // namespace
@@ -246,11 +327,11 @@ std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vec
     std::vector<std::size_t> at(table.shape.species.size());
     for (std::size_t s = 0; s < column.size(); ++s) at[column[s]] = s;
     std::vector<double> values(table.shape.simulations * species.size());
-    readValues(table, &at, values.data());
+    readValues(table, {&at, values.data()});
     return values;
 }
 
-void requireTableValues(const SpeciesTable& table) { readValues(table, nullptr, nullptr); }
+void requireTableValues(const SpeciesTable& table) { readValues(table, {}); }
 
 SpeciesValues parseSpeciesValues(const std::string& text, const std::string& source, const SpeciesLayout asked,
                                  const std::vector<std::string>& candidates) {
@@ -261,7 +342,7 @@ SpeciesValues parseSpeciesValues(const std::string& text, const std::string& sou
     std::vector<std::size_t> at(data.species.size());
     for (std::size_t k = 0; k < at.size(); ++k) at[k] = k;
     data.values.resize(data.simulations * data.species.size());
-    readValues(table, &at, data.values.data());
+    readValues(table, {&at, data.values.data()});
     return data;
 }
 

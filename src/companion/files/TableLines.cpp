@@ -13,6 +13,16 @@ bool isNumberField(std::string_view text) {
     return readDecimal(text, value) == DecimalReading::number;
 }
 
+std::size_t lineEndFrom(const std::string_view text, const std::size_t from) {
+    if (from >= text.size()) return text.size();
+    const char* const begin = text.data() + from;
+    const std::size_t length = text.size() - from;
+    const void* const lf = std::memchr(begin, '\n', length);
+    const std::size_t toLf = lf == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    const void* const cr = std::memchr(begin, '\r', toLf);
+    return from + (cr == nullptr ? toLf : static_cast<std::size_t>(static_cast<const char*>(cr) - begin));
+}
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -62,10 +72,34 @@ void addLine(TableOutline& outline, OutlinedLine&& line, bool& blank) {
 // of the whole text reports it.
 bool outlineLine(std::string_view text, std::size_t& at, const char separator, const bool keepFields,
                  OutlinedLine& line) {
-    std::size_t end = at;
-    while (end < text.size() && !isLineEnd(text[end])) ++end;
+    const std::size_t end = lineEndFrom(text, at);
     const std::string_view content = text.substr(at, end - at);
     if (std::memchr(content.data(), '\0', content.size()) != nullptr) return false;
+    line.blank = content.find_first_not_of(" \t") == std::string_view::npos;
+    line.span.length = content.size();
+    line.span.plain = separator != '\0' && std::memchr(content.data(), '"', content.size()) == nullptr;
+    const auto next = [&] {
+        at = end;
+        if (at < text.size() && text[at] == '\r') ++at;
+        if (at < text.size() && text[at] == '\n' && (at == end || text[at - 1] == '\r')) ++at;
+    };
+    if (line.span.plain) {
+        // Only blanks (the separator is none) hold no field.
+        if (content.find_first_not_of(separator == '\t' ? " " : " \t") == std::string_view::npos) {
+            line.span.fields = 0;
+        } else if (keepFields) {
+            forEachPlainField(content, separator, 0,
+                              [&](std::string_view field, std::size_t) { line.fields.emplace_back(field); });
+            line.span.fields = line.fields.size();
+            line.first = line.fields.front();
+        } else {
+            line.span.fields = static_cast<std::size_t>(std::count(content.begin(), content.end(), separator)) + 1;
+            forEachPlainField(content.substr(0, content.find(separator)), separator, 0,
+                              [&](std::string_view field, std::size_t) { line.first = std::string(field); });
+        }
+        next();
+        return true;
+    }
     static const std::string unnamed;
     TableReader reader(content, unnamed, separator);
     std::size_t contentEnd = 0;
@@ -79,11 +113,7 @@ bool outlineLine(std::string_view text, std::size_t& at, const char separator, c
     } catch (const SpeciesValuesError&) {
         return false;
     }
-    line.span.length = content.size();
-    line.blank = content.find_first_not_of(" \t") == std::string_view::npos;
-    at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n' && (at == end || text[at - 1] == '\r')) ++at;
+    next();
     return true;
 }
 
@@ -130,16 +160,6 @@ TableOutline outlineWhole(InputText input, const std::string& source) {
     return outline;
 }
 
-// Where the line that begins at or after `at` of `text` begins.
-std::size_t lineStartFrom(std::string_view text, std::size_t at) {
-    if (at == 0) return 0;
-    if (text[at - 1] == '\n' || (text[at - 1] == '\r' && (at >= text.size() || text[at] != '\n'))) return at;
-    while (at < text.size() && !isLineEnd(text[at])) ++at;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
-    return at;
-}
-
 // How much of a window holds whole lines: up to the last line end, unless
 // the text ends with it (then all of it); 0 when no line ends in it.
 std::size_t wholeLines(std::string_view window, const bool atTextEnd) {
@@ -182,14 +202,16 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
         const std::string_view lines = text.substr(0, usable);
         const std::size_t pieces = std::max<std::size_t>(
             1, std::min<std::size_t>(threads * kPiecesPerThread, usable / std::max<std::size_t>(reading.piece, 1) + 1));
-        std::vector<std::size_t> starts(pieces + 1, usable);
-        for (std::size_t k = 0; k < pieces; ++k) starts[k] = lineStartFrom(lines, usable / pieces * k);
+        std::vector<std::size_t> starts;
+        for (const std::string_view piece : piecesAtLineEnds(lines, pieces))
+            starts.push_back(static_cast<std::size_t>(piece.data() - lines.data()));
+        starts.push_back(usable);
         std::vector<std::vector<OutlinedLine>> found(pieces);
         std::vector<char> whole(pieces, 0);
         const bool headerFound = !outline.header.empty();
-        forEachPiece(pieces, reading.work, [&](const std::size_t k) {
+        forEachPiece(starts.size() - 1, reading.work, [&](const std::size_t k) {
             std::size_t p = starts[k];
-            const std::size_t end = std::max(starts[k], starts[k + 1]);
+            const std::size_t end = starts[k + 1];
             bool keep = !headerFound && k == 0;
             while (p < end) {
                 OutlinedLine line;

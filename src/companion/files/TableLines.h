@@ -45,6 +45,7 @@ struct TableLineSpan {
     std::size_t length = 0;    // its bytes before its line end
     std::size_t number = 0;    // counted from 1
     std::size_t fields = 0;
+    bool plain = false;  // it holds no quote and the separator is no blank
 };
 
 // A table's lines, found in a first pass over its text without reading any
@@ -70,6 +71,28 @@ inline bool isLineEnd(const char c) { return c == '\n' || c == '\r'; }
 
 // True when a field is a number.
 bool isNumberField(std::string_view text);
+
+// Where the first line end at or after `from` stands (the text's size
+// without one).
+std::size_t lineEndFrom(std::string_view text, std::size_t from);
+
+// The fields of a plain line (no quote in it, a separator that is no
+// blank), or of a part of one that begins a field and ends one: the text
+// between separators with the blanks around it taken off, passed to
+// onField(text, index) with the index counted from `first`. Such a line
+// reads as the grammar reads it.
+template <class OnField>
+void forEachPlainField(std::string_view text, const char separator, std::size_t first, OnField&& onField) {
+    for (;;) {
+        const std::size_t end = text.find(separator);
+        std::string_view field = text.substr(0, end);
+        while (!field.empty() && isBlank(field.front())) field.remove_prefix(1);
+        while (!field.empty() && isBlank(field.back())) field.remove_suffix(1);
+        onField(field, first++);
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
 
 // The grammar of the table's lines and fields, over a whole text or over
 // one line of it.
