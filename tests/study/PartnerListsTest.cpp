@@ -54,9 +54,7 @@ ParallelWork backwards(const unsigned threads) {
 TEST(PartnerLists, SortedSideBySideAsPairByPair) {
     Draw draw{7};
     const ClassLimits limitSets[] = {
-        ownClassLimits({0.5, 1, 2, 3}),
-        ownClassLimits({-1, 10}),
-        classicClassLimits({0.5f, 1.5f, 2.5f, 3.5f}),
+        ownClassLimits({0.5, 1, 2, 3}), ownClassLimits({-1, 10}), classicClassLimits({0.5f, 1.5f, 2.5f, 3.5f}),
         classicClassLimits({0.0f, 2.0f, 1.0f, 3.0f}),  // falling: pairs in two classes
     };
     for (const std::size_t n : {0, 1, 2, 3, 17, 64}) {
@@ -71,8 +69,7 @@ TEST(PartnerLists, SortedSideBySideAsPairByPair) {
                         SCOPED_TRACE("N " + std::to_string(n) + (ties ? " with ties" : "") + ", " +
                                      std::string(ruleSetName(limits.rules)) + ", " + std::to_string(threads) +
                                      " threads" + (square ? "" : ", upper part"));
-                        const PairDistances distances =
-                            square ? squareDistances(matrix, n) : upperDistances(upper, n);
+                        const PairDistances distances = square ? squareDistances(matrix, n) : upperDistances(upper, n);
                         const ClassPartners got = sortIntoPartnerLists(distances, limits, backwards(threads));
                         EXPECT_EQ(got.sorting.pairs, expected.pairs);
                         EXPECT_EQ(got.sorting.inNoClass, expected.inNoClass);

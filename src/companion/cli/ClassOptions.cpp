@@ -63,8 +63,8 @@ ChosenClasses chooseClasses(const ClassChoice& choice, const PairDistances& comp
         if (made < asked)
             chosen.note = std::string(choice.equalPairs ? "--equal-pairs" : "--equal-width") + " " +
                           std::to_string(asked) + ": " + std::to_string(made) + (made == 1 ? " class" : " classes") +
-                          ", since the " + std::to_string(compared.pairs()) +
-                          " pairs lie at only " + std::to_string(proposal.distinctDistances) +
+                          ", since the " + std::to_string(compared.pairs()) + " pairs lie at only " +
+                          std::to_string(proposal.distinctDistances) +
                           " distinct distances and pairs at one distance share a class";
     } else {
         // Limits typed with blanks between them, as in an answers file, read

@@ -5,18 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "companion/study/ParallelSort.h"
+
 namespace vardelm {
 
 namespace {
 
+// Blocks of rows or of values for the threads.
+std::size_t blocksFor(const ParallelWork& work) { return work.parallel() ? 4 * std::size_t{work.threads} : 1; }
+
+// The distances of all pairs, rising.
 std::vector<double> pairDistances(const PairDistances& distances, const ParallelWork& work) {
-    (void)work;
     const std::size_t n = distances.species;
-    std::vector<double> d;
-    d.reserve(distances.pairs());
-    for (std::size_t a = 0; a + 1 < n; ++a) d.insert(d.end(), distances.row(a), distances.row(a) + (n - 1 - a));
-    std::sort(d.begin(), d.end());
-    return d;
+    std::vector<std::span<const double>> rows;
+    for (std::size_t a = 0; a + 1 < n; ++a) rows.emplace_back(distances.row(a), n - 1 - a);
+    return sortedInParallel(rows, work);
 }
 
 // The distinct distances, rising, with the count of pairs below each. Under
@@ -29,16 +32,25 @@ struct Distinct {
     std::vector<std::size_t> below;
 };
 
-Distinct distinctOf(const std::vector<double>& sorted, const RuleSet rules) {
+Distinct distinctOf(const std::vector<double>& sorted, const RuleSet rules, const ParallelWork& work) {
     const double closeness = rules == RuleSet::vardelm ? 4 * kLimitTolerance : 0;
+    // Whether a distance starts a group depends on it and the one before
+    // alone: the starts are found in blocks side by side.
+    const std::size_t count = sorted.size();
+    const std::size_t blocks = blocksFor(work);
+    std::vector<std::vector<std::size_t>> starts(blocks);
+    runItems(work, blocks, [&](const std::size_t block) {
+        for (std::size_t t = count * block / blocks; t < count * (block + 1) / blocks; ++t)
+            if (t == 0 || sorted[t] - sorted[t - 1] > closeness * std::fabs(sorted[t])) starts[block].push_back(t);
+    });
     Distinct u;
-    for (std::size_t t = 0; t < sorted.size(); ++t) {
-        if (t == 0 || sorted[t] - sorted[t - 1] > closeness * std::fabs(sorted[t])) {
-            u.value.push_back(sorted[t]);
-            u.last.push_back(sorted[t]);
-            u.below.push_back(t);
-        }
-        u.last.back() = sorted[t];
+    for (const std::vector<std::size_t>& part : starts) u.below.insert(u.below.end(), part.begin(), part.end());
+    const std::size_t groups = u.below.size();
+    u.value.resize(groups);
+    u.last.resize(groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+        u.value[g] = sorted[u.below[g]];
+        u.last[g] = sorted[(g + 1 < groups ? u.below[g + 1] : count) - 1];
     }
     return u;
 }
@@ -196,7 +208,7 @@ ClassProposal proposeEqualPairs(const PairDistances& distances, const std::size_
                                 const ParallelWork& work) {
     const std::vector<double> d = pairDistances(distances, work);
     if (d.empty() || classes == 0) return {};
-    const Distinct u = distinctOf(d, rules);
+    const Distinct u = distinctOf(d, rules, work);
     return rules == RuleSet::classic ? classicEqualPairs(u, d.size(), classes) : ownEqualPairs(u, d.size(), classes);
 }
 
@@ -204,7 +216,7 @@ ClassProposal proposeEqualWidth(const PairDistances& distances, const std::size_
                                 const ParallelWork& work) {
     const std::vector<double> d = pairDistances(distances, work);
     if (d.empty() || classes == 0) return {};
-    const std::size_t distinct = distinctOf(d, rules).value.size();
+    const std::size_t distinct = distinctOf(d, rules, work).value.size();
     ClassProposal p{{}, distinct};
     if (rules == RuleSet::vardelm) {
         const double low = d.front();

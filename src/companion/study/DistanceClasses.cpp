@@ -29,8 +29,7 @@ void finishClass(DistanceClass& cls, const ClassLimits& limits, const std::size_
     cls.lower = limits.bounds[k];
     cls.upper = limits.bounds[k + 1];
     cls.pairs = pairs;
-    cls.meanDistance =
-        pairs == 0 ? std::numeric_limits<double>::quiet_NaN() : distanceSum / static_cast<double>(pairs);
+    cls.meanDistance = pairs == 0 ? std::numeric_limits<double>::quiet_NaN() : distanceSum / static_cast<double>(pairs);
     double s2 = 0;
     cls.speciesWithPartner = 0;
     for (const std::uint32_t r : partners) {

@@ -30,8 +30,8 @@ PartnerLists partnerListsOf(std::size_t species, std::span<const SpeciesPair> pa
 std::vector<PartnerLists> partnerListsOf(std::size_t species, const std::vector<DistanceClass>& classes);
 
 struct ClassPartners {
-    ClassSorting sorting;              // without pair lists
-    std::vector<PartnerLists> lists;   // of each class
+    ClassSorting sorting;             // without pair lists
+    std::vector<PartnerLists> lists;  // of each class
 };
 
 // The pairs sorted into the classes of `limits` and made into partner
@@ -40,7 +40,6 @@ struct ClassPartners {
 // pair's class is found twice (once to count, once to place it) rather
 // than kept; limits that fall, which may put a pair in several classes,
 // are sorted pair by pair.
-ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits,
-                                   const ParallelWork& work);
+ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits, const ParallelWork& work);
 
 }  // namespace vardelm

@@ -80,16 +80,16 @@ TEST(PlainNumbers, PiecesOfLinesReadAsTheWholeText) {
         "1 2\r\n3 4\r\n\r\n5 6\r7 8\r",
         "\xEF\xBB\xBF"
         "1 2\n3 4\n",
-        "1\n2\n3\n4\n5\n6\n",                    // the separator never decided
-        "1\n2\n3 4\n5 6\n7\n",                    // decided by a later piece: blanks
-        "1\n2\n3,4\n5,6\n7\n",                    // commas
-        "1\n2\n3\n4,5\n6 7\n8 9\n",              // commas, then blanks refused
-        "1\n2\n3 4\n5,6\n7\n",                    // blanks, then a value with a comma
-        "1 2\n3 x\n5 y\n7 8\n",                    // two problems: the first one
+        "1\n2\n3\n4\n5\n6\n",        // the separator never decided
+        "1\n2\n3 4\n5 6\n7\n",       // decided by a later piece: blanks
+        "1\n2\n3,4\n5,6\n7\n",       // commas
+        "1\n2\n3\n4,5\n6 7\n8 9\n",  // commas, then blanks refused
+        "1\n2\n3 4\n5,6\n7\n",       // blanks, then a value with a comma
+        "1 2\n3 x\n5 y\n7 8\n",      // two problems: the first one
         "1,2\n3,,4\n5 6\n",
         "1,2,\n3\n",
-        "1 2\n3 4 5\n6 7\n",                        // uneven lines
-        "1 2 3 4 5 6 7 8 9 10 11\n12 x\n",           // a problem beyond the values wanted
+        "1 2\n3 4 5\n6 7\n",                       // uneven lines
+        "1 2 3 4 5 6 7 8 9 10 11\n12 x\n",         // a problem beyond the values wanted
         "1 2 3 4 5\n6 7 8 9 10\n11 12 13\n14 15",  // the rest after the last line end
         "1 2\n3 4\n5 6\n7 8\n9 1e999\n",
         "\n\n\n1\n\n\n",
