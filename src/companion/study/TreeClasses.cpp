@@ -225,7 +225,18 @@ void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i
         for (std::uint32_t cell = low; cell < high; ++cell) {
             // The first rank whose distance lies beyond this cell.
             std::uint32_t a = searchFrom;
-            std::uint32_t b = byDepth ? std::max(a, ceiling[cell]) : last;
+            std::uint32_t b = last;
+            if (byDepth) {
+                // Near the last tip's end of the cell, in steps that double.
+                b = std::max(a, std::min(b, ceiling[cell]));
+                for (std::uint32_t step = 1; b - a > step; step *= 2) {
+                    if (!beyondCell(tc.cells, cell, pairDistance(depth, tc.sortedDepth[b - step], m.depth))) {
+                        a = b - step + 1;
+                        break;
+                    }
+                    b -= step;
+                }
+            }
             while (a < b) {
                 const std::uint32_t mid = a + (b - a) / 2;
                 if (beyondCell(tc.cells, cell, pairDistance(depth, tc.sortedDepth[mid], m.depth)))
@@ -373,17 +384,31 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     if (!tc.walk.empty()) {
         // Present tips by rank; and, by rank and cell, the partners gained by
         // every present tip of a rank range, as differences: a tip takes what
-        // was gained while it was present.
+        // was gained while it was present. A tip's partners of a meeting lie
+        // in a cell from rank 0 (gained by every tip, counted once in
+        // `gainedByAll`), then in the next cell from each rank where a cell
+        // ends, to rank N.
         std::vector<std::int32_t> present(n + 1, 0);
         std::vector<long double> presentDepth(n + 1, 0.0L);
         std::vector<std::int32_t> gained((n + 1) * cellCount, 0);
-        const auto addGained = [&](std::uint32_t rank, std::uint32_t cell, std::int32_t value) {
-            for (std::size_t k = rank + 1; k <= n; k += k & (~k + 1)) gained[k * cellCount + cell] += value;
+        std::vector<std::int32_t> gainedByAll(cellCount, 0);
+        std::int32_t* const gainedAt = gained.data();
+        const auto cellEnds = [&](const std::uint32_t rank, const std::uint32_t cell) {
+            for (std::size_t k = rank + std::size_t{1}; k <= n; k += k & (~k + 1)) {
+                gainedAt[k * cellCount + cell] -= 1;
+                gainedAt[k * cellCount + cell + 1] += 1;
+            }
         };
-        const auto takeGained = [&](std::uint32_t p, std::int32_t sign) {
-            std::int32_t* own = &partners[p * cellCount];
-            for (std::size_t k = tc.rankAt[p] + 1; k > 0; k &= k - 1)
-                for (std::size_t c = 0; c < cellCount; ++c) own[c] += sign * gained[k * cellCount + c];
+        std::vector<std::int32_t> taken(cellCount);
+        const auto takeGained = [&](const std::uint32_t p, const std::int32_t sign) {
+            std::int32_t* __restrict__ sum = taken.data();
+            for (std::size_t c = 0; c < cellCount; ++c) sum[c] = gainedByAll[c];
+            for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k > 0; k &= k - 1) {
+                const std::int32_t* __restrict__ node = gainedAt + k * cellCount;
+                for (std::size_t c = 0; c < cellCount; ++c) sum[c] += node[c];
+            }
+            std::int32_t* __restrict__ own = &partners[p * cellCount];
+            for (std::size_t c = 0; c < cellCount; ++c) own[c] += sign * sum[c];
         };
         std::vector<std::uint32_t> ceiling;
         for (const TreeWalkStep& step : tc.walk) {
@@ -392,26 +417,39 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
                 const std::uint32_t before = childLo - m.lo;
                 const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
+                // A run starts where the one before it ends.
+                std::int32_t below = 0;
+                long double depthsBelow = 0;
                 meetTips(tc, m, step.child, nullptr, ceiling,
                          [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
-                    const std::int32_t below = fenwickBelow(present, from);
+                    if (from == 0) {
+                        below = 0;
+                        depthsBelow = 0;
+                        ++gainedByAll[cell];
+                    }
                     const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
-                    const long double depths = (to == n ? depthsBefore : fenwickBelow(presentDepth, to)) -
-                                               fenwickBelow(presentDepth, from);
+                    const long double depthsUpTo = to == n ? depthsBefore : fenwickBelow(presentDepth, to);
+                    const long double depths = depthsUpTo - depthsBelow;
                     cellPairs[cell] += static_cast<std::uint64_t>(upTo - below);
                     cellDistances[cell] +=
                         static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) + depths;
                     partners[p * cellCount + cell] += upTo - below;
-                    addGained(from, cell, 1);
-                    if (to < n) addGained(to, cell, -1);
+                    if (to < n) cellEnds(to, cell);
+                    below = upTo;
+                    depthsBelow = depthsUpTo;
                 });
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
-            for (std::uint32_t p = step.lo; p < step.hi; ++p) {
-                fenwickAdd(present, tc.rankAt[p], sign);
+            // The depths in the order of the positions (their sums round);
+            // the counts in that of the depths, which keeps the Fenwick nodes
+            // met near each other.
+            for (std::uint32_t p = step.lo; p < step.hi; ++p)
                 fenwickAdd(presentDepth, tc.rankAt[p], sign * static_cast<long double>(tc.depthAt[p]));
-                takeGained(p, -sign);
+            const std::uint32_t* const sorted = tc.walkTips.data() + step.tipsFrom;
+            for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) {
+                fenwickAdd(present, tc.rankAt[sorted[k]], sign);
+                takeGained(sorted[k], -sign);
             }
         }
     }
