@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "companion/files/CommandError.h"
+#include "companion/files/ParallelPieces.h"
 #include "companion/files/TextFile.h"
 
 namespace vardelm {
@@ -67,21 +69,40 @@ InputText inputTextOf(std::string whole) {
 }
 
 std::string_view textWindow(const InputText& text, const std::uint64_t offset, const std::size_t length,
-                            std::string& buffer) {
+                            TextBuffer& buffer, const ParallelWork& work) {
     if (offset >= text.size) return {};
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, text.size - offset));
     if (text.descriptor < 0) return std::string_view(text.whole).substr(static_cast<std::size_t>(offset), wanted);
-    buffer.resize(wanted);
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t n =
-            ::pread(text.descriptor, buffer.data() + done, wanted - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw CommandError{text.path + ": " + std::strerror(errno)};
-        if (n == 0) break;  // the file was shortened while it was read
-        done += static_cast<std::size_t>(n);
+    if (buffer.capacity < wanted) {
+        buffer.bytes.reset(new char[wanted]);
+        buffer.capacity = wanted;
     }
-    return std::string_view(buffer.data(), done);
+    // Parts of at least 1 MiB, read side by side; each read whole unless the
+    // file ends sooner (it was shortened while it was read).
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(wanted / kPart, 4 * work.threads));
+    const auto partStart = [&](const std::size_t p) { return p == parts ? wanted : wanted / parts * p; };
+    std::vector<std::size_t> got(parts, 0);
+    forEachPiece(parts, work, [&](const std::size_t p) {
+        const std::size_t to = partStart(p + 1);
+        std::size_t done = partStart(p);
+        while (done < to) {
+            const ssize_t n =
+                ::pread(text.descriptor, buffer.bytes.get() + done, to - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw CommandError{text.path + ": " + std::strerror(errno)};
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        got[p] = done - partStart(p);
+    });
+    // The bytes up to the first part that came short.
+    std::size_t read = 0;
+    for (std::size_t p = 0; p < parts; ++p) {
+        read += got[p];
+        if (got[p] < partStart(p + 1) - partStart(p)) break;
+    }
+    return std::string_view(buffer.bytes.get(), read);
 }
 
 bool textChanged(const InputText& text) {
@@ -94,10 +115,8 @@ bool textChanged(const InputText& text) {
 
 std::string wholeText(const InputText& text) {
     if (text.descriptor < 0) return text.whole;
-    std::string buffer;
-    std::string_view all = textWindow(text, 0, static_cast<std::size_t>(text.size), buffer);
-    if (all.size() == buffer.size() && all.data() == buffer.data()) return buffer;
-    return std::string(all);
+    TextBuffer buffer;
+    return std::string(textWindow(text, 0, static_cast<std::size_t>(text.size), buffer));
 }
 
 }  // namespace vardelm

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "companion/files/LinePieces.h"
 
 namespace vardelm {
 
@@ -33,9 +36,17 @@ InputText openInputText(const std::string& path);
 // A text already in memory.
 InputText inputTextOf(std::string text);
 
+// Bytes read from a disk file, kept from one window to the next.
+struct TextBuffer {
+    std::unique_ptr<char[]> bytes;  // not cleared: every byte used is read first
+    std::size_t capacity = 0;
+};
+
 // The bytes from `offset` on, at most `length` of them (fewer at the end of
-// the text), in `buffer` or in the text held whole.
-std::string_view textWindow(const InputText& text, std::uint64_t offset, std::size_t length, std::string& buffer);
+// the text), in `buffer` or in the text held whole; a large window of a
+// disk file is read in parts side by side by the threads of `work`.
+std::string_view textWindow(const InputText& text, std::uint64_t offset, std::size_t length, TextBuffer& buffer,
+                            const ParallelWork& work = {});
 
 // True when a disk file's length or time of change is no longer what it was
 // when it was opened.

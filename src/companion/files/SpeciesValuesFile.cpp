@@ -153,7 +153,7 @@ void readValues(const SpeciesTable& table, const ValueTarget& target) {
     const unsigned threads = table.reading.work.parallel() ? table.reading.work.threads : 1;
     const std::size_t window = std::max<std::size_t>(table.reading.window, 1);
     if (textChanged(outline.text)) changedWhileRead(table);
-    std::string buffer;
+    TextBuffer buffer;
     std::size_t k = table.firstData;
     while (k < table.lastData) {
         // Lines from k on while they fit the window; at least one.
@@ -162,7 +162,8 @@ void readValues(const SpeciesTable& table, const ValueTarget& target) {
         while (last < table.lastData && outline.lines[last].offset + outline.lines[last].length - start <= window)
             ++last;
         const std::uint64_t end = outline.lines[last - 1].offset + outline.lines[last - 1].length;
-        const std::string_view text = textWindow(outline.text, start, static_cast<std::size_t>(end - start), buffer);
+        const std::string_view text =
+            textWindow(outline.text, start, static_cast<std::size_t>(end - start), buffer, table.reading.work);
         if (text.size() != end - start) changedWhileRead(table);
         const auto contentOf = [&](const std::size_t line) {
             return text.substr(static_cast<std::size_t>(outline.lines[line].offset - start),

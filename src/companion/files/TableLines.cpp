@@ -176,23 +176,22 @@ std::size_t wholeLines(std::string_view window, const bool atTextEnd) {
 TableOutline outlineTable(InputText input, const std::string& source, const TableReading& reading) {
     TableOutline outline;
     const unsigned threads = reading.work.parallel() ? reading.work.threads : 1;
-    std::string buffer;
+    TextBuffer buffer;
     std::size_t window = std::max<std::size_t>(reading.window, 1);
     std::uint64_t at = 0;
     std::string_view first = textWindow(input, 0, 3, buffer);
     if (first == kByteOrderMark) at = 3;
     // The separator, from the first line that holds anything.
-    for (;;) {
-        const std::string_view text = textWindow(input, at, window, buffer);
+    for (std::size_t look = std::min<std::size_t>(window, 65536);; look *= 2) {
+        const std::string_view text = textWindow(input, at, look, buffer);
         std::size_t scanned = 0;
         outline.separator = separatorOf(text, scanned);
         if (scanned < text.size() || at + text.size() >= input.size) break;
-        window *= 2;
     }
     bool blank = at == 0;
     std::size_t lineNumber = 1;
     while (at < input.size) {
-        const std::string_view text = textWindow(input, at, window, buffer);
+        const std::string_view text = textWindow(input, at, window, buffer, reading.work);
         const bool atTextEnd = at + text.size() >= input.size;
         const std::size_t usable = wholeLines(text, atTextEnd);
         if (usable == 0) {
