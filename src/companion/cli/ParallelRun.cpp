@@ -28,7 +28,7 @@ unsigned threadCount(const unsigned requested) {
 struct WorkerPool::State {
     std::mutex mutex;
     std::condition_variable wake;      // helpers: a new round or the end
-    std::condition_variable finished;  // the caller: every helper of the round is done
+    std::condition_variable finished;  // the caller: no helper runs items of the round any more
     std::vector<std::thread> helpers;
     std::uint64_t round = 0;
     bool ending = false;
@@ -36,6 +36,10 @@ struct WorkerPool::State {
     const std::function<void(std::size_t)>* work = nullptr;
     std::size_t count = 0;
     unsigned helpersWanted = 0;
+    // Helpers join a round only while it is open and its items are not all
+    // taken; the caller waits for those that joined, never for a helper
+    // that has not woken yet (on a busy machine it may wait long for a core).
+    bool open = false;
     unsigned helpersBusy = 0;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
@@ -60,10 +64,11 @@ struct WorkerPool::State {
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return ending || round != seen; });
+            wake.wait(lock, [&] { return ending || (open && round != seen); });
             if (ending) return;
             seen = round;
-            if (index >= helpersWanted) continue;
+            if (index >= helpersWanted || next.load() >= count) continue;
+            ++helpersBusy;
             lock.unlock();
             runItems();
             lock.lock();
@@ -113,7 +118,8 @@ void WorkerPool::run(const std::size_t count, const std::function<void(std::size
         state->stop.store(false);
         state->first = nullptr;
         state->helpersWanted = helpers;
-        state->helpersBusy = helpers;
+        state->helpersBusy = 0;
+        state->open = true;
         ++state->round;
     }
     state->wake.notify_all();
@@ -122,6 +128,7 @@ void WorkerPool::run(const std::size_t count, const std::function<void(std::size
     insidePool = false;
     std::unique_lock<std::mutex> lock(state->mutex);
     state->finished.wait(lock, [&] { return state->helpersBusy == 0; });
+    state->open = false;
     state->work = nullptr;
     if (state->first) {
         const std::exception_ptr first = state->first;
