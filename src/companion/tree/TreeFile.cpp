@@ -221,12 +221,12 @@ double branchLength(Scanner& scanner, const TreeBuilder& builder, const std::siz
     while (!scanner.atEnd() && !endsNewickWord(scanner.peek()) && !isBlank(scanner.peek())) ++scanner.pos;
     const std::string_view token = scanner.text.substr(start, scanner.pos - start);
     // Every node below `node` has been read: they are the nodes after it.
-    const std::string what = builder.describe(node, builder.tree.parent.size());
+    const auto what = [&] { return builder.describe(node, builder.tree.parent.size()); };
     if (token.empty())
-        scanner.fail(start, "the branch above " + what + " has no length after ':' but " + scanner.met(start));
+        scanner.fail(start, "the branch above " + what() + " has no length after ':' but " + scanner.met(start));
     if (!isDecimal(token))
         scanner.fail(start,
-                     "the length of the branch above " + what + ", \"" + std::string(token) + "\", is no number");
+                     "the length of the branch above " + what() + ", \"" + std::string(token) + "\", is no number");
     const std::string_view digits = token.front() == '+' ? token.substr(1) : token;
     double value = 0.0;
     const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -237,10 +237,10 @@ double branchLength(Scanner& scanner, const TreeBuilder& builder, const std::siz
         value = std::fabs(wide) > 1.0L ? HUGE_VAL : 0.0;
     }
     if (!std::isfinite(value))
-        scanner.fail(start, "the branch above " + what + " has length " + std::string(token) +
+        scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
                                 ", beyond the range of double precision numbers");
     if (value < 0)
-        scanner.fail(start, "the branch above " + what + " has length " + std::string(token) +
+        scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
                                 "; branch lengths must not be negative");
     return value == 0 ? 0.0 : value;
 }
@@ -270,6 +270,19 @@ Label readLabel(Scanner& scanner) {
 // without recursion, so that the depth of a tree has no limit.
 Tree readNewickTree(Scanner& scanner, const NameTables& names) {
     TreeBuilder builder;
+    {
+        // Room for the tips the commas before the tree's ';' tell of, and
+        // the inner nodes of a binary tree of them.
+        const std::string_view rest = scanner.text.substr(scanner.pos);
+        const std::string_view tree = rest.substr(0, rest.find(';'));
+        const std::size_t tips = static_cast<std::size_t>(std::count(tree.begin(), tree.end(), ',')) + 1;
+        builder.tree.parent.reserve(2 * tips);
+        builder.tree.branchLength.reserve(2 * tips);
+        builder.hasLength.reserve(2 * tips);
+        builder.tree.tipNode.reserve(tips);
+        builder.tree.tipNames.reserve(tips);
+        builder.tipOfName.reserve(tips);
+    }
     std::vector<std::size_t> open;  // the inner nodes whose ')' is still to come
     const std::size_t treeStart = scanner.pos;
     bool nodeStarts = true;  // a node begins here (at the start, after '(' or ',')
