@@ -3,7 +3,7 @@
 // above twice its height, as bench/scale.sh chooses them) and the class sums
 // of NSIM simulations of random values, first on one thread, then on
 // THREADS threads taking groups of simulations as analyse does. Prints the
-// setup time, the time a simulation on one thread, the time of all
+// setup time on one thread and on THREADS, the time a simulation on one thread, the time of all
 // simulations on THREADS threads, the ratio of the two, and the peak
 // resident memory after the setup and at the end.
 //
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "companion/files/ParallelPieces.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/Deviations.h"
 #include "companion/study/TreeClasses.h"
@@ -63,8 +64,19 @@ int main(int argc, char** argv) {
     const double before = peakMegabytes();
 
     auto start = std::chrono::steady_clock::now();
-    const TreeClasses classes = treeClasses(tree, tipOfSpecies, limits);
+    const TreeClasses serial = treeClasses(tree, tipOfSpecies, limits);
+    const double setupOne = seconds(start);
+    start = std::chrono::steady_clock::now();
+    const TreeClasses classes = treeClasses(tree, tipOfSpecies, limits, threadsOfTheirOwn(threads));
     const double setup = seconds(start);
+    for (std::size_t k = 0; k < classes.sorting.classes.size(); ++k) {
+        const DistanceClass& a = serial.sorting.classes[k];
+        const DistanceClass& b = classes.sorting.classes[k];
+        if (a.pairs != b.pairs || a.s2 != b.s2 || !(a.meanDistance == b.meanDistance || a.pairs == 0)) {
+            std::fprintf(stderr, "treesums: class %zu differs between the setups on 1 and %u threads\n", k, threads);
+            return 1;
+        }
+    }
     const double setupPeak = peakMegabytes();
     std::size_t spread = 0;
     for (const TreeMeeting& m : classes.meetings) spread += m.spread;
@@ -111,7 +123,9 @@ int main(int argc, char** argv) {
 
     std::printf("%zu tips, %zu of %zu meetings spread, %zu cells\n", n, spread, classes.meetings.size(),
                 classes.cells.edges.size() + 1);
-    std::printf("setup:                       %8.3f s  (peak %6.0f MB, %6.0f MB before)\n", setup, setupPeak, before);
+    std::printf("setup, 1 thread:             %8.3f s\n", setupOne);
+    std::printf("setup, %2u threads:           %8.3f s  (peak %6.0f MB, %6.0f MB before)\n", threads, setup, setupPeak,
+                before);
     std::printf("a simulation on 1 thread:    %8.4f s\n", one);
     std::printf("%zu simulations, %2u threads: %8.3f s  (%.1f x one thread; peak %6.0f MB)\n", nsim, threads,
                 parallel, one * static_cast<double>(nsim) / parallel, peakMegabytes());

@@ -14,7 +14,7 @@ void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, co
                       const ParallelWork& work) {
     const StudyInput& input = analysis.input;
     if (analysis.byNode) {
-        analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, limits);
+        analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, limits, work);
         analysis.sorting = std::move(analysis.nodeClasses.sorting);
         return;
     }

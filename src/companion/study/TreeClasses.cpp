@@ -149,11 +149,14 @@ std::vector<TreeWalkStep> walkOf(const Layout& l, const std::vector<std::uint32_
 }
 
 // The tips of every step of the walk sorted by depth (a child's tips once
-// for its meeting and the insertion after it).
-void walkTipsByDepth(TreeClasses& tc) {
+// for its meeting and the insertion after it), the steps shared out among
+// the threads of `work`.
+void walkTipsByDepth(TreeClasses& tc, const ParallelWork& work) {
     std::size_t total = 0;
+    std::vector<std::size_t> owners;  // the steps whose tips are sorted for them
     const TreeWalkStep* previous = nullptr;
-    for (TreeWalkStep& step : tc.walk) {
+    for (std::size_t s = 0; s < tc.walk.size(); ++s) {
+        TreeWalkStep& step = tc.walk[s];
         if (step.kind == TreeWalkStep::meet) {
             const TreeMeeting& m = tc.meetings[step.meeting];
             step.lo = tc.childLo[m.firstChild + step.child];
@@ -165,19 +168,24 @@ void walkTipsByDepth(TreeClasses& tc) {
         } else {
             step.tipsFrom = total;
             total += step.hi - step.lo;
+            owners.push_back(s);
         }
         previous = &step;
     }
     tc.walkTips.resize(total);
-    std::vector<std::uint64_t> keys;
-    for (const TreeWalkStep& step : tc.walk) {
-        std::uint32_t* const tips = tc.walkTips.data() + step.tipsFrom;
-        keys.clear();
-        for (std::uint32_t p = step.lo; p < step.hi; ++p)
-            keys.push_back(static_cast<std::uint64_t>(tc.rankAt[p]) << 32 | p);
-        std::sort(keys.begin(), keys.end());
-        for (std::size_t k = 0; k < keys.size(); ++k) tips[k] = static_cast<std::uint32_t>(keys[k]);
-    }
+    const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(owners.size(), 4 * work.threads));
+    runItems(work, pieces, [&](const std::size_t piece) {
+        std::vector<std::uint64_t> keys;
+        for (std::size_t o = owners.size() * piece / pieces; o < owners.size() * (piece + 1) / pieces; ++o) {
+            const TreeWalkStep& step = tc.walk[owners[o]];
+            std::uint32_t* const tips = tc.walkTips.data() + step.tipsFrom;
+            keys.clear();
+            for (std::uint32_t p = step.lo; p < step.hi; ++p)
+                keys.push_back(static_cast<std::uint64_t>(tc.rankAt[p]) << 32 | p);
+            std::sort(keys.begin(), keys.end());
+            for (std::size_t k = 0; k < keys.size(); ++k) tips[k] = static_cast<std::uint32_t>(keys[k]);
+        }
+    });
 }
 
 // Fenwick trees by depth rank: sums of the ranks below r.
@@ -255,7 +263,8 @@ void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i
 
 }  // namespace
 
-TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits) {
+TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits,
+                        const ParallelWork& work) {
     TreeClasses tc;
     const std::size_t n = tree.tipNode.size();
     tc.tips = n;
@@ -354,7 +363,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         tc.meetings.push_back(m);
     }
     tc.walk = walkOf(l, meetingOf, tc.meetings);
-    walkTipsByDepth(tc);
+    walkTipsByDepth(tc, work);
 
     // Pairs and partners of every tip in every cell: the nodes in one cell
     // give a partner count to every tip of a child, added over positions as
@@ -381,15 +390,55 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     }
     for (std::size_t p = 1; p <= n; ++p)
         for (std::size_t c = 0; c < cellCount; ++c) partners[p * cellCount + c] += partners[(p - 1) * cellCount + c];
-    if (!tc.walk.empty()) {
-        // Present tips by rank; and, by rank and cell, the partners gained by
-        // every present tip of a rank range, as differences: a tip takes what
-        // was gained while it was present. A tip's partners of a meeting lie
-        // in a cell from rank 0 (gained by every tip, counted once in
-        // `gainedByAll`), then in the next cell from each rank where a cell
-        // ends, to rank N.
+    // The walk twice, the two at once where threads allow: once for the
+    // pairs and their distances, whose sums round, in the order of the
+    // positions; once for the partners of every tip, whose counts do not
+    // round, in the order of the depths, which keeps the Fenwick nodes met
+    // near each other.
+    const auto countPairs = [&] {
         std::vector<std::int32_t> present(n + 1, 0);
         std::vector<long double> presentDepth(n + 1, 0.0L);
+        std::vector<std::uint32_t> ceiling;
+        for (const TreeWalkStep& step : tc.walk) {
+            if (step.kind == TreeWalkStep::meet) {
+                const TreeMeeting& m = tc.meetings[step.meeting];
+                const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
+                const std::uint32_t before = childLo - m.lo;
+                const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
+                // A run starts where the one before it ends.
+                std::int32_t below = 0;
+                long double depthsBelow = 0;
+                meetTips(tc, m, step.child, nullptr, ceiling,
+                         [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                    if (from == 0) {
+                        below = 0;
+                        depthsBelow = 0;
+                    }
+                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
+                    const long double depthsUpTo = to == n ? depthsBefore : fenwickBelow(presentDepth, to);
+                    cellPairs[cell] += static_cast<std::uint64_t>(upTo - below);
+                    cellDistances[cell] += static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) +
+                                           (depthsUpTo - depthsBelow);
+                    below = upTo;
+                    depthsBelow = depthsUpTo;
+                });
+                continue;
+            }
+            const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
+            for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+                fenwickAdd(present, tc.rankAt[p], sign);
+                fenwickAdd(presentDepth, tc.rankAt[p], sign * static_cast<long double>(tc.depthAt[p]));
+            }
+        }
+    };
+    // Present tips by rank; and, by rank and cell, the partners gained by
+    // every present tip of a rank range, as differences: a tip takes what
+    // was gained while it was present. A tip's partners of a meeting lie in
+    // a cell from rank 0 (gained by every tip, counted once in
+    // `gainedByAll`), then in the next cell from each rank where a cell
+    // ends, to rank N.
+    const auto countPartners = [&] {
+        std::vector<std::int32_t> present(n + 1, 0);
         std::vector<std::int32_t> gained((n + 1) * cellCount, 0);
         std::vector<std::int32_t> gainedByAll(cellCount, 0);
         std::int32_t* const gainedAt = gained.data();
@@ -412,47 +461,32 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         };
         std::vector<std::uint32_t> ceiling;
         for (const TreeWalkStep& step : tc.walk) {
+            const std::uint32_t* const sorted = tc.walkTips.data() + step.tipsFrom;
             if (step.kind == TreeWalkStep::meet) {
                 const TreeMeeting& m = tc.meetings[step.meeting];
-                const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
-                const std::uint32_t before = childLo - m.lo;
-                const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
-                // A run starts where the one before it ends.
+                const auto before = static_cast<std::int32_t>(tc.childLo[m.firstChild + step.child] - m.lo);
                 std::int32_t below = 0;
-                long double depthsBelow = 0;
-                meetTips(tc, m, step.child, nullptr, ceiling,
+                meetTips(tc, m, step.child, sorted, ceiling,
                          [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     if (from == 0) {
                         below = 0;
-                        depthsBelow = 0;
                         ++gainedByAll[cell];
                     }
-                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
-                    const long double depthsUpTo = to == n ? depthsBefore : fenwickBelow(presentDepth, to);
-                    const long double depths = depthsUpTo - depthsBelow;
-                    cellPairs[cell] += static_cast<std::uint64_t>(upTo - below);
-                    cellDistances[cell] +=
-                        static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) + depths;
+                    const std::int32_t upTo = to == n ? before : fenwickBelow(present, to);
                     partners[p * cellCount + cell] += upTo - below;
                     if (to < n) cellEnds(to, cell);
                     below = upTo;
-                    depthsBelow = depthsUpTo;
                 });
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
-            // The depths in the order of the positions (their sums round);
-            // the counts in that of the depths, which keeps the Fenwick nodes
-            // met near each other.
-            for (std::uint32_t p = step.lo; p < step.hi; ++p)
-                fenwickAdd(presentDepth, tc.rankAt[p], sign * static_cast<long double>(tc.depthAt[p]));
-            const std::uint32_t* const sorted = tc.walkTips.data() + step.tipsFrom;
             for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) {
                 fenwickAdd(present, tc.rankAt[sorted[k]], sign);
                 takeGained(sorted[k], -sign);
             }
         }
-    }
+    };
+    if (!tc.walk.empty()) runItems(work, 2, [&](const std::size_t k) { k == 0 ? countPartners() : countPairs(); });
 
     // The pairs in no class: below the first limit, above the last, or between falling limits.
     ClassSorting& sorting = tc.sorting;

@@ -27,6 +27,7 @@
 #include "companion/study/Deviations.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/ExactSum.h"
+#include "companion/study/ParallelWork.h"
 #include "companion/tree/Tree.h"
 
 namespace vardelm {
@@ -90,8 +91,10 @@ struct TreeClasses {
 };
 
 // `tipOfSpecies[s]` is the tip of species s. The mean distance of a class
-// is that of the distances themselves, also under the classic rules.
-TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits);
+// is that of the distances themselves, also under the classic rules. Parts
+// of the work run on the threads of `work`; the classes do not depend on it.
+TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits,
+                        const ParallelWork& work = {});
 
 // What one thread needs to sum one group of simulations after another: for
 // a group summed in B lanes, (N + 1) x B prefix sums and Fenwick nodes of
