@@ -23,6 +23,7 @@ std::string listNames(const std::vector<std::string>& names) {
 std::unordered_map<std::string, std::size_t> indexNames(const std::vector<std::string>& names,
                                                         const std::string& what) {
     std::unordered_map<std::string, std::size_t> index;
+    index.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto [place, added] = index.emplace(speciesKey(names[i]), i);
         if (!added)
@@ -46,6 +47,19 @@ void requireDistinctNames(const std::vector<std::string>& names, const std::stri
 std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
                                       const std::string& speciesWhat, const std::string& givenWhat) {
     const auto index = indexNames(given, givenWhat);
+    // The same species in the same order, as a table written from the tree
+    // itself names them: each is where it stands, and they are distinct as
+    // the given names are.
+    if (species.size() == given.size() &&
+        std::equal(species.begin(), species.end(), given.begin(), [](const std::string& a, const std::string& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                       return x == y || ((x == '_' || x == ' ') && (y == '_' || y == ' '));
+                   });
+        })) {
+        std::vector<std::size_t> position(species.size());
+        for (std::size_t i = 0; i < position.size(); ++i) position[i] = i;
+        return position;
+    }
     requireDistinctNames(species, speciesWhat);
     std::vector<std::size_t> position;
     std::vector<std::string> missing;
