@@ -10,19 +10,42 @@
 
 namespace vardelm {
 
-namespace {
-
-// How far a permuted I lies on the side the alternative looks at; at least
-// as extreme as the observed I when not below the observed value's
-// `extremeness` less the tolerance.
-double extremeness(const double i, const double expected, const Alternative alternative) {
-    switch (alternative) {
-        case Alternative::greater: return i;
-        case Alternative::less: return -i;
-        case Alternative::twoSided: break;
+PermutationTally startPermutationTally(std::span<const PermutedClass> classes, const std::size_t species,
+                                       const double sumSquares, const std::uint64_t permutations,
+                                       const Alternative alternative) {
+    PermutationTally tally;
+    tally.alternative = alternative;
+    tally.results.resize(classes.size());
+    tally.factor.assign(classes.size(), 0.0);
+    tally.tolerance.assign(classes.size(), 0.0);
+    tally.threshold.assign(classes.size(), 0.0);
+    if (species < 2 || !(sumSquares > 0)) return tally;
+    const auto n = static_cast<double>(species);
+    tally.expected = moranExpectation(species);
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        const auto pairs = static_cast<double>(classes[c].pairs);
+        if (pairs == 0) continue;
+        tally.results[c].tested = true;
+        tally.results[c].permutations = permutations;
+        tally.factor[c] = n / (pairs * sumSquares);
+        tally.tolerance[c] = 1e-9 * n * static_cast<double>(classes[c].largestDegree) / (2 * pairs);
     }
-    return std::fabs(i - expected);
+    return tally;
 }
+
+void setObservedSum(PermutationTally& tally, const std::size_t c, const double sum) {
+    PermutationResult& r = tally.results[c];
+    r.observedI = tally.factor[c] * sum;
+    tally.threshold[c] = extremeness(r.observedI, tally.expected, tally.alternative) - tally.tolerance[c];
+}
+
+std::vector<PermutationResult> finishPermutationTally(PermutationTally&& tally) {
+    for (PermutationResult& r : tally.results)
+        if (r.tested) r.p = static_cast<double>(r.asExtreme + 1) / static_cast<double>(r.permutations + 1);
+    return std::move(tally.results);
+}
+
+namespace {
 
 // The tests of every class with `permutations` permutations, lane j of
 // `permuted` filled with the next one by fillLane(centred values, permuted, j).
@@ -31,25 +54,13 @@ std::vector<PermutationResult> testPermutations(const std::vector<PartnerLists>&
                                                 std::span<const double> values, const std::uint64_t permutations,
                                                 const Alternative alternative, FillLane&& fillLane) {
     const std::size_t n = values.size();
-    std::vector<PermutationResult> results(classes.size());
-    if (n < 2) return results;
-
+    if (n < 2) return std::vector<PermutationResult>(classes.size());
     const Deviations deviations = deviationsOf(values.data(), n);
-    if (!(deviations.sumSquares > 0)) return results;
+    std::vector<PermutedClass> sizes;
+    for (const PartnerLists& lists : classes) sizes.push_back({lists.pairs(), lists.largestDegree});
+    PermutationTally tally = startPermutationTally(sizes, n, deviations.sumSquares, permutations, alternative);
+    if (!(deviations.sumSquares > 0)) return finishPermutationTally(std::move(tally));
     const std::vector<double>& centred = deviations.z;
-
-    const double expected = moranExpectation(n);
-    std::vector<double> factor(classes.size());  // I = factor * cross-product sum
-    std::vector<double> tolerance(classes.size());
-    std::vector<double> threshold(classes.size());
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-        const auto pairs = static_cast<double>(classes[c].pairs());
-        if (pairs == 0) continue;
-        results[c].tested = true;
-        results[c].permutations = permutations;
-        factor[c] = static_cast<double>(n) / (pairs * deviations.sumSquares);
-        tolerance[c] = 1e-9 * static_cast<double>(n) * static_cast<double>(classes[c].largestDegree) / (2 * pairs);
-    }
 
     constexpr std::size_t kLanes = kPermutationLanes;
     std::vector<PermutationRow> permuted(n);
@@ -58,26 +69,22 @@ std::vector<PermutationResult> testPermutations(const std::vector<PartnerLists>&
     // permutation that only swaps equal values gives the observed I exactly.
     for (std::size_t a = 0; a < n; ++a) std::fill_n(permuted[a].lane, kLanes, centred[a]);
     for (std::size_t c = 0; c < classes.size(); ++c) {
-        if (!results[c].tested) continue;
+        if (!tally.results[c].tested) continue;
         permutedCrossProductSums(classes[c], permuted.data(), sums);
-        results[c].observedI = factor[c] * sums[0];
-        threshold[c] = extremeness(results[c].observedI, expected, alternative) - tolerance[c];
+        setObservedSum(tally, c, sums[0]);
     }
 
     for (std::uint64_t done = 0; done < permutations;) {
         const std::size_t lanes = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, permutations - done));
         for (std::size_t j = 0; j < lanes; ++j) fillLane(centred, permuted.data(), j);
         for (std::size_t c = 0; c < classes.size(); ++c) {
-            if (!results[c].tested) continue;
+            if (!tally.results[c].tested) continue;
             permutedCrossProductSums(classes[c], permuted.data(), sums);
-            for (std::size_t j = 0; j < lanes; ++j)
-                if (extremeness(factor[c] * sums[j], expected, alternative) >= threshold[c]) ++results[c].asExtreme;
+            for (std::size_t j = 0; j < lanes; ++j) countPermutedSum(tally, c, sums[j]);
         }
         done += lanes;
     }
-    for (PermutationResult& r : results)
-        if (r.tested) r.p = static_cast<double>(r.asExtreme + 1) / static_cast<double>(r.permutations + 1);
-    return results;
+    return finishPermutationTally(std::move(tally));
 }
 
 }  // namespace

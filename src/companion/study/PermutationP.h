@@ -11,8 +11,12 @@
 // tau = 1e-9 * N * d / S0 (d the most partners of one species in the class,
 // S0 twice its pairs) is a billionth of the largest |I| the class allows, far
 // above rounding and far below any real difference.
+//
+// The tally that counts them serves any way of forming the cross-product
+// sums: from partner lists here, from a tree by node in TreePermutations.h.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +35,52 @@ struct PermutationResult {
     std::uint64_t permutations = 0;
     double p = 0.0;  // (1 + asExtreme) / (permutations + 1)
 };
+
+// What the test of a class needs to know of it.
+struct PermutedClass {
+    std::size_t pairs = 0;
+    std::size_t largestDegree = 0;  // most partners of one species, both directions counted
+};
+
+// The tests of one simulation's classes while they are counted, whichever
+// way the cross-product sums are formed: the observed sum of every tested
+// class is set first, then each permutation's sums are counted.
+struct PermutationTally {
+    Alternative alternative = Alternative::twoSided;
+    double expected = 0;  // E
+    std::vector<PermutationResult> results;
+    std::vector<double> factor;     // I = factor * cross-product sum
+    std::vector<double> tolerance;  // tau
+    std::vector<double> threshold;  // how extreme a permuted I must be to count
+};
+
+// The tally of `classes` for N = `species` values whose deviations have the
+// sum of squares `sumSquares`; no class is tested when N < 2 or the sum is 0.
+PermutationTally startPermutationTally(std::span<const PermutedClass> classes, std::size_t species,
+                                       double sumSquares, std::uint64_t permutations, Alternative alternative);
+
+// How far an I lies on the side the alternative looks at.
+inline double extremeness(const double i, const double expected, const Alternative alternative) {
+    switch (alternative) {
+        case Alternative::greater: return i;
+        case Alternative::less: return -i;
+        case Alternative::twoSided: break;
+    }
+    return std::fabs(i - expected);
+}
+
+// The cross-product sum of tested class c for the values as given, formed
+// as the permutations' sums are.
+void setObservedSum(PermutationTally& tally, std::size_t c, double sum);
+
+// Counts the sum of tested class c under one permutation.
+inline void countPermutedSum(PermutationTally& tally, const std::size_t c, const double sum) {
+    if (extremeness(tally.factor[c] * sum, tally.expected, tally.alternative) >= tally.threshold[c])
+        ++tally.results[c].asExtreme;
+}
+
+// The results, their p-values set.
+std::vector<PermutationResult> finishPermutationTally(PermutationTally&& tally);
 
 // Fills its argument with the next permutation: species a receives the value of species order[a].
 using PermutationSource = std::function<void(std::span<std::uint32_t> order)>;
