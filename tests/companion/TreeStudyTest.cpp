@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -262,6 +263,95 @@ TEST(TreeStudy, PermutationsAlikeForAnyThreadsAndAnySplit) {
     std::vector<std::string> other = nullAnalysis({"--csv", "-"});
     other[other.size() - 3] = "7";
     EXPECT_NE(runCompanion(folder, other).output, one.output);
+}
+
+// A tree of the species sp1 .. sp100, not ultrametric: clades split in two
+// or, now and then, three, branch lengths in quarters, some of them zero.
+std::string randomTreeOfHundred(unsigned seed) {
+    std::mt19937_64 bits(seed);
+    const auto length = [&] { return std::to_string(static_cast<double>(bits() % 13) / 4); };
+    const std::function<std::string(int, int)> clade = [&](const int first, const int last) -> std::string {
+        if (first == last) return "sp" + std::to_string(first) + ":" + length();
+        const int parts = last - first >= 2 && bits() % 4 == 0 ? 3 : 2;
+        std::string text = "(";
+        int from = first;
+        for (int k = 0; k < parts; ++k) {
+            const int left = last - from + 1 - (parts - 1 - k);
+            const int to = k + 1 == parts ? last : from + static_cast<int>(bits() % static_cast<unsigned>(left));
+            text += (k > 0 ? "," : "") + clade(from, to);
+            from = to + 1;
+        }
+        return text + "):" + length();
+    };
+    return clade(1, 100) + ";\n";
+}
+
+TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
+    // With --limits, --tree sums the permutations from the tree by node;
+    // the same study from the tree's matrix gives the same p, I within
+    // rounding, the CSV the same for any --threads. The limits are distances
+    // that pairs have, so pairs lie on them.
+    ScratchFolder folder;
+    folder.write("null.csv", nullStudy(30, 4));
+    folder.write("random.nwk", randomTreeOfHundred(5));
+    for (const std::string& tree : {kFixtures + "coalescent_100.nwk", folder.file("random.nwk")}) {
+        SCOPED_TRACE(tree);
+        ASSERT_EQ(runCompanion(folder, {"distances", tree, "--names-out", "names.txt", "--out", "dist.txt"}).exitStatus,
+                  0);
+        std::vector<double> distances;
+        std::stringstream matrix(folder.read("dist.txt"));
+        for (double d; matrix >> d;) distances.push_back(d);
+        std::sort(distances.begin(), distances.end());
+        const auto text = [](const double d) {
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.17g", d);
+            return std::string(cell);
+        };
+        std::string limits = "0";
+        for (const std::size_t at : {1500, 3000, 5000, 7000, 9000}) limits += "," + text(distances[at]);
+        limits += "," + text(distances.back() + 1);
+        for (const char* alternative : {"two-sided", "less"}) {
+            SCOPED_TRACE(alternative);
+            const std::vector<std::string> study = {"--data",         "null.csv", "--limits",      limits,
+                                                    "--permutations", "199",      "--seed",        "31",
+                                                    "--alternative",  alternative, "--csv",        "-"};
+            std::vector<std::string> byNode = {"analyse", "--tree", tree};
+            std::vector<std::string> fromMatrix = {"analyse", "--dist", "dist.txt", "--names", "names.txt"};
+            byNode.insert(byNode.end(), study.begin(), study.end());
+            fromMatrix.insert(fromMatrix.end(), study.begin(), study.end());
+            std::vector<std::string> oneThread = byNode;
+            oneThread.insert(oneThread.end(), {"--threads", "1"});
+            byNode.insert(byNode.end(), {"--threads", "4"});
+            const RedirectedResult ours = runCompanion(folder, byNode);
+            const RedirectedResult matrixRun = runCompanion(folder, fromMatrix);
+            ASSERT_EQ(ours.exitStatus, 0) << ours.errorOutput;
+            ASSERT_EQ(matrixRun.exitStatus, 0) << matrixRun.errorOutput;
+            EXPECT_EQ(runCompanion(folder, oneThread).output, ours.output);
+            const std::vector<std::string> a = linesOf(ours.output), b = linesOf(matrixRun.output);
+            ASSERT_EQ(a.size(), 1 + 30 * 6u);
+            ASSERT_EQ(a.size(), b.size());
+            std::size_t withP = 0;
+            for (std::size_t line = 0; line < a.size(); ++line) {
+                std::vector<std::string> x, y;
+                std::stringstream u(a[line]), v(b[line]);
+                for (std::string cell; std::getline(u, cell, ',');) x.push_back(cell);
+                for (std::string cell; std::getline(v, cell, ',');) y.push_back(cell);
+                ASSERT_EQ(x.size(), y.size()) << "line " << line + 1;
+                for (std::size_t c = 0; c < x.size(); ++c) {
+                    // The mean distance, I, its SD, z and the normal p (columns 6, 7 and 9 to 11)
+                    // within rounding; the rest alike.
+                    if (line > 0 && (c == 5 || c == 6 || (c >= 8 && c <= 10))) {
+                        const double p = std::stod(x[c]), q = std::stod(y[c]);
+                        EXPECT_NEAR(p, q, 1e-12 * std::fabs(q) + 1e-14) << "line " << line + 1 << ", column " << c + 1;
+                    } else {
+                        EXPECT_EQ(x[c], y[c]) << "line " << line + 1 << ", column " << c + 1;
+                    }
+                }
+                withP += line > 0 && !x.at(11).empty();
+            }
+            EXPECT_EQ(withP, 30 * 6u);
+        }
+    }
 }
 
 TEST(TreeStudy, FourShardsByGnuParallelMergeIntoTheSingleRun) {

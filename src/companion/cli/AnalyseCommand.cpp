@@ -69,8 +69,7 @@ void checkAnalyseOptions(const AnalyseOptions& options) {
 }
 
 void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
-    analysis.byNode = sumsByNode(!options.files.tree.empty(), options.classes.rules(), !options.classes.limits.empty(),
-                                 options.permutations.permutations);
+    analysis.byNode = sumsByNode(!options.files.tree.empty(), options.classes.rules(), !options.classes.limits.empty());
     StudyFiles files = options.files;
     files.treeMatrix = !analysis.byNode;
     files.work = poolWork(options.threads);
@@ -153,10 +152,13 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
         const std::size_t count = std::min(block, simulations - done);
         std::fill(finished.begin(), finished.end(), 0);
         // Each work item is a group of simulations summed side by side; by
-        // node, groups small enough to give every thread one.
+        // node, groups small enough to give every thread one, and with
+        // permutations, whose walks hold the lanes, one simulation each.
         const std::size_t lanes =
-            analysis.byNode ? std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes)
-                            : kSimulationLanes;
+            !analysis.byNode                          ? kSimulationLanes
+            : analysis.permutations.permutations > 0 ? 1
+                                                      : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(),
+                                                                                1, kSimulationLanes);
         const std::size_t groups = (count + lanes - 1) / lanes;
         pool.run(groups, [&](const std::size_t group) {
             const std::size_t first = group * lanes;

@@ -6,8 +6,8 @@
 
 namespace vardelm {
 
-bool sumsByNode(const bool treeGiven, const RuleSet rules, const bool limitsGiven, const std::uint64_t permutations) {
-    return treeGiven && rules == RuleSet::vardelm && limitsGiven && permutations == 0;
+bool sumsByNode(const bool treeGiven, const RuleSet rules, const bool limitsGiven) {
+    return treeGiven && rules == RuleSet::vardelm && limitsGiven;
 }
 
 void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, const ClassLimits& limits,
@@ -15,7 +15,7 @@ void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, co
     const StudyInput& input = analysis.input;
     if (analysis.byNode) {
         analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, limits, work);
-        analysis.sorting = std::move(analysis.nodeClasses.sorting);
+        analysis.sorting = analysis.nodeClasses.sorting;  // the classes without pairs: small, and kept by both
         return;
     }
     ClassPartners partners = sortIntoPartnerLists(compared, limits, work);
@@ -46,19 +46,24 @@ std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& a
     const StudyInput& input = analysis.input;
     const std::vector<DistanceClass>& classes = analysis.sorting.classes;
     std::vector<std::vector<StudyRow>> rows(size);
+    // The work of the walks by node, kept from one group to the next.
+    thread_local TreeSumsWork work;
+    const std::size_t walkLanes = analysis.byNode ? nodeLanes(input.species) : 1;
     const auto rowsOf = [&](const std::size_t j, const Deviations& deviations, const std::vector<double>& sums) {
         if (analysis.permutations.checkpoint) analysis.permutations.checkpoint();
         const std::size_t index = first + j;
         rows[j] = simulationRows(input, classes, analysis.rules, index, deviations, sums, analysis.alternative);
-        addPermutationTests(rows[j], analysis.partnerLists, simulationValues(input, index), input.species,
-                            analysis.permutations);
+        if (analysis.byNode)
+            addPermutationTests(rows[j], analysis.nodeClasses, simulationValues(input, index), input.species,
+                                analysis.permutations, walkLanes, work);
+        else
+            addPermutationTests(rows[j], analysis.partnerLists, simulationValues(input, index), input.species,
+                                analysis.permutations);
     };
     if (analysis.byNode) {
         // The deviations are kept only while their lanes are summed.
-        thread_local TreeSumsWork work;
-        const std::size_t lanes = nodeLanes(input.species);
-        for (std::size_t j = 0; j < size; j += lanes) {
-            std::vector<Deviations> deviations(std::min(lanes, size - j));
+        for (std::size_t j = 0; j < size; j += walkLanes) {
+            std::vector<Deviations> deviations(std::min(walkLanes, size - j));
             for (std::size_t k = 0; k < deviations.size(); ++k)
                 deviations[k] = deviationsOf(simulationValues(input, first + j + k), input.species);
             const std::vector<std::vector<double>> sums =

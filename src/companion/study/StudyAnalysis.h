@@ -27,8 +27,8 @@ struct StudyAnalysis {
     StudyInput input;
     RuleSet rules = RuleSet::vardelm;
     Alternative alternative = Alternative::twoSided;
-    // A tree's classes and sums come from the tree itself, node by node; the
-    // classic rules, the proposals and the permutations work on its matrix.
+    // A tree's classes, sums and permutation sums come from the tree itself,
+    // node by node; the classic rules and the proposals work on its matrix.
     bool byNode = false;
     TreeClasses nodeClasses;
     ClassSorting sorting;
@@ -36,10 +36,10 @@ struct StudyAnalysis {
     PermutationSettings permutations;        // its checkpoint is also called before each simulation
 };
 
-// Whether the sums come from the tree by node: a tree given, vardelm's rules,
-// limits given rather than proposed (a proposal needs every pair's distance)
-// and no permutations.
-bool sumsByNode(bool treeGiven, RuleSet rules, bool limitsGiven, std::uint64_t permutations);
+// Whether the sums, the permutations' too, come from the tree by node: a
+// tree given, vardelm's rules and limits given rather than proposed (a
+// proposal needs every pair's distance).
+bool sumsByNode(bool treeGiven, RuleSet rules, bool limitsGiven);
 
 // Sorts the pairs into the classes of `limits`: from the tree (input.tree and
 // input.tipOfSpecies) when byNode, else from `compared`, the distances as the

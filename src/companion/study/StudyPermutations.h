@@ -10,6 +10,7 @@
 #include "companion/study/PartnerLists.h"
 #include "companion/study/PermutationP.h"
 #include "companion/study/StudyRow.h"
+#include "companion/study/TreeClasses.h"
 
 namespace vardelm {
 
@@ -24,5 +25,11 @@ struct PermutationSettings {
 // not exist.
 void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
                          std::size_t species, const PermutationSettings& settings);
+
+// The same with the classes of a tree, summed by node `lanes` permutations
+// side by side in `work`.
+void addPermutationTests(std::vector<StudyRow>& rows, const TreeClasses& classes, const double* values,
+                         std::size_t species, const PermutationSettings& settings, std::size_t lanes,
+                         TreeSumsWork& work);
 
 }  // namespace vardelm

@@ -522,13 +522,16 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         cls.meanDistance = pairs == 0 ? std::numeric_limits<double>::quiet_NaN()
                                       : static_cast<double>(distances / static_cast<long double>(pairs));
         double s2 = 0;
+        std::int64_t most = 0;
         for (std::size_t p = 0; p < n; ++p) {
             std::int64_t r = 0;
             for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
                 r += partners[p * cellCount + c];
             if (r > 0) ++cls.speciesWithPartner;
+            most = std::max(most, r);
             s2 += 4.0 * static_cast<double>(r) * static_cast<double>(r);
         }
+        tc.largestDegree.push_back(static_cast<std::size_t>(most));
         cls.pairs = static_cast<std::size_t>(pairs);
         cls.s0 = 2.0 * static_cast<double>(cls.pairs);
         cls.s1 = 4.0 * static_cast<double>(cls.pairs);

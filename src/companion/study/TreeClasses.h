@@ -77,6 +77,7 @@ struct TreeClasses {
     // The cells of class k are firstCell[k] .. lastCell[k] (none when first > last).
     std::vector<std::uint32_t> firstCell;
     std::vector<std::uint32_t> lastCell;
+    std::vector<std::size_t> largestDegree;  // of each class: the most partners of one species
 
     std::vector<std::uint32_t> speciesAt;  // the species at each position
     std::vector<double> depthAt;           // the depth of the tip at each position
