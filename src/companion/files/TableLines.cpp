@@ -171,6 +171,79 @@ std::size_t wholeLines(std::string_view window, const bool atTextEnd) {
     return 0;
 }
 
+// Where a line of a window stands: its first byte, and the first of its
+// line end (or the window's end).
+struct LineBounds {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The lines of `text`, which ends with a line end unless it is the text's
+// last: their line ends are found side by side in pieces of `share` bytes.
+std::vector<LineBounds> linesOf(const std::string_view text, const std::size_t share, const ParallelWork& work) {
+    const std::size_t pieces = text.size() / share + 1;
+    std::vector<std::vector<std::size_t>> ends(pieces);
+    forEachPiece(pieces, work, [&](const std::size_t k) {
+        const std::size_t from = std::min(text.size(), share * k);
+        const std::size_t to = std::min(text.size(), share * (k + 1));
+        std::vector<std::size_t>& found = ends[k];
+        for (std::size_t p = from; p < to;) {
+            const std::size_t end = lineEndFrom(text.substr(0, to), p);
+            if (end >= to) break;
+            // An LF after a CR is the end of the CR's line.
+            if (!(text[end] == '\n' && end > 0 && text[end - 1] == '\r')) found.push_back(end);
+            p = end + 1;
+        }
+    });
+    std::vector<LineBounds> lines;
+    std::size_t start = 0;
+    for (const std::vector<std::size_t>& piece : ends) {
+        for (const std::size_t end : piece) {
+            lines.push_back({start, end});
+            start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        }
+    }
+    if (start < text.size()) lines.push_back({start, text.size()});
+    return lines;
+}
+
+// What the first pass needs of a part of a long line.
+struct PartScan {
+    bool nul = false;
+    bool quote = false;
+    std::size_t separators = 0;
+    bool otherThanBlank = false;       // a byte that is no blank (the separator is none)
+    bool otherThanBlankOrTab = false;  // a byte that is neither a blank nor a tab
+};
+
+PartScan scanPart(const std::string_view part, const char separator) {
+    PartScan scan;
+    scan.nul = std::memchr(part.data(), '\0', part.size()) != nullptr;
+    scan.quote = std::memchr(part.data(), '"', part.size()) != nullptr;
+    scan.separators = static_cast<std::size_t>(std::count(part.begin(), part.end(), separator));
+    scan.otherThanBlankOrTab = part.find_first_not_of(" \t") != std::string_view::npos;
+    scan.otherThanBlank = part.find_first_not_of(separator == '\t' ? " " : " \t") != std::string_view::npos;
+    return scan;
+}
+
+PartScan joined(PartScan a, const PartScan& b) {
+    a.nul = a.nul || b.nul;
+    a.quote = a.quote || b.quote;
+    a.separators += b.separators;
+    a.otherThanBlank = a.otherThanBlank || b.otherThanBlank;
+    a.otherThanBlankOrTab = a.otherThanBlankOrTab || b.otherThanBlankOrTab;
+    return a;
+}
+
+// A share of the first pass over a window: whole lines, or a part of one.
+struct OutlinePiece {
+    std::size_t firstLine = 0;
+    std::size_t endLine = 0;
+    bool part = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 }  // namespace
 
 TableOutline outlineTable(InputText input, const std::string& source, const TableReading& reading) {
@@ -199,33 +272,82 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
             continue;
         }
         const std::string_view lines = text.substr(0, usable);
-        const std::size_t pieces = std::max<std::size_t>(
-            1, std::min<std::size_t>(threads * kPiecesPerThread, usable / std::max<std::size_t>(reading.piece, 1) + 1));
-        std::vector<std::size_t> starts;
-        for (const std::string_view piece : piecesAtLineEnds(lines, pieces))
-            starts.push_back(static_cast<std::size_t>(piece.data() - lines.data()));
-        starts.push_back(usable);
-        std::vector<std::vector<OutlinedLine>> found(pieces);
-        std::vector<char> whole(pieces, 0);
+        const std::size_t share =
+            std::max<std::size_t>(std::max<std::size_t>(reading.piece, 1), usable / (threads * kPiecesPerThread) + 1);
+        const std::vector<LineBounds> bounds = linesOf(lines, share, reading.work);
+        // Short lines go together, long plain ones in parts.
+        const bool separated = outline.separator != '\0';
+        std::vector<OutlinePiece> pieces;
+        for (std::size_t k = 0; k < bounds.size(); ++k) {
+            const LineBounds& line = bounds[k];
+            if (separated && line.end - line.start > share) {
+                for (std::size_t from = line.start; from < line.end; from += share)
+                    pieces.push_back({k, k + 1, true, from, std::min(line.end, from + share)});
+                continue;
+            }
+            if (pieces.empty() || pieces.back().part || line.end - bounds[pieces.back().firstLine].start > share)
+                pieces.push_back({k, k + 1});
+            else
+                pieces.back().endLine = k + 1;
+        }
+        std::vector<std::vector<OutlinedLine>> found(pieces.size());
+        std::vector<PartScan> scans(pieces.size());
+        std::vector<char> whole(pieces.size(), 0);
         const bool headerFound = !outline.header.empty();
-        forEachPiece(starts.size() - 1, reading.work, [&](const std::size_t k) {
-            std::size_t p = starts[k];
-            const std::size_t end = starts[k + 1];
+        forEachPiece(pieces.size(), reading.work, [&](const std::size_t k) {
+            const OutlinePiece& piece = pieces[k];
+            if (piece.part) {
+                scans[k] = scanPart(lines.substr(piece.begin, piece.end - piece.begin), outline.separator);
+                return;
+            }
             bool keep = !headerFound && k == 0;
-            while (p < end) {
-                OutlinedLine line;
-                line.span.offset = at + p;
-                if (!outlineLine(lines, p, outline.separator, keep, line)) {
+            for (std::size_t line = piece.firstLine; line < piece.endLine; ++line) {
+                OutlinedLine outlined;
+                outlined.span.offset = at + bounds[line].start;
+                std::size_t p = bounds[line].start;
+                if (!outlineLine(lines, p, outline.separator, keep, outlined)) {
                     whole[k] = 1;
                     return;
                 }
-                if (line.span.fields > 0) keep = false;
-                found[k].push_back(std::move(line));
+                if (outlined.span.fields > 0) keep = false;
+                found[k].push_back(std::move(outlined));
             }
         });
         if (std::find(whole.begin(), whole.end(), 1) != whole.end()) return outlineWhole(std::move(input), source);
-        for (std::vector<OutlinedLine>& piece : found) {
-            for (OutlinedLine& line : piece) {
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].part) {
+                // A long line: its parts together, or the line read alone
+                // when one holds a quote or a NUL.
+                std::size_t last = k;
+                PartScan line = scans[k];
+                while (last + 1 < pieces.size() && pieces[last + 1].part &&
+                       pieces[last + 1].firstLine == pieces[k].firstLine)
+                    line = joined(line, scans[++last]);
+                const LineBounds& lineBounds = bounds[pieces[k].firstLine];
+                OutlinedLine outlined;
+                outlined.span.offset = at + lineBounds.start;
+                const bool keep = outline.header.empty();
+                std::size_t p = lineBounds.start;
+                if (line.quote || line.nul || keep) {
+                    if (!outlineLine(lines, p, outline.separator, keep, outlined))
+                        return outlineWhole(std::move(input), source);
+                } else {
+                    const std::string_view content = lines.substr(lineBounds.start, lineBounds.end - lineBounds.start);
+                    outlined.span.length = content.size();
+                    outlined.span.plain = true;
+                    outlined.blank = !line.otherThanBlankOrTab;
+                    outlined.span.fields = line.otherThanBlank ? line.separators + 1 : 0;
+                    if (outlined.span.fields > 0)
+                        forEachPlainField(
+                            content.substr(0, content.find(outline.separator)), outline.separator, 0,
+                            [&](std::string_view field, std::size_t) { outlined.first = std::string(field); });
+                }
+                outlined.span.number = lineNumber++;
+                addLine(outline, std::move(outlined), blank);
+                k = last;
+                continue;
+            }
+            for (OutlinedLine& line : found[k]) {
                 line.span.number = lineNumber++;
                 if (outline.header.empty() && line.span.fields > 0 && line.fields.size() != line.span.fields) {
                     // The first line with fields fell in a later piece: read it again whole.
