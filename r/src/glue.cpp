@@ -432,9 +432,9 @@ Rcpp::List vardelmClasses(const Rcpp::NumericMatrix& distances, Rcpp::Nullable<R
 // Moran's I of every simulation (a row of `values`, species in the columns in
 // the order of the tree's tips or of the distance matrix) and class, from a
 // tree (`tree`: edge, lengths, tips, nodes) or a distance matrix. As on the
-// command line, a tree's classes and sums come from the tree node by node
-// when the limits are given and no permutations are asked for, and from its
-// distance matrix otherwise. `progress` is called with the simulations done
+// command line, a tree's classes and sums, the permutations' too, come from
+// the tree node by node when the limits are given, and from its distance
+// matrix otherwise. `progress` is called with the simulations done
 // after each block, when it is a function.
 // [[Rcpp::export(.vardelm_analyse)]]
 Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::NumericMatrix> distances,
@@ -457,8 +457,7 @@ Rcpp::List vardelmAnalyse(Rcpp::Nullable<Rcpp::List> tree, Rcpp::Nullable<Rcpp::
     vardelm::StudyInput& input = analysis.input;
     analysis.rules = classic ? vardelm::RuleSet::classic : vardelm::RuleSet::vardelm;
     analysis.alternative = *chosenAlternative;
-    analysis.byNode = vardelm::sumsByNode(tree.isNotNull(), analysis.rules, limits.isNotNull(),
-                                          static_cast<std::uint64_t>(permutations));
+    analysis.byNode = vardelm::sumsByNode(tree.isNotNull(), analysis.rules, limits.isNotNull());
     if (tree.isNotNull()) {
         const Rcpp::List parts(tree.get());
         input.tree = treeOfPhylo(parts["edge"], parts["lengths"], parts["tips"], Rcpp::as<int>(parts["nodes"]));
