@@ -8,8 +8,16 @@ namespace vardelm {
 
 namespace {
 
-// Rising, -0 before 0.
-bool before(const double a, const double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
+// Sorts rising, then puts -0 before 0 among the zeros (a comparison that
+// told them apart would slow the sort of values with many ties).
+void sortRange(double* const first, double* const last) {
+    std::sort(first, last);
+    const auto [zeros, end] = std::equal_range(first, last, 0.0);
+    const auto negative =
+        static_cast<std::size_t>(std::count_if(zeros, end, [](const double x) { return std::signbit(x); }));
+    std::fill(zeros, zeros + negative, -0.0);
+    std::fill(zeros + negative, end, 0.0);
+}
 
 // Below this many values one thread sorts them.
 constexpr std::size_t kSortedAlone = std::size_t{1} << 16;
@@ -26,7 +34,7 @@ std::vector<double> sortedInParallel(const std::vector<std::span<const double>>&
         std::vector<double> values;
         values.reserve(n);
         for (const std::span<const double> span : spans) values.insert(values.end(), span.begin(), span.end());
-        std::sort(values.begin(), values.end(), before);
+        sortRange(values.data(), values.data() + values.size());
         return values;
     }
     // Blocks of consecutive spans holding about as many values each.
@@ -48,7 +56,7 @@ std::vector<double> sortedInParallel(const std::vector<std::span<const double>>&
         while (k >= start + spans[span].size()) start += spans[span++].size();
         sample.push_back(spans[span][k - start]);
     }
-    std::sort(sample.begin(), sample.end(), before);
+    std::sort(sample.begin(), sample.end());
     std::vector<double> cuts;
     for (std::size_t j = 1; j < ranges; ++j) cuts.push_back(sample[j * kSamplePerRange]);
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
@@ -85,8 +93,7 @@ std::vector<double> sortedInParallel(const std::vector<std::span<const double>>&
     });
     runItems(work, buckets, [&](const std::size_t bucket) {
         if (bucket % 2 == 1 && cuts[bucket / 2] != 0) return;
-        std::sort(values.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket]),
-                  values.begin() + static_cast<std::ptrdiff_t>(bucketStart[bucket + 1]), before);
+        sortRange(values.data() + bucketStart[bucket], values.data() + bucketStart[bucket + 1]);
     });
     return values;
 }
