@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> sums = treeCrossProductSums(classes, deviations.data(), group, work);
     const double one = seconds(start) / static_cast<double>(group);
 
-    // All simulations on `threads` threads, a group at a time.
+    // All simulations on `threads` threads, in groups small enough to give
+    // every thread one, as analyse makes them.
+    const std::size_t share = std::clamp<std::size_t>((nsim + threads - 1) / threads, 1, group);
     std::vector<std::vector<double>> all(nsim);
     std::atomic<std::size_t> next{0};
     start = std::chrono::steady_clock::now();
@@ -106,9 +108,9 @@ int main(int argc, char** argv) {
         pool.emplace_back([&] {
             TreeSumsWork own;
             for (;;) {
-                const std::size_t first = next.fetch_add(group);
+                const std::size_t first = next.fetch_add(share);
                 if (first >= nsim) return;
-                const std::size_t size = std::min(group, nsim - first);
+                const std::size_t size = std::min(share, nsim - first);
                 std::vector<std::vector<double>> s = treeCrossProductSums(classes, deviations.data() + first, size, own);
                 for (std::size_t j = 0; j < size; ++j) all[first + j] = std::move(s[j]);
             }
