@@ -289,8 +289,8 @@ std::string randomTreeOfHundred(unsigned seed) {
 TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
     // With --limits, --tree sums the permutations from the tree by node;
     // the same study from the tree's matrix gives the same p, I within
-    // rounding, the CSV the same for any --threads. The limits are distances
-    // that pairs have, so pairs lie on them.
+    // rounding, the CSV the same for any --threads and any split. The
+    // limits are distances that pairs have, so pairs lie on them.
     ScratchFolder folder;
     folder.write("null.csv", nullStudy(30, 4));
     folder.write("random.nwk", randomTreeOfHundred(5));
@@ -327,6 +327,15 @@ TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
             ASSERT_EQ(ours.exitStatus, 0) << ours.errorOutput;
             ASSERT_EQ(matrixRun.exitStatus, 0) << matrixRun.errorOutput;
             EXPECT_EQ(runCompanion(folder, oneThread).output, ours.output);
+            // And split into parts, whose rows follow one another as in the single run.
+            std::string merged;
+            for (const char* range : {"1-7", "8-30"}) {
+                std::vector<std::string> part = byNode;
+                part.insert(part.end(), {"--range", range});
+                const std::string rows = runCompanion(folder, part).output;
+                merged += merged.empty() ? rows : rows.substr(rows.find('\n') + 1);
+            }
+            EXPECT_EQ(merged, ours.output);
             const std::vector<std::string> a = linesOf(ours.output), b = linesOf(matrixRun.output);
             ASSERT_EQ(a.size(), 1 + 30 * 6u);
             ASSERT_EQ(a.size(), b.size());
