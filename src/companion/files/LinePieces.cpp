@@ -9,6 +9,14 @@ namespace {
 
 // Just after the first line end at or after `from`, or the text's end.
 std::size_t afterLineEnd(const std::string_view text, const std::size_t from) {
+    const std::size_t i = lineEndFrom(text, from);
+    if (i >= text.size()) return text.size();
+    return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
+}  // namespace
+
+std::size_t lineEndFrom(const std::string_view text, const std::size_t from) {
     if (from >= text.size()) return text.size();
     // The nearer of the first LF and the first CR before it, each found by memchr.
     const char* const begin = text.data() + from;
@@ -16,12 +24,8 @@ std::size_t afterLineEnd(const std::string_view text, const std::size_t from) {
     const void* const lf = std::memchr(begin, '\n', length);
     const std::size_t toLf = lf == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
     const void* const cr = std::memchr(begin, '\r', toLf);
-    if (cr == nullptr) return lf == nullptr ? text.size() : from + toLf + 1;
-    const std::size_t i = from + static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-    return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    return from + (cr == nullptr ? toLf : static_cast<std::size_t>(static_cast<const char*>(cr) - begin));
 }
-
-}  // namespace
 
 std::vector<std::string_view> piecesAtLineEnds(const std::string_view text, const std::size_t count) {
     std::vector<std::string_view> pieces;

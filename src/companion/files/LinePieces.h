@@ -17,6 +17,10 @@ namespace vardelm {
 // the piece before; empty text gives no piece.
 std::vector<std::string_view> piecesAtLineEnds(std::string_view text, std::size_t count);
 
+// Where the first line end (CR or LF) at or after `from` stands, the
+// text's size without one.
+std::size_t lineEndFrom(std::string_view text, std::size_t from);
+
 // The length of `text` up to and including its last CR or LF (0 without one).
 std::size_t throughLastLineEnd(std::string_view text);
 

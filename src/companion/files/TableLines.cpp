@@ -13,16 +13,6 @@ bool isNumberField(std::string_view text) {
     return readDecimal(text, value) == DecimalReading::number;
 }
 
-std::size_t lineEndFrom(const std::string_view text, const std::size_t from) {
-    if (from >= text.size()) return text.size();
-    const char* const begin = text.data() + from;
-    const std::size_t length = text.size() - from;
-    const void* const lf = std::memchr(begin, '\n', length);
-    const std::size_t toLf = lf == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
-    const void* const cr = std::memchr(begin, '\r', toLf);
-    return from + (cr == nullptr ? toLf : static_cast<std::size_t>(static_cast<const char*>(cr) - begin));
-}
-
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

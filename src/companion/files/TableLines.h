@@ -72,10 +72,6 @@ inline bool isLineEnd(const char c) { return c == '\n' || c == '\r'; }
 // True when a field is a number.
 bool isNumberField(std::string_view text);
 
-// Where the first line end at or after `from` stands (the text's size
-// without one).
-std::size_t lineEndFrom(std::string_view text, std::size_t from);
-
 // The fields of a plain line (no quote in it, a separator that is no
 // blank), or of a part of one that begins a field and ends one: the text
 // between separators with the blanks around it taken off, passed to
