@@ -3,9 +3,11 @@
 // above twice its height, as bench/scale.sh chooses them) and the class sums
 // of NSIM simulations of random values, first on one thread, then on
 // THREADS threads taking groups of simulations as analyse does. Prints the
-// setup time on one thread and on THREADS, the time a simulation on one thread, the time of all
-// simulations on THREADS threads, the ratio of the two, and the peak
-// resident memory after the setup and at the end.
+// setup time on one thread and on THREADS, the time a simulation on one
+// thread (LANES of them side by side; analyse takes 8 up to about 150,000
+// tips, 1 at a million), the time of all simulations on THREADS threads,
+// the ratio of the two, the memory the classes and one thread's work hold,
+// and the peak resident memory after the setup and at the end.
 //
 // usage: treesums TREE [NSIM THREADS LANES]
 #include <sys/resource.h>
@@ -38,6 +40,21 @@ double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+template <class T>
+double megabytes(const std::vector<T>& v) {
+    return static_cast<double>(v.capacity() * sizeof(T)) / 1e6;
+}
+
+double classesMegabytes(const TreeClasses& c) {
+    return megabytes(c.speciesAt) + megabytes(c.depthAt) + megabytes(c.rankAt) + megabytes(c.sortedDepth) +
+           megabytes(c.meetings) + megabytes(c.childLo) + megabytes(c.earlierLowest) + megabytes(c.earlierHighest) +
+           megabytes(c.walk) + megabytes(c.walkTips);
+}
+
+double workMegabytes(const TreeSumsWork& w) {
+    return megabytes(w.prefix) + megabytes(w.fenwick) + megabytes(w.cellSums) + megabytes(w.ceiling);
 }
 
 }  // namespace
@@ -128,7 +145,9 @@ int main(int argc, char** argv) {
     std::printf("setup, 1 thread:             %8.3f s\n", setupOne);
     std::printf("setup, %2u threads:           %8.3f s  (peak %6.0f MB, %6.0f MB before)\n", threads, setup, setupPeak,
                 before);
-    std::printf("a simulation on 1 thread:    %8.4f s\n", one);
+    std::printf("a simulation on 1 thread:    %8.4f s  (%zu side by side)\n", one, group);
+    std::printf("the classes hold %.0f MB; the work of a thread %.0f MB\n", classesMegabytes(classes),
+                workMegabytes(work));
     std::printf("%zu simulations, %2u threads: %8.3f s  (%.1f x one thread; peak %6.0f MB)\n", nsim, threads,
                 parallel, one * static_cast<double>(nsim) / parallel, peakMegabytes());
     return 0;

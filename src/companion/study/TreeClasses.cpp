@@ -390,6 +390,49 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     }
     for (std::size_t p = 1; p <= n; ++p)
         for (std::size_t c = 0; c < cellCount; ++c) partners[p * cellCount + c] += partners[(p - 1) * cellCount + c];
+    // Where the runs of partners of every tip of every meeting end, found
+    // once for both walks below, the meetings shared out among the threads.
+    std::vector<std::size_t> meetSteps;
+    for (std::size_t s = 0; s < tc.walk.size(); ++s)
+        if (tc.walk[s].kind == TreeWalkStep::meet) meetSteps.push_back(s);
+    std::vector<std::uint32_t> runLow(tc.walkTips.size());  // by step and position: the first cell
+    std::vector<std::size_t> runEnds(tc.walkTips.size() + 1, 0);  // where its ends start in `ends`
+    runItems(work, meetSteps.size(), [&](const std::size_t k) {
+        const TreeWalkStep& step = tc.walk[meetSteps[k]];
+        const TreeMeeting& m = tc.meetings[step.meeting];
+        const std::uint32_t childIndex = m.firstChild + step.child;
+        for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+            const std::uint32_t low = cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierLowest[childIndex], m.depth));
+            const std::uint32_t high =
+                cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierHighest[childIndex], m.depth));
+            runLow[step.tipsFrom + (p - step.lo)] = low;
+            runEnds[step.tipsFrom + (p - step.lo) + 1] = high - low;
+        }
+    });
+    for (std::size_t k = 1; k < runEnds.size(); ++k) runEnds[k] += runEnds[k - 1];
+    std::vector<std::uint32_t> ends(runEnds.back());
+    runItems(work, meetSteps.size(), [&](const std::size_t k) {
+        const TreeWalkStep& step = tc.walk[meetSteps[k]];
+        std::vector<std::uint32_t> ceiling;
+        meetTips(tc, tc.meetings[step.meeting], step.child, tc.walkTips.data() + step.tipsFrom, ceiling,
+                 [&](std::uint32_t p, std::uint32_t cell, std::uint32_t, std::uint32_t to) {
+                     const std::size_t slot = step.tipsFrom + (p - step.lo);
+                     if (runEnds[slot] + (cell - runLow[slot]) < runEnds[slot + 1])
+                         ends[runEnds[slot] + (cell - runLow[slot])] = to;
+                 });
+    });
+    // run(position, cell, rankFrom, rankTo) for every run of the tip at p in `step`, as meetTips gives them.
+    const auto storedRuns = [&](const TreeWalkStep& step, const std::uint32_t p, auto&& run) {
+        const std::size_t slot = step.tipsFrom + (p - step.lo);
+        std::uint32_t cell = runLow[slot];
+        std::uint32_t from = 0;
+        for (std::size_t e = runEnds[slot]; e < runEnds[slot + 1]; ++e, ++cell) {
+            run(p, cell, from, ends[e]);
+            from = ends[e];
+        }
+        run(p, cell, from, static_cast<std::uint32_t>(n));
+    };
+
     // The walk twice, the two at once where threads allow: once for the
     // pairs and their distances, whose sums round, in the order of the
     // positions; once for the partners of every tip, whose counts do not
@@ -408,8 +451,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 // A run starts where the one before it ends.
                 std::int32_t below = 0;
                 long double depthsBelow = 0;
-                meetTips(tc, m, step.child, nullptr, ceiling,
-                         [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                const auto run = [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     if (from == 0) {
                         below = 0;
                         depthsBelow = 0;
@@ -421,7 +463,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                                            (depthsUpTo - depthsBelow);
                     below = upTo;
                     depthsBelow = depthsUpTo;
-                });
+                };
+                for (std::uint32_t p = step.lo; p < step.hi; ++p) storedRuns(step, p, run);
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
@@ -466,8 +509,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const TreeMeeting& m = tc.meetings[step.meeting];
                 const auto before = static_cast<std::int32_t>(tc.childLo[m.firstChild + step.child] - m.lo);
                 std::int32_t below = 0;
-                meetTips(tc, m, step.child, sorted, ceiling,
-                         [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
+                const auto run = [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     if (from == 0) {
                         below = 0;
                         ++gainedByAll[cell];
@@ -476,7 +518,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     partners[p * cellCount + cell] += upTo - below;
                     if (to < n) cellEnds(to, cell);
                     below = upTo;
-                });
+                };
+                for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) storedRuns(step, sorted[k], run);
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
