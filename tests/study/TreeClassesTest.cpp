@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "companion/study/ClassMoran.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/Deviations.h"
+#include "companion/study/ParallelWork.h"
 #include "companion/study/TreeClasses.h"
 #include "companion/tree/PatristicDistances.h"
 #include "RandomTrees.h"
@@ -36,6 +38,21 @@ void compareWithMatrix(const Tree& tree, const std::vector<std::size_t>& tipOfSp
     const ClassSorting expected = sortIntoClasses(matrix.values, n, limits);
     const TreeClasses byNode = treeClasses(tree, tipOfSpecies, limits);
     const ClassSorting& ours = byNode.sorting;
+    // Work shared out as among four threads (here run one after another)
+    // gives the same classes to the last bit.
+    const ParallelWork asOnFour{4, [](std::size_t count, const std::function<void(std::size_t)>& item) {
+                                    for (std::size_t k = count; k-- > 0;) item(k);
+                                }};
+    const ClassSorting shared = treeClasses(tree, tipOfSpecies, limits, asOnFour).sorting;
+    ASSERT_EQ(shared.classes.size(), ours.classes.size());
+    for (std::size_t k = 0; k < ours.classes.size(); ++k) {
+        EXPECT_EQ(shared.classes[k].pairs, ours.classes[k].pairs) << k;
+        EXPECT_EQ(shared.classes[k].speciesWithPartner, ours.classes[k].speciesWithPartner) << k;
+        EXPECT_EQ(shared.classes[k].s2, ours.classes[k].s2) << k;
+        if (ours.classes[k].pairs > 0) {
+            EXPECT_EQ(shared.classes[k].meanDistance, ours.classes[k].meanDistance) << k;
+        }
+    }
     ASSERT_EQ(ours.classes.size(), expected.classes.size());
     EXPECT_EQ(ours.pairs, expected.pairs);
     EXPECT_EQ(ours.inNoClass, expected.inNoClass);

@@ -480,29 +480,36 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     // a cell from rank 0 (gained by every tip, counted once in
     // `gainedByAll`), then in the next cell from each rank where a cell
     // ends, to rank N.
-    const auto countPartners = [&] {
+    // The partners of the cells `first` .. `last` - 1 alone, by position
+    // and cell from `first`, into `counts`: the cells are shared out among
+    // several walks, each with Fenwick nodes of its own cells only.
+    const auto countPartners = [&](const std::uint32_t first, const std::uint32_t last,
+                                   std::vector<std::int32_t>& counts) {
+        const std::size_t width = last - first;
+        counts.assign((n + 1) * width, 0);
         std::vector<std::int32_t> present(n + 1, 0);
-        std::vector<std::int32_t> gained((n + 1) * cellCount, 0);
-        std::vector<std::int32_t> gainedByAll(cellCount, 0);
+        std::vector<std::int32_t> gained((n + 1) * width, 0);
+        std::vector<std::int32_t> gainedByAll(width, 0);
         std::int32_t* const gainedAt = gained.data();
         const auto cellEnds = [&](const std::uint32_t rank, const std::uint32_t cell) {
+            const bool ending = cell >= first && cell < last;
+            const bool next = cell + 1 >= first && cell + 1 < last;
             for (std::size_t k = rank + std::size_t{1}; k <= n; k += k & (~k + 1)) {
-                gainedAt[k * cellCount + cell] -= 1;
-                gainedAt[k * cellCount + cell + 1] += 1;
+                if (ending) gainedAt[k * width + (cell - first)] -= 1;
+                if (next) gainedAt[k * width + (cell + 1 - first)] += 1;
             }
         };
-        std::vector<std::int32_t> taken(cellCount);
+        std::vector<std::int32_t> taken(width);
         const auto takeGained = [&](const std::uint32_t p, const std::int32_t sign) {
             std::int32_t* __restrict__ sum = taken.data();
-            for (std::size_t c = 0; c < cellCount; ++c) sum[c] = gainedByAll[c];
+            for (std::size_t c = 0; c < width; ++c) sum[c] = gainedByAll[c];
             for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k > 0; k &= k - 1) {
-                const std::int32_t* __restrict__ node = gainedAt + k * cellCount;
-                for (std::size_t c = 0; c < cellCount; ++c) sum[c] += node[c];
+                const std::int32_t* __restrict__ node = gainedAt + k * width;
+                for (std::size_t c = 0; c < width; ++c) sum[c] += node[c];
             }
-            std::int32_t* __restrict__ own = &partners[p * cellCount];
-            for (std::size_t c = 0; c < cellCount; ++c) own[c] += sign * sum[c];
+            std::int32_t* __restrict__ own = &counts[p * width];
+            for (std::size_t c = 0; c < width; ++c) own[c] += sign * sum[c];
         };
-        std::vector<std::uint32_t> ceiling;
         for (const TreeWalkStep& step : tc.walk) {
             const std::uint32_t* const sorted = tc.walkTips.data() + step.tipsFrom;
             if (step.kind == TreeWalkStep::meet) {
@@ -510,13 +517,17 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const auto before = static_cast<std::int32_t>(tc.childLo[m.firstChild + step.child] - m.lo);
                 std::int32_t below = 0;
                 const auto run = [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
-                    if (from == 0) {
-                        below = 0;
-                        ++gainedByAll[cell];
+                    if (from == 0) below = 0;
+                    const bool mine = cell >= first && cell < last;
+                    if (mine && from == 0) ++gainedByAll[cell - first];
+                    if (to < n && cell + 1 >= first && cell < last) cellEnds(to, cell);
+                    if (!mine) {
+                        // Only the run's end is needed, for the next run.
+                        if (to < n && cell + 1 >= first && cell + 1 < last) below = fenwickBelow(present, to);
+                        return;
                     }
                     const std::int32_t upTo = to == n ? before : fenwickBelow(present, to);
-                    partners[p * cellCount + cell] += upTo - below;
-                    if (to < n) cellEnds(to, cell);
+                    counts[p * width + (cell - first)] += upTo - below;
                     below = upTo;
                 };
                 for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) storedRuns(step, sorted[k], run);
@@ -529,7 +540,26 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             }
         }
     };
-    if (!tc.walk.empty()) runItems(work, 2, [&](const std::size_t k) { k == 0 ? countPartners() : countPairs(); });
+    if (!tc.walk.empty()) {
+        const std::size_t parts = work.parallel() ? std::min<std::size_t>({4, cellCount, work.threads - 1}) : 1;
+        std::vector<std::vector<std::int32_t>> counts(parts);
+        const auto firstOf = [&](const std::size_t part) {
+            return static_cast<std::uint32_t>(cellCount * part / std::max<std::size_t>(parts, 1));
+        };
+        runItems(work, parts + 1, [&](const std::size_t k) {
+            if (k == parts)
+                countPairs();
+            else
+                countPartners(firstOf(k), firstOf(k + 1), counts[k]);
+        });
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::uint32_t first = firstOf(part);
+            const std::size_t width = firstOf(part + 1) - first;
+            for (std::size_t p = 0; p < n; ++p)
+                for (std::size_t c = 0; c < width; ++c)
+                    partners[p * cellCount + first + c] += counts[part][p * width + c];
+        }
+    }
 
     // The pairs in no class: below the first limit, above the last, or between falling limits.
     ClassSorting& sorting = tc.sorting;
