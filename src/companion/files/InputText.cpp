@@ -73,6 +73,9 @@ std::string_view textWindow(const InputText& text, const std::uint64_t offset, c
     if (offset >= text.size) return {};
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, text.size - offset));
     if (text.descriptor < 0) return std::string_view(text.whole).substr(static_cast<std::size_t>(offset), wanted);
+    if (offset >= buffer.offset && offset - buffer.offset + wanted <= buffer.held)
+        return std::string_view(buffer.bytes.get() + (offset - buffer.offset), wanted);
+    buffer.held = 0;
     if (buffer.capacity < wanted) {
         buffer.bytes.reset(new char[wanted]);
         buffer.capacity = wanted;
@@ -102,6 +105,8 @@ std::string_view textWindow(const InputText& text, const std::uint64_t offset, c
         read += got[p];
         if (got[p] < partStart(p + 1) - partStart(p)) break;
     }
+    buffer.offset = offset;
+    buffer.held = read;
     return std::string_view(buffer.bytes.get(), read);
 }
 

@@ -40,11 +40,14 @@ InputText inputTextOf(std::string text);
 struct TextBuffer {
     std::unique_ptr<char[]> bytes;  // not cleared: every byte used is read first
     std::size_t capacity = 0;
+    std::uint64_t offset = 0;  // where the bytes it holds begin in the file
+    std::size_t held = 0;      // and how many it holds
 };
 
 // The bytes from `offset` on, at most `length` of them (fewer at the end of
 // the text), in `buffer` or in the text held whole; a large window of a
-// disk file is read in parts side by side by the threads of `work`.
+// disk file is read in parts side by side by the threads of `work`, unless
+// the buffer holds it from the window before.
 std::string_view textWindow(const InputText& text, std::uint64_t offset, std::size_t length, TextBuffer& buffer,
                             const ParallelWork& work = {});
 

@@ -153,7 +153,7 @@ void readValues(const SpeciesTable& table, const ValueTarget& target) {
     const unsigned threads = table.reading.work.parallel() ? table.reading.work.threads : 1;
     const std::size_t window = std::max<std::size_t>(table.reading.window, 1);
     if (textChanged(outline.text)) changedWhileRead(table);
-    TextBuffer buffer;
+    TextBuffer& buffer = outline.buffer;
     std::size_t k = table.firstData;
     while (k < table.lastData) {
         // Lines from k on while they fit the window; at least one.

@@ -239,7 +239,7 @@ struct OutlinePiece {
 TableOutline outlineTable(InputText input, const std::string& source, const TableReading& reading) {
     TableOutline outline;
     const unsigned threads = reading.work.parallel() ? reading.work.threads : 1;
-    TextBuffer buffer;
+    TextBuffer& buffer = outline.buffer;
     std::size_t window = std::max<std::size_t>(reading.window, 1);
     std::uint64_t at = 0;
     std::string_view first = textWindow(input, 0, 3, buffer);

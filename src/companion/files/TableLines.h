@@ -60,6 +60,9 @@ struct TableOutline {
     std::vector<std::string> header;       // the fields of the first line that holds any
     bool firstLineNames = false;           // the text's first line holds a field that is no number
     bool blank = false;                    // the text holds nothing but blanks and line ends
+    // The window the first pass read into, kept for the second pass's
+    // windows so that their pages are not found anew.
+    mutable TextBuffer buffer;
 };
 
 // The outline of `text` (`source` names it in messages); refuses a NUL byte
