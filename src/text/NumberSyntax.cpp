@@ -300,9 +300,11 @@ DecimalReading readDecimal(const std::string_view text, double& value) {
         value = *begin == '-' ? -0.0 : 0.0;
         return DecimalReading::number;
     }
-    // The short form without an exponent is the common case of data files.
+    // The short form without an exponent is the common case of data files;
+    // beyond 15 significant digits it is not tried, as it would not take
+    // them (where it does, it gives the nearest double too).
     double magnitude = 0;
-    if (mantissaEnd != end || scanShortForm(magnitudeText, end, magnitude) != end) {
+    if (mantissaEnd != end || digits - firstNonZero > 15 || scanShortForm(magnitudeText, end, magnitude) != end) {
         const auto [stop, error] = std::from_chars(magnitudeText, end, magnitude);
         if (error == std::errc::result_out_of_range)
             return leading + exponent > 0 ? DecimalReading::tooLarge : DecimalReading::tooSmall;
