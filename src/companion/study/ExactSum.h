@@ -14,8 +14,16 @@ __extension__ typedef __int128 Wide;
 
 inline constexpr int kFixedPointBits = 61;
 
-// A deviation (|z| < 2) in units of 2^-61, rounded to nearest.
-inline std::int64_t fixedPoint(const double z) { return std::llround(std::ldexp(z, kFixedPointBits)); }
+// A deviation (|z| < 2) in units of 2^-61, rounded to nearest, halves away
+// from 0, as llround rounds. Scaling by a power of two is exact, and so are
+// the truncation and the fraction left, so no library call is needed.
+inline std::int64_t fixedPoint(const double z) {
+    constexpr double kUnits = static_cast<double>(std::uint64_t{1} << kFixedPointBits);
+    const double scaled = z * kUnits;
+    const auto whole = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
 
 // A signed 256-bit sum in two's complement, four limbs of 64 bits, lowest first.
 struct ExactSum {
