@@ -27,12 +27,12 @@ struct SpeciesValuesError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// How a table is read: by the threads of `work` (one thread without), in
-// windows of at least `window` bytes, each cut into pieces of about
-// `piece` bytes or more for the threads.
 // Pieces a window is cut into for each thread, so that uneven pieces even out.
 inline constexpr std::size_t kPiecesPerThread = 4;
 
+// How a table is read: by the threads of `work` (one thread without), in
+// windows of at least `window` bytes, each cut into pieces of about
+// `piece` bytes or more for the threads.
 struct TableReading {
     ParallelWork work;
     std::size_t window = std::size_t{64} << 20;
