@@ -33,7 +33,7 @@ with open(f"{work}/data.txt", "w", newline="") as f:
         f.write(" ".join(f"{rnd.gauss(10, 2):.6f}" for _ in range(n)) + "\r\n")
 PY
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source bench/common.sh
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 study=(analyse --data "$work/data.txt" --dist "$work/dist.txt" --species "$species" --simulations "$simulations"
        --equal-pairs "$classes" --csv "$work/out.csv")

@@ -37,7 +37,7 @@ seconds <- if (args[3] == "pairs") {
 cat(seconds, "\n")
 RCODE
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source bench/common.sh
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 for case in limits pairs; do
   if [ "$case" = limits ]; then classes=(--limits "$limits") r_classes=$limits; else classes=(--equal-pairs 20) r_classes=pairs; fi

@@ -57,7 +57,7 @@ fi
 work=$(mktemp -d /tmp/vbXXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source bench/common.sh
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 pinned() { if [ "$1" = all ]; then shift; "$@"; else local cores=$1; shift; taskset -c "$cores" "$@"; fi; }
 

@@ -45,14 +45,8 @@ vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-# Wall seconds and peak resident kilobytes of a command, as "SECONDS KB".
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
+source bench/common.sh
 ratio() { echo "$1 / $2" | bc -l; }
-limitsFor() {  # 20 classes of equal width from 0 to just above twice the tree's height
-  python3 -c "import sys; h = 2 * float(sys.argv[1]) * 1.000001; print(','.join(repr(h * k / 20) for k in range(21)))" \
-    "$(python3 bench/tree_height.py "$1")"
-}
 
 # --- 2,000 species x 1,000 simulations x 20 classes
 n=2000 nsim=1000 classes=20
@@ -62,7 +56,7 @@ python3 bench/random_tree.py "$n" 7 ultrametric >"$dense/tree.nwk"
 "$vardelm" distances "$dense/tree.nwk" --out "$dense/dist.txt"
 "$vardelm" simulate --tree "$dense/tree.nwk" --model bm --simulations "$nsim" --seed 1 --classic --out "$dense/data.txt"
 "$vardelm" simulate --tree "$dense/tree.nwk" --model bm --simulations "$nsim" --seed 1 --out "$dense/data.csv"
-limits=$(limitsFor "$dense/tree.nwk")
+limits=$(limitsFor "$dense/tree.nwk" "$classes")
 fromDist=(analyse --dist "$dense/dist.txt" --species "$n" --simulations "$nsim" --data "$dense/data.txt"
           --limits "$limits" --csv "$dense/out.csv")
 fromTree=(analyse --tree "$dense/tree.nwk" --data "$dense/data.csv" --limits "$limits" --csv "$dense/tree.csv")
@@ -96,7 +90,7 @@ series() {  # TIPS KIND(ultrametric|other) REPEAT
   mkdir -p "$folder"
   python3 bench/random_tree.py "$tips" 11 $([[ $kind == ultrametric ]] && echo ultrametric) >"$folder/tree.nwk"
   "$vardelm" simulate --tree "$folder/tree.nwk" --model bm --simulations 100 --seed 1 --out "$folder/data.csv"
-  local study=(analyse --tree "$folder/tree.nwk" --data "$folder/data.csv" --limits "$(limitsFor "$folder/tree.nwk")"
+  local study=(analyse --tree "$folder/tree.nwk" --data "$folder/data.csv" --limits "$(limitsFor "$folder/tree.nwk" 20)"
                --csv "$folder/out.csv")
   local all=() memory=() one=()
   for ((r = 0; r < runs; ++r)); do

@@ -30,14 +30,8 @@ vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-# Wall seconds and peak resident kilobytes of a command, as "SECONDS KB".
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
+source bench/common.sh
 ratio() { echo "$1 / $2" | bc -l; }
-limitsFor() {  # classes of equal width from 0 to just above twice the tree's height
-  python3 -c "import sys; h = 2 * float(sys.argv[1]) * 1.000001; print(','.join(repr(h * k / $classes) for k in range($classes + 1)))" \
-    "$(python3 bench/tree_height.py "$1")"
-}
 # The cells of p_permutation that differ between two tables.
 differentP() { paste -d'\n' <(cut -d, -f12 "$1") <(cut -d, -f12 "$2") | awk 'NR % 2 { a = $0; next } a != $0 { n++ } END { print n + 0 }'; }
 # Prepares a case: tree, data and limits in FOLDER.
@@ -45,7 +39,7 @@ prepare() {  # TIPS KIND FOLDER
   mkdir -p "$3"
   python3 bench/random_tree.py "$1" 11 $([[ $2 == ultrametric ]] && echo ultrametric) >"$3/tree.nwk"
   "$vardelm" simulate --tree "$3/tree.nwk" --model bm --simulations "$simulations" --seed 1 --out "$3/data.csv"
-  limitsFor "$3/tree.nwk" >"$3/limits"
+  limitsFor "$3/tree.nwk" "$classes" >"$3/limits"
 }
 
 echo "== $simulations simulations x $permutations permutations x $classes classes"
