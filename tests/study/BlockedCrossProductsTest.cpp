@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "RandomClassPairs.h"
 #include "companion/study/BlockedCrossProducts.h"
 
 using namespace vardelm;
@@ -23,14 +24,10 @@ TEST(BlockedCrossProducts, EqualTheSumPairByPairOnRandomStudies) {
     };
     const Case cases[] = {{2, 1.0, 1}, {7, 0.5, 8}, {60, 0.0, 3}, {150, 0.05, 8}, {400, 0.3, 5}, {1000, 1.0, 8}};
     std::mt19937_64 random(20270102);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> normal(0.0, 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.species);
-        std::vector<SpeciesPair> pairs;
-        for (std::uint32_t a = 0; a < c.species; ++a)
-            for (std::uint32_t b = a + 1; b < c.species; ++b)
-                if (unit(random) < c.density) pairs.push_back({a, b});
+        const std::vector<SpeciesPair> pairs = vardelm::testing::randomClassPairs(c.species, c.density, random);
         const PartnerLists lists = partnerListsOf(c.species, pairs);
         std::vector<Deviations> block(c.simulations);
         for (std::size_t j = 0; j < c.simulations; ++j) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "RandomClassPairs.h"
 #include "companion/study/PermutedCrossProducts.h"
 
 using namespace vardelm;
@@ -26,14 +27,10 @@ TEST(PermutedCrossProducts, EveryBuildEqualsTheStraightforwardSums) {
     const std::vector<PermutedSumsKernel> kernels = permutedSumsKernels();
     ASSERT_FALSE(kernels.empty());
     std::mt19937_64 random(20270102);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> normal(0.0, 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.species);
-        std::vector<SpeciesPair> pairs;
-        for (std::uint32_t a = 0; a < c.species; ++a)
-            for (std::uint32_t b = a + 1; b < c.species; ++b)
-                if (unit(random) < c.density) pairs.push_back({a, b});
+        const std::vector<SpeciesPair> pairs = vardelm::testing::randomClassPairs(c.species, c.density, random);
         const PartnerLists lists = partnerListsOf(c.species, pairs);
         std::vector<PermutationRow> rows(c.species);
         for (PermutationRow& row : rows)
