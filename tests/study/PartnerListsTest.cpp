@@ -4,6 +4,7 @@
 // of the diagonal, under both rule sets, whatever the threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,6 +107,53 @@ TEST(PartnerLists, TheUpperPartHoldsEachRowsPairsSideBySide) {
     EXPECT_EQ(d.row(0)[2], 3);
     EXPECT_EQ(d.row(1)[0], 4);
     EXPECT_EQ(d.row(2)[0], 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows that the sorting says it is done with are spoilt (NaN) at once: the
+// classes must come out as from a matrix left whole, and the rows must be
+// let go in order, every one of them by the end.
+TEST(PartnerLists, RowsLetGoAreNotReadAgain) {
+    Draw draw{11};
+    const ClassLimits limitSets[] = {ownClassLimits({0.5, 1, 2, 3}), classicClassLimits({0.0f, 2.0f, 1.0f, 3.0f})};
+    for (const std::size_t n : {2, 17, 300, 1200}) {  // 1,200 species: five shares of rows
+        const std::vector<double> upper = upperPart(randomMatrix(n, false, draw), n);
+        for (const ClassLimits& limits : limitSets) {
+            const ClassSorting expected = sortIntoClasses(upperDistances(upper, n), limits);
+            for (const unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE("N " + std::to_string(n) + ", " + std::string(ruleSetName(limits.rules)) + ", " +
+                             std::to_string(threads) + " threads");
+                const ClassPartners whole = sortIntoPartnerLists(upperDistances(upper, n), limits, backwards(threads));
+                std::vector<double> spoilt = upper;
+                const PairDistances distances = upperDistances(spoilt, n);
+                std::vector<std::size_t> told;
+                const ClassPartners got =
+                    sortIntoPartnerLists(distances, limits, backwards(threads), [&](std::size_t row) {
+                        const std::size_t from = told.empty() ? 0 : told.back();
+                        std::fill(const_cast<double*>(distances.row(from)), const_cast<double*>(distances.row(row)),
+                                  NAN);
+                        told.push_back(row);
+                    });
+                ASSERT_FALSE(told.empty());
+                EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+                EXPECT_GE(told.back(), n - 1);
+                ASSERT_EQ(got.lists.size(), whole.lists.size());
+                for (std::size_t k = 0; k < whole.lists.size(); ++k) {
+                    EXPECT_EQ(got.lists[k].partner, whole.lists[k].partner);
+                    EXPECT_EQ(got.lists[k].start, whole.lists[k].start);
+                    EXPECT_EQ(got.sorting.classes[k].pairs, whole.sorting.classes[k].pairs);
+                    EXPECT_TRUE(sameBits(got.sorting.classes[k].meanDistance, whole.sorting.classes[k].meanDistance));
+                    EXPECT_TRUE(sameBits(got.sorting.classes[k].s2, whole.sorting.classes[k].s2));
+                    EXPECT_EQ(got.sorting.classes[k].pairs, expected.classes[k].pairs);
+                    EXPECT_TRUE(sameBits(got.sorting.classes[k].meanDistance, expected.classes[k].meanDistance));
+                    EXPECT_TRUE(sameBits(got.sorting.classes[k].s2, expected.classes[k].s2));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

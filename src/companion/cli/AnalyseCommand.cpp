@@ -22,6 +22,7 @@
 #include "companion/study/StudyAnalysis.h"
 #include "companion/study/StudyCsv.h"
 #include "companion/study/StudyPermutations.h"
+#include "host/HostMemory.h"
 
 namespace vardelm {
 
@@ -95,13 +96,22 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
     const ChosenClasses chosen = chooseClasses(options.classes, distances, files.work);
     if (!chosen.note.empty()) std::fprintf(stderr, "vardelm analyse: %s\n", chosen.note.c_str());
     analysis.typedLimits = chosen.typed;
+    // The part of a matrix that only the classes read is let go row by row
+    // as they are made, so that it and the partner lists are not held whole
+    // at once.
+    RowsDone releaseRows;
+    if (!options.classes.classic && input.distances.empty() && !input.upperDistances.empty())
+        releaseRows = [&distances, released = std::size_t{0}](const std::size_t row) mutable {
+            releasePages(distances.row(released), distances.row(row));
+            released = row;
+        };
     try {
-        sortStudyClasses(analysis, distances, chosen.limits, files.work);
+        sortStudyClasses(analysis, distances, chosen.limits, files.work, releaseRows);
     } catch (const std::bad_alloc&) {
         // The partner lists of a matrix's classes hold every pair.
         const double pairs = static_cast<double>(input.species) * static_cast<double>(input.species - 1) / 2;
-        const double listBytes = 8 * pairs + 4.0 * static_cast<double>(input.species + 1) *
-                                                 static_cast<double>(chosen.limits.classes());
+        const double listBytes =
+            8 * pairs + 4.0 * static_cast<double>(input.species + 1) * static_cast<double>(chosen.limits.classes());
         throw CommandError{"not enough memory for the partner lists of the classes (about " + gigabytes(listBytes) +
                            ")"};
     }
@@ -155,16 +165,15 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
         // node, groups small enough to give every thread one, and with
         // permutations, whose walks hold the lanes, one simulation each.
         const std::size_t lanes =
-            !analysis.byNode                          ? kSimulationLanes
-            : analysis.permutations.permutations > 0 ? 1
-                                                      : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(),
-                                                                                1, kSimulationLanes);
+            !analysis.byNode ? kSimulationLanes
+            : analysis.permutations.permutations > 0
+                ? 1
+                : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes);
         const std::size_t groups = (count + lanes - 1) / lanes;
         pool.run(groups, [&](const std::size_t group) {
             const std::size_t first = group * lanes;
             try {
-                analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
-                             &finished[first]);
+                analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first], &finished[first]);
             } catch (const WorkInterrupted&) {}
         });
         // The simulations finished from the block's start on are kept.

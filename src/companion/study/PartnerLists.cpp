@@ -54,8 +54,8 @@ std::vector<std::size_t> rowBlocks(const std::size_t species, const std::size_t 
 
 }  // namespace
 
-ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits,
-                                   const ParallelWork& work) {
+ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits, const ParallelWork& work,
+                                   const RowsDone& rowsDone) {
     const std::size_t n = distances.species;
     const std::size_t classCount = limits.classes();
     ClassPartners result;
@@ -63,6 +63,7 @@ ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLi
         result.sorting = sortIntoClasses(distances, limits);
         result.lists = partnerListsOf(n, result.sorting.classes);
         for (DistanceClass& c : result.sorting.classes) c.pairList = {};
+        if (rowsDone) rowsDone(n);
         return result;
     }
     const auto classOf = [&](const double d) {
@@ -76,9 +77,10 @@ ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLi
         list.species = n;
         list.start.assign(n + 1, 0);
     }
-    const std::vector<std::size_t> first = rowBlocks(n, work.parallel() ? 4 * std::size_t{work.threads} : 1);
+    const std::size_t blocksWanted = work.parallel() ? 4 * std::size_t{work.threads} : 1;
+    const std::vector<std::size_t> first = rowBlocks(n, blocksWanted);
     const std::size_t blocks = first.size() - 1;
-    // The partners above each species in each class, counted; then placed.
+    // The partners above each species in each class, counted.
     std::vector<ClassSorting> outside(blocks);
     runItems(work, blocks, [&](const std::size_t block) {
         for (std::size_t a = first[block]; a < first[block + 1]; ++a) {
@@ -97,18 +99,47 @@ ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLi
         for (std::size_t a = 0; a < n; ++a) start[a + 1] += start[a];
         lists[k].partner.resize(start[n]);
     });
-    runItems(work, blocks, [&](const std::size_t block) {
-        std::vector<std::uint32_t*> next(classCount);
-        for (std::size_t a = first[block]; a < first[block + 1]; ++a) {
-            for (std::size_t k = 0; k < classCount; ++k) next[k] = lists[k].partner.data() + lists[k].start[a];
-            const double* row = distances.row(a);
-            for (std::size_t b = a + 1; b < n; ++b) {
-                const std::size_t k = classOf(row[b - a - 1]);
-                if (k < classCount) *next[k]++ = static_cast<std::uint32_t>(b);
+    // Then placed and summed a share of the rows at a time: the blocks of a
+    // share side by side, each class's distances in the order of the pair
+    // walk, share after share.
+    // Up to 64 shares of at least 2^17 pairs each: with its rows let go, a
+    // large matrix is held beside the lists of one share at the most, and a
+    // small one is not cut finer than is worth the rounds.
+    const std::size_t shareCount = std::clamp<std::size_t>(distances.pairs() >> 17, 1, 64);
+    const std::vector<std::size_t> shares = rowBlocks(n, shareCount);
+    std::vector<std::vector<std::uint32_t>> partners(classCount, std::vector<std::uint32_t>(n, 0));
+    std::vector<CompensatedSum> distanceSums(classCount);
+    for (std::size_t share = 0; share + 1 < shares.size(); ++share) {
+        const std::size_t from = shares[share];
+        const std::size_t to = shares[share + 1];
+        const std::size_t parts = std::min(blocksWanted, to - from);
+        runItems(work, parts, [&](const std::size_t part) {
+            std::vector<std::uint32_t*> next(classCount);
+            for (std::size_t a = from + (to - from) * part / parts; a < from + (to - from) * (part + 1) / parts; ++a) {
+                for (std::size_t k = 0; k < classCount; ++k) next[k] = lists[k].partner.data() + lists[k].start[a];
+                const double* row = distances.row(a);
+                for (std::size_t b = a + 1; b < n; ++b) {
+                    const std::size_t k = classOf(row[b - a - 1]);
+                    if (k < classCount) *next[k]++ = static_cast<std::uint32_t>(b);
+                }
             }
-        }
-    });
-    // Each class's sums, its pairs in the order of the pair walk.
+        });
+        runItems(work, classCount, [&](const std::size_t k) {
+            const PartnerLists& list = lists[k];
+            std::vector<std::uint32_t>& count = partners[k];
+            for (std::size_t a = from; a < to; ++a) {
+                const double* row = distances.row(a);
+                count[a] += list.start[a + 1] - list.start[a];
+                for (std::uint32_t p = list.start[a]; p < list.start[a + 1]; ++p) {
+                    const std::uint32_t b = list.partner[p];
+                    ++count[b];
+                    add(distanceSums[k], comparedDistance(limits.rules, row[b - a - 1]));
+                }
+            }
+        });
+        if (rowsDone) rowsDone(to);
+    }
+    // Each class's sums.
     ClassSorting& sorting = result.sorting;
     sorting.classes.resize(classCount);
     sorting.pairs = distances.pairs();
@@ -119,19 +150,8 @@ ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLi
     }
     runItems(work, classCount, [&](const std::size_t k) {
         PartnerLists& list = lists[k];
-        std::vector<std::uint32_t> partners(n, 0);
-        CompensatedSum distanceSum;
-        for (std::size_t a = 0; a < n; ++a) {
-            const double* row = a + 1 < n ? distances.row(a) : nullptr;
-            partners[a] += list.start[a + 1] - list.start[a];
-            for (std::uint32_t p = list.start[a]; p < list.start[a + 1]; ++p) {
-                const std::uint32_t b = list.partner[p];
-                ++partners[b];
-                add(distanceSum, comparedDistance(limits.rules, row[b - a - 1]));
-            }
-        }
-        finishClass(sorting.classes[k], limits, k, list.pairs(), total(distanceSum), partners);
-        if (n > 0) list.largestDegree = *std::max_element(partners.begin(), partners.end());
+        finishClass(sorting.classes[k], limits, k, list.pairs(), total(distanceSums[k]), partners[k]);
+        if (n > 0) list.largestDegree = *std::max_element(partners[k].begin(), partners[k].end());
     });
     return result;
 }

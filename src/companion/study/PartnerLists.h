@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/ParallelWork.h"
+#include "companion/study/UninitialisedAllocator.h"
 
 namespace vardelm {
 
@@ -17,7 +19,8 @@ namespace vardelm {
 struct PartnerLists {
     std::size_t species = 0;
     std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> partner;
+    // Sized without being written, so the lists take memory as they are filled.
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> partner;
     std::size_t largestDegree = 0;  // most partners of one species, both directions counted
     std::size_t pairs() const { return partner.size(); }
 };
@@ -34,12 +37,20 @@ struct ClassPartners {
     std::vector<PartnerLists> lists;  // of each class
 };
 
+// Told, as the classes are made, a row r once no row before r is read
+// again, so that the memory of those rows may be let go.
+using RowsDone = std::function<void(std::size_t row)>;
+
 // The pairs sorted into the classes of `limits` and made into partner
 // lists, rows of the matrix side by side on the threads of `work`: the
 // same classes and lists as sortIntoClasses and partnerListsOf give. Each
 // pair's class is found twice (once to count, once to place it) rather
 // than kept; limits that fall, which may put a pair in several classes,
-// are sorted pair by pair.
-ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits, const ParallelWork& work);
+// are sorted pair by pair. The pairs are placed and their distances summed
+// a share of the rows at a time, the rows in order, `rowsDone` told after
+// each share: a matrix whose rows are let go so is held, with the lists,
+// in not much more memory than the matrix alone.
+ClassPartners sortIntoPartnerLists(const PairDistances& distances, const ClassLimits& limits, const ParallelWork& work,
+                                   const RowsDone& rowsDone = {});
 
 }  // namespace vardelm

@@ -11,14 +11,14 @@ bool sumsByNode(const bool treeGiven, const RuleSet rules, const bool limitsGive
 }
 
 void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, const ClassLimits& limits,
-                      const ParallelWork& work) {
+                      const ParallelWork& work, const RowsDone& rowsDone) {
     const StudyInput& input = analysis.input;
     if (analysis.byNode) {
         analysis.nodeClasses = treeClasses(input.tree, input.tipOfSpecies, limits, work);
         analysis.sorting = analysis.nodeClasses.sorting;  // the classes without pairs: small, and kept by both
         return;
     }
-    ClassPartners partners = sortIntoPartnerLists(compared, limits, work);
+    ClassPartners partners = sortIntoPartnerLists(compared, limits, work, rowsDone);
     analysis.sorting = std::move(partners.sorting);
     analysis.partnerLists = std::move(partners.lists);
 }

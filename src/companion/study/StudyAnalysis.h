@@ -45,9 +45,10 @@ bool sumsByNode(bool treeGiven, RuleSet rules, bool limitsGiven);
 // input.tipOfSpecies) when byNode, else from `compared`, the distances as the
 // rules compare them. Then, for a matrix, the partner lists, which replace
 // the pair lists (std::bad_alloc when they do not fit).
-// The matrix's rows are sorted on the threads of `work`.
+// The matrix's rows are sorted on the threads of `work`, and `rowsDone`
+// told when rows are no longer read (sortIntoPartnerLists).
 void sortStudyClasses(StudyAnalysis& analysis, const PairDistances& compared, const ClassLimits& limits,
-                      const ParallelWork& work);
+                      const ParallelWork& work, const RowsDone& rowsDone = {});
 void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compared, const ClassLimits& limits);
 
 // The rows of the simulations at `first` to `first` + `size` - 1 (indices

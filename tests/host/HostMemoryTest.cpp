@@ -1,0 +1,32 @@
+// Pages given back while held: those wholly inside the range read as 0
+// afterwards; the bytes of the pages at its ends are kept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "host/HostMemory.h"
+
+using namespace vardelm;
+
+namespace {
+
+TEST(HostMemory, PagesWhollyInsideTheRangeAreLetGo) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t size = 8 * page;
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[size + page]);
+    unsigned char* const base = block.get() + (page - reinterpret_cast<std::uintptr_t>(block.get()) % page);
+    for (std::size_t k = 0; k < size; ++k) base[k] = 0x5A;
+    // From inside page 1 to inside page 6: pages 2 to 5 go.
+    releasePages(base + page + 10, base + 6 * page + 10);
+    for (std::size_t k = 0; k < size; ++k) {
+        const bool gone = k >= 2 * page && k < 6 * page;
+        ASSERT_EQ(base[k], gone ? 0 : 0x5A) << "byte " << k;
+    }
+    releasePages(base + 10, base + 20);  // no whole page: nothing goes
+    EXPECT_EQ(base[15], 0x5A);
+}
+
+}  // namespace
