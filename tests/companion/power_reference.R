@@ -9,9 +9,9 @@ out <- args[1]
 alpha <- as.numeric(args[2])
 column <- args[3]
 rows <- list()
-for (spec in args[-(1:3)]) {
-  name <- sub("=.*", "", spec)
-  table <- read.csv(sub("^[^=]*=", "", spec))
+for (study in args[-(1:3)]) {
+  name <- sub("=.*", "", study)
+  table <- read.csv(sub("^[^=]*=", "", study))
   classes <- sort(unique(table$class))
   level <- 1 - 0.05 / length(classes)
   for (k in classes) {

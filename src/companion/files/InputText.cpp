@@ -80,8 +80,8 @@ std::string_view textWindow(const InputText& text, const std::uint64_t offset, c
         buffer.bytes.reset(new char[wanted]);
         buffer.capacity = wanted;
     }
-    // Parts of at least 1 MiB, read side by side; each read whole unless the
-    // file ends sooner (it was shortened while it was read).
+    // Pieces of at least 1 MiB, read side by side; each read whole unless
+    // the file ends sooner (it was shortened while it was read).
     constexpr std::size_t kPart = std::size_t{1} << 20;
     const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(wanted / kPart, std::size_t{4} * work.threads));
     const auto partStart = [&](const std::size_t p) { return p == parts ? wanted : wanted / parts * p; };

@@ -92,8 +92,9 @@ struct TreeClasses {
 };
 
 // `tipOfSpecies[s]` is the tip of species s. The mean distance of a class
-// is that of the distances themselves, also under the classic rules. Parts
-// of the work run on the threads of `work`; the classes do not depend on it.
+// is that of the distances themselves, also under the classic rules. The
+// work is shared out among the threads of `work`; the classes do not
+// depend on how.
 TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits,
                         const ParallelWork& work = {});
 
