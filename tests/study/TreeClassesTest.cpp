@@ -19,9 +19,9 @@
 #include "companion/study/ClassMoran.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/Deviations.h"
-#include "companion/study/ParallelWork.h"
 #include "companion/study/TreeClasses.h"
 #include "companion/tree/PatristicDistances.h"
+#include "core/ParallelWork.h"
 #include "RandomTrees.h"
 
 using namespace vardelm;

@@ -12,8 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include "companion/study/DistanceClasses.h"
-#include "companion/study/ParallelWork.h"
 #include "core/Arithmetic.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

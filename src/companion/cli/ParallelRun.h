@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "companion/study/ParallelWork.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

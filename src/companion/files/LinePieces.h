@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "companion/study/ParallelWork.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

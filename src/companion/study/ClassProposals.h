@@ -27,7 +27,7 @@
 
 #include "companion/study/ClassRules.h"
 #include "companion/study/DistanceClasses.h"
-#include "companion/study/ParallelWork.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

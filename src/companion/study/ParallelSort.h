@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "companion/study/ParallelWork.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "companion/study/DistanceClasses.h"
-#include "companion/study/ParallelWork.h"
 #include "companion/study/UninitialisedAllocator.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

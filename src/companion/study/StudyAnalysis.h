@@ -14,12 +14,12 @@
 #include "companion/study/BlockedCrossProducts.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/DistanceClasses.h"
-#include "companion/study/ParallelWork.h"
 #include "companion/study/PartnerLists.h"
 #include "companion/study/StudyInput.h"
 #include "companion/study/StudyPermutations.h"
 #include "companion/study/StudyRow.h"
 #include "companion/study/TreeClasses.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 

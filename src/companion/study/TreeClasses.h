@@ -27,8 +27,8 @@
 #include "companion/study/Deviations.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/ExactSum.h"
-#include "companion/study/ParallelWork.h"
 #include "companion/tree/Tree.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
