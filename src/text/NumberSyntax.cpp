@@ -262,6 +262,18 @@ DecimalReading readDecimal(const std::string_view text, double& value) {
     const char* p = begin;
     if (p != end && (*p == '+' || *p == '-')) ++p;
     const char* const magnitudeText = p;
+    // The fields of a data file are nearly all numbers that from_chars takes
+    // whole. From a digit or a point on, its grammar is this one, so what it
+    // takes whole is a number here too, and its nearest double the same; the
+    // rest is read below, which also tells what is wrong.
+    if (p != end && (isDigit(static_cast<unsigned char>(*p)) || *p == '.')) {
+        double magnitude = 0;
+        const auto [stop, error] = std::from_chars(magnitudeText, end, magnitude);
+        if (error == std::errc() && stop == end && (magnitude == 0 || magnitude >= DBL_MIN)) {
+            value = *begin == '-' ? -magnitude : magnitude;
+            return DecimalReading::number;
+        }
+    }
     // Where the first digit that is not 0 stands, to tell a number too large
     // from one too small: its decimal exponent is wholeDigits - 1 - that
     // position, counted over the digits before and after the point alike.

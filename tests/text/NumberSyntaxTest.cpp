@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -389,3 +393,41 @@ TEST(DecimalReading, DecimalNumbersOfTheCLocaleOnly) {
 }
 
 }  // namespace
+
+// Numbers as data files write them (every digit a double needs, fewer, more,
+// with exponents, beyond both ends of the range), each read as the C
+// library's strtod reads it; below the normal doubles they are refused.
+TEST(DecimalReading, NearestDoubleOfManyWrittenForms) {
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<int> digits(1, 25);
+    std::uniform_int_distribution<int> exponent(-340, 320);
+    char text[64];
+    for (int k = 0; k < 100000; ++k) {
+        const double wanted = std::bit_cast<double>(random() & 0x7fefffffffffffffULL);
+        if (k % 3 == 0) {
+            std::snprintf(text, sizeof text, "%.17g", k % 2 ? -wanted : wanted);
+        } else if (k % 3 == 1) {
+            std::snprintf(text, sizeof text, "%.*g", digits(random) % 17 + 1, wanted);
+        } else {
+            // A mantissa of 1 to 25 digits, its point after the third.
+            char mantissa[32];
+            std::snprintf(mantissa, sizeof mantissa, "%llu%llu", static_cast<unsigned long long>(random() % 999 + 1),
+                          static_cast<unsigned long long>(random()));
+            mantissa[digits(random)] = '\0';
+            std::snprintf(text, sizeof text, "%.3s.%se%d", mantissa, mantissa + std::min<std::size_t>(3, std::strlen(mantissa)),
+                          exponent(random));
+        }
+        const double expected = std::strtod(text, nullptr);
+        double value = 7;
+        const DecimalReading reading = readDecimal(text, value);
+        if (std::isinf(expected)) {
+            EXPECT_EQ(reading, DecimalReading::tooLarge) << text;
+        } else if (std::fabs(expected) < DBL_MIN) {
+            // No text written here is zero.
+            EXPECT_EQ(reading, DecimalReading::tooSmall) << text;
+        } else {
+            ASSERT_EQ(reading, DecimalReading::number) << text;
+            ASSERT_TRUE(sameDouble(value, expected)) << text;
+        }
+    }
+}
