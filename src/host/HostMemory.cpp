@@ -7,14 +7,33 @@
 
 namespace vardelm {
 
-void releasePages(const void* begin, const void* end) {
+namespace {
+
+// Advises the system of the pages that lie wholly within [begin, end).
+void advisePages(const void* begin, const void* end, const int advice) {
     const long size = ::sysconf(_SC_PAGESIZE);
     if (size <= 0) return;
     const auto page = static_cast<std::uintptr_t>(size);
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) / page * page;
-    // A failure only leaves the memory held.
-    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    // A refused advice changes nothing that is kept.
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+}  // namespace
+
+void releasePages(const void* begin, const void* end) { advisePages(begin, end, MADV_DONTNEED); }
+
+void adviseLargePages(const void* begin, const void* end) {
+#ifdef MADV_HUGEPAGE
+    // Below a few large pages there is nothing to gain.
+    constexpr std::uintptr_t kWorthIt = std::uintptr_t{8} << 20;
+    if (reinterpret_cast<std::uintptr_t>(end) - reinterpret_cast<std::uintptr_t>(begin) >= kWorthIt)
+        advisePages(begin, end, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 }  // namespace vardelm

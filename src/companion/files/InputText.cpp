@@ -12,6 +12,7 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/ParallelPieces.h"
 #include "companion/files/TextFile.h"
+#include "host/HostMemory.h"
 
 namespace vardelm {
 
@@ -79,6 +80,7 @@ std::string_view textWindow(const InputText& text, const std::uint64_t offset, c
     if (buffer.capacity < wanted) {
         buffer.bytes.reset(new char[wanted]);
         buffer.capacity = wanted;
+        adviseLargePages(buffer.bytes.get(), buffer.bytes.get() + wanted);
     }
     // Pieces of at least 1 MiB, read side by side; each read whole unless
     // the file ends sooner (it was shortened while it was read).

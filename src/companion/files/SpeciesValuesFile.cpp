@@ -8,6 +8,7 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/ParallelPieces.h"
 #include "companion/files/SpeciesNames.h"
+#include "host/HostMemory.h"
 #include "text/NumberSyntax.h"
 #include "text/ShownText.h"
 
@@ -327,7 +328,10 @@ std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vec
     }
     std::vector<std::size_t> at(table.shape.species.size());
     for (std::size_t s = 0; s < column.size(); ++s) at[column[s]] = s;
-    std::vector<double> values(table.shape.simulations * species.size());
+    std::vector<double> values;
+    values.reserve(table.shape.simulations * species.size());
+    adviseLargePages(values.data(), values.data() + values.capacity());
+    values.resize(values.capacity());
     readValues(table, {&at, values.data()});
     return values;
 }
