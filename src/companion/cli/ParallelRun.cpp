@@ -139,7 +139,11 @@ void WorkerPool::run(const std::size_t count, const std::function<void(std::size
 }
 
 WorkerPool& runPool(const unsigned threads) {
-    static WorkerPool pool(threadCount(threads));
+    // Never ended: at the end of the run its helpers wait for work, and the
+    // system ends them with the process at once, which spares joining each
+    // one and each giving its memory back page by page while the others
+    // still run.
+    static WorkerPool& pool = *new WorkerPool(threadCount(threads));
     return pool;
 }
 
