@@ -1,6 +1,7 @@
 #include "companion/study/Deviations.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "companion/study/CompensatedSum.h"
@@ -11,6 +12,23 @@ namespace {
 
 // The power of two that brings `largest` (finite, non-zero) into [1, 2).
 int scaleExponent(const double largest) { return -std::ilogb(largest); }
+
+// Multiplies by 2^exponent: exact unless the result leaves the normal
+// range, where it is rounded once either way. A power that is itself a
+// normal double is a plain product; ldexp does the rest.
+struct PowerOfTwo {
+    int exponent = 0;
+    double factor = 0;  // 2^exponent, when it is a normal double
+};
+
+PowerOfTwo powerOfTwo(const int exponent) {
+    const bool normal = exponent >= DBL_MIN_EXP - 1 && exponent <= DBL_MAX_EXP - 1;
+    return {exponent, normal ? std::ldexp(1.0, exponent) : 0.0};
+}
+
+double scaled(const double x, const PowerOfTwo& power) {
+    return power.factor != 0 ? x * power.factor : std::ldexp(x, power.exponent);
+}
 
 double largestMagnitude(const std::vector<double>& v) {
     double largest = 0;
@@ -28,21 +46,21 @@ Deviations deviationsOf(const double* values, const std::size_t species) {
         std::fill(d.z.begin(), d.z.end(), 0.0);
         return d;
     }
-    const int valueScale = scaleExponent(largestValue);
+    const PowerOfTwo valueScale = powerOfTwo(scaleExponent(largestValue));
     CompensatedSum sum;
     for (double& x : d.z) {
-        x = std::ldexp(x, valueScale);
+        x = scaled(x, valueScale);
         add(sum, x);
     }
     const double mean = total(sum) / static_cast<double>(species);
     for (double& x : d.z) x -= mean;
     const double largestDeviation = largestMagnitude(d.z);
     if (!(largestDeviation > 0)) return d;
-    const int deviationScale = scaleExponent(largestDeviation);
+    const PowerOfTwo deviationScale = powerOfTwo(scaleExponent(largestDeviation));
     CompensatedSum squares;
     CompensatedSum fourth;
     for (double& x : d.z) {
-        x = std::ldexp(x, deviationScale);
+        x = scaled(x, deviationScale);
         const double x2 = x * x;
         add(squares, x2);
         add(fourth, x2 * x2);
