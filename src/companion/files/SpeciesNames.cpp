@@ -1,7 +1,7 @@
 #include "companion/files/SpeciesNames.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <atomic>
 
 namespace vardelm {
 
@@ -20,17 +20,33 @@ std::string listNames(const std::vector<std::string>& names) {
     return text;
 }
 
-std::unordered_map<std::string, std::size_t> indexNames(const std::vector<std::string>& names,
-                                                        const std::string& what) {
-    std::unordered_map<std::string, std::size_t> index;
-    index.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto [place, added] = index.emplace(speciesKey(names[i]), i);
-        if (!added)
-            throw SpeciesNameError(what + " names species \"" + names[i] + "\" twice (at " +
-                                   std::to_string(place->second + 1) + " and " + std::to_string(i + 1) + ")");
-    }
-    return index;
+// Pieces of a list of `count` names for the threads of `work`.
+std::size_t piecesOf(const std::size_t count, const ParallelWork& work) {
+    return std::min<std::size_t>(count / 4096 + 1, std::size_t{4} * std::max(work.threads, 1u));
+}
+
+// For each of `species`, the position in `given` of its name, or
+// NameIndex::none.
+std::vector<std::size_t> positionsIn(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                                     const NameIndex& index, const ParallelWork& work) {
+    std::vector<std::size_t> position(species.size());
+    const std::size_t pieces = piecesOf(species.size(), work);
+    runItems(work, pieces, [&](const std::size_t p) {
+        for (std::size_t s = species.size() * p / pieces; s < species.size() * (p + 1) / pieces; ++s)
+            position[s] = index.find(given, species[s]);
+    });
+    return position;
+}
+
+// The names of `given` at no position of `position`, in their order.
+std::vector<std::string> namesLeft(const std::vector<std::string>& given, const std::vector<std::size_t>& position) {
+    std::vector<char> used(given.size(), 0);
+    for (const std::size_t p : position)
+        if (p != NameIndex::none) used[p] = 1;
+    std::vector<std::string> extra;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (!used[i]) extra.push_back(given[i]);
+    return extra;
 }
 
 }  // namespace
@@ -42,40 +58,58 @@ std::string speciesKey(std::string_view name) {
     return key;
 }
 
-void requireDistinctNames(const std::vector<std::string>& names, const std::string& what) { indexNames(names, what); }
+NameIndex distinctNames(const std::vector<std::string>& names, const std::string& what, const ParallelWork& work) {
+    NameIndex index = indexNames(names, work);
+    if (index.firstRepeat != NameIndex::none)
+        throw SpeciesNameError(what + " names species \"" + names[index.firstRepeat] + "\" twice (at " +
+                               std::to_string(index.repeated + 1) + " and " + std::to_string(index.firstRepeat + 1) +
+                               ")");
+    return index;
+}
+
+void requireDistinctNames(const std::vector<std::string>& names, const std::string& what, const ParallelWork& work) {
+    distinctNames(names, what, work);
+}
+
+bool sameNamesInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b, const ParallelWork& work) {
+    if (a.size() != b.size()) return false;
+    const std::size_t pieces = piecesOf(a.size(), work);
+    std::atomic<bool> same{true};
+    runItems(work, pieces, [&](const std::size_t p) {
+        for (std::size_t i = a.size() * p / pieces; i < a.size() * (p + 1) / pieces; ++i) {
+            if (!sameSpecies(a[i], b[i])) {
+                same.store(false, std::memory_order_relaxed);
+                return;
+            }
+            if ((i & 1023) == 0 && !same.load(std::memory_order_relaxed)) return;
+        }
+    });
+    return same.load();
+}
 
 std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
-                                      const std::string& speciesWhat, const std::string& givenWhat) {
-    const auto index = indexNames(given, givenWhat);
+                                      const std::string& speciesWhat, const std::string& givenWhat,
+                                      const ParallelWork& work) {
+    return matchSpecies(species, given, distinctNames(given, givenWhat, work), speciesWhat, givenWhat, work);
+}
+
+std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
+                                      const NameIndex& givenIndex, const std::string& speciesWhat,
+                                      const std::string& givenWhat, const ParallelWork& work) {
     // The same species in the same order, as a table written from the tree
     // itself names them: each is where it stands, and they are distinct as
     // the given names are.
-    if (species.size() == given.size() &&
-        std::equal(species.begin(), species.end(), given.begin(), [](const std::string& a, const std::string& b) {
-            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                       return x == y || ((x == '_' || x == ' ') && (y == '_' || y == ' '));
-                   });
-        })) {
+    if (sameNamesInOrder(species, given, work)) {
         std::vector<std::size_t> position(species.size());
         for (std::size_t i = 0; i < position.size(); ++i) position[i] = i;
         return position;
     }
-    requireDistinctNames(species, speciesWhat);
-    std::vector<std::size_t> position;
+    requireDistinctNames(species, speciesWhat, work);
+    const std::vector<std::size_t> found = positionsIn(species, given, givenIndex, work);
     std::vector<std::string> missing;
-    std::vector<bool> used(given.size(), false);
-    for (const std::string& name : species) {
-        const auto found = index.find(speciesKey(name));
-        if (found == index.end()) {
-            missing.push_back(name);
-            continue;
-        }
-        position.push_back(found->second);
-        used[found->second] = true;
-    }
-    std::vector<std::string> extra;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        if (!used[i]) extra.push_back(given[i]);
+    for (std::size_t s = 0; s < species.size(); ++s)
+        if (found[s] == NameIndex::none) missing.push_back(species[s]);
+    const std::vector<std::string> extra = namesLeft(given, found);
     std::string problem;
     if (!missing.empty()) problem = givenWhat + " lacks " + speciesWhat + "'s species " + listNames(missing);
     if (!extra.empty()) {
@@ -83,28 +117,18 @@ std::vector<std::size_t> matchSpecies(const std::vector<std::string>& species, c
         problem += givenWhat + " names " + listNames(extra) + ", not in " + speciesWhat;
     }
     if (!problem.empty()) throw SpeciesNameError(problem);
-    return position;
+    return found;
 }
 
 std::vector<bool> namedSpecies(const std::vector<std::string>& species, const std::vector<std::string>& given,
-                               const std::string& speciesWhat, const std::string& givenWhat) {
-    auto index = indexNames(given, givenWhat);
-    requireDistinctNames(species, speciesWhat);
-    std::vector<bool> named(species.size(), false);
-    for (std::size_t s = 0; s < species.size(); ++s) {
-        const auto found = index.find(speciesKey(species[s]));
-        if (found == index.end()) continue;
-        named[s] = true;
-        index.erase(found);
-    }
-    if (!index.empty()) {
-        std::vector<std::size_t> left;
-        for (const auto& entry : index) left.push_back(entry.second);
-        std::sort(left.begin(), left.end());
-        std::vector<std::string> extra;
-        for (const std::size_t i : left) extra.push_back(given[i]);
-        throw SpeciesNameError(givenWhat + " names " + listNames(extra) + ", not in " + speciesWhat);
-    }
+                               const std::string& speciesWhat, const std::string& givenWhat, const ParallelWork& work) {
+    const NameIndex index = distinctNames(given, givenWhat, work);
+    requireDistinctNames(species, speciesWhat, work);
+    const std::vector<std::size_t> found = positionsIn(species, given, index, work);
+    const std::vector<std::string> extra = namesLeft(given, found);
+    if (!extra.empty()) throw SpeciesNameError(givenWhat + " names " + listNames(extra) + ", not in " + speciesWhat);
+    std::vector<bool> named(species.size());
+    for (std::size_t s = 0; s < species.size(); ++s) named[s] = found[s] != NameIndex::none;
     return named;
 }
 

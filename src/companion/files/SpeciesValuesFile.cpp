@@ -1,9 +1,11 @@
 #include "companion/files/SpeciesValuesFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <unordered_set>
 
 #include "companion/files/CommandError.h"
 #include "companion/files/ParallelPieces.h"
@@ -29,14 +31,51 @@ struct Layout {
     bool header = true;   // the first line names columns
 };
 
+// The candidate species of a table, indexed when first asked.
+struct Candidates {
+    const std::vector<std::string>& names;
+    const ParallelWork& work;
+    std::optional<NameIndex> index;
+};
+
+// Pieces of a list of `count` names for the threads of `work`.
+std::size_t piecesOf(const std::size_t count, const ParallelWork& work) {
+    return std::min<std::size_t>(count / 4096 + 1, std::size_t{4} * std::max(work.threads, 1u));
+}
+
 // True when `names` are among the candidate species, each once.
-bool areSpecies(const std::vector<std::string>& names, const std::vector<std::string>& candidates) {
-    std::unordered_set<std::string> keys;
-    for (const std::string& s : candidates) keys.insert(speciesKey(s));
-    std::unordered_set<std::string> seen;
-    for (const std::string& name : names)
-        if (!keys.contains(speciesKey(name)) || !seen.insert(speciesKey(name)).second) return false;
-    return !names.empty();
+bool areSpecies(const std::span<const std::string> names, Candidates& candidates) {
+    if (names.empty()) return false;
+    const ParallelWork& work = candidates.work;
+    const std::vector<std::string>& known = candidates.names;
+    if (names.size() == 1) {
+        // One name, looked for without an index.
+        const std::size_t pieces = piecesOf(known.size(), work);
+        std::atomic<bool> found{false};
+        runItems(work, pieces, [&](const std::size_t p) {
+            for (std::size_t i = known.size() * p / pieces; i < known.size() * (p + 1) / pieces; ++i)
+                if (sameSpecies(known[i], names[0])) {
+                    found.store(true, std::memory_order_relaxed);
+                    return;
+                }
+        });
+        return found.load();
+    }
+    if (!candidates.index) candidates.index = indexNames(known, work);
+    std::vector<std::uint8_t> taken(known.size(), 0);
+    const std::size_t pieces = piecesOf(names.size(), work);
+    std::atomic<bool> all{true};
+    runItems(work, pieces, [&](const std::size_t p) {
+        for (std::size_t k = names.size() * p / pieces; k < names.size() * (p + 1) / pieces; ++k) {
+            const std::size_t c = candidates.index->find(known, names[k]);
+            if (c == NameIndex::none || std::atomic_ref<std::uint8_t>(taken[c]).exchange(1) != 0) {
+                all.store(false, std::memory_order_relaxed);
+                return;
+            }
+            if ((k & 1023) == 0 && !all.load(std::memory_order_relaxed)) return;
+        }
+    });
+    return all.load();
 }
 
 // The lines of a table from the first that holds fields to the last.
@@ -49,13 +88,11 @@ struct TableLines {
     const std::string& firstField(std::size_t k) const { return outline.firstFields[first + k]; }
 };
 
-std::vector<std::string> firstFields(const TableLines& lines, const std::size_t from) {
-    std::vector<std::string> names;
-    for (std::size_t k = from; k < lines.size(); ++k) names.push_back(lines.firstField(k));
-    return names;
+std::span<const std::string> firstFields(const TableLines& lines, const std::size_t from) {
+    return std::span<const std::string>(lines.outline.firstFields).subspan(lines.first + from, lines.size() - from);
 }
 
-Layout layoutOf(const TableLines& lines, const SpeciesLayout asked, const std::vector<std::string>& candidates) {
+Layout layoutOf(const TableLines& lines, const SpeciesLayout asked, Candidates& candidates) {
     const std::vector<std::string>& first = lines.outline.header;
     const bool emptyCorner = first[0].empty();
     const bool shortHeader = lines.size() > 1 && lines.span(1).fields == first.size() + 1;
@@ -66,7 +103,7 @@ Layout layoutOf(const TableLines& lines, const SpeciesLayout asked, const std::v
         labelColumn = true;
         for (std::size_t k = 1; k < lines.size() && labelColumn; ++k)
             labelColumn = lines.span(k).fields > 0 && !isNumberField(lines.firstField(k));
-        if (labelColumn && areSpecies({first[0]}, candidates)) labelColumn = false;
+        if (labelColumn && areSpecies(std::span<const std::string>(first).first(1), candidates)) labelColumn = false;
     }
     if (asked == SpeciesLayout::columns) return {false, emptyCorner || shortHeader, true};
     // Species in rows, with or without a header line: without one, the first
@@ -249,7 +286,8 @@ SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, con
         if (lines.span(k).fields == 0)
             throw SpeciesValuesError(lineWhere(source, lines.span(k).number) +
                                      "is empty; every line of the table holds values");
-    const Layout layout = layoutOf(lines, asked, candidates);
+    Candidates known{candidates, reading.work, {}};
+    const Layout layout = layoutOf(lines, asked, known);
     const std::size_t firstData = layout.header ? 1 : 0;
     if (firstData >= lines.size())
         throw SpeciesValuesError(source + (layout.speciesInRows
@@ -258,22 +296,27 @@ SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, con
     const std::size_t skip = layout.labels ? 1 : 0;
     const std::size_t headerLine = lines.span(0).number;
 
-    // The names of the species and where each one's values stand.
+    // The names of the species and where each one's values stand, taken
+    // from the outline, which needs them no more.
     std::vector<std::string> names;
     std::string namesWhat;
     if (layout.speciesInRows) {
         namesWhat = source + "'s first column";
-        for (std::size_t k = firstData; k < lines.size(); ++k) names.push_back(lines.firstField(k));
+        std::vector<std::string>& fields = table.outline.firstFields;
+        names.assign(std::make_move_iterator(fields.begin() + static_cast<std::ptrdiff_t>(lines.first + firstData)),
+                     std::make_move_iterator(fields.begin() + static_cast<std::ptrdiff_t>(lines.end)));
     } else {
         namesWhat = source + "'s header";
-        const std::vector<std::string>& header = o.header;
+        std::vector<std::string>& header = table.outline.header;
         const bool cornerCell = layout.labels && !(lines.size() > 1 && lines.span(1).fields == header.size() + 1);
-        for (std::size_t c = cornerCell ? 1 : 0; c < header.size(); ++c) {
+        for (std::size_t c = cornerCell ? 1 : 0; c < header.size(); ++c)
             if (header[c].empty())
                 throw SpeciesValuesError(lineWhere(source, headerLine) + "column " + std::to_string(c + 1) +
                                          " of the header has no species name");
-            names.push_back(header[c]);
-        }
+        if (cornerCell)
+            names.assign(std::make_move_iterator(header.begin() + 1), std::make_move_iterator(header.end()));
+        else
+            names = std::move(header);
     }
     if (names.empty())
         throw SpeciesValuesError(lineWhere(source, headerLine) +
@@ -283,7 +326,7 @@ SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, con
             throw SpeciesValuesError(lineWhere(source, lines.span(firstData + k).number) +
                                      "column 1 has no species name");
     try {
-        requireDistinctNames(names, namesWhat);
+        table.nameIndex = distinctNames(names, namesWhat, reading.work);
     } catch (const SpeciesNameError& error) {
         throw SpeciesValuesError(error.what());
     }
@@ -320,7 +363,8 @@ std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vec
                                        const std::string& speciesWhat) {
     std::vector<std::size_t> column;
     try {
-        column = matchSpecies(species, table.shape.species, speciesWhat, table.shape.namesWhat);
+        column = matchSpecies(species, table.shape.species, table.nameIndex, speciesWhat, table.shape.namesWhat,
+                              table.reading.work);
     } catch (const SpeciesNameError& error) {
         // A value that is no number is refused before the names are matched.
         requireTableValues(table);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/files/NameIndex.h"
 #include "companion/files/TableLines.h"
 
 namespace vardelm {
@@ -47,6 +48,7 @@ struct SpeciesTable {
     std::size_t firstData = 0;  // the outline's first line of values
     std::size_t lastData = 0;   // and the line after its last
     TableReading reading;
+    NameIndex nameIndex;  // of shape.species
 };
 
 // Where the table holds its species and how many simulations; `candidates`,
