@@ -36,7 +36,7 @@ TEST(StudyRange, APartKeepsTheStudysNumbersAndValues) {
     restrictToRange(input, {2, 3});
     EXPECT_EQ(input.firstSimulation, 2u);
     EXPECT_EQ(input.simulations, 2u);
-    EXPECT_EQ(input.values, (std::vector<double>{3, 4, 5, 6}));
+    EXPECT_EQ(input.values, (SimulatedValues{3, 4, 5, 6}));
 }
 
 }  // namespace

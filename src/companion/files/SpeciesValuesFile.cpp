@@ -359,8 +359,8 @@ SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, con
     return table;
 }
 
-std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vector<std::string>& species,
-                                       const std::string& speciesWhat) {
+SimulatedValues speciesTableValues(const SpeciesTable& table, const std::vector<std::string>& species,
+                                   const std::string& speciesWhat) {
     std::vector<std::size_t> column;
     try {
         column = matchSpecies(species, table.shape.species, table.nameIndex, speciesWhat, table.shape.namesWhat,
@@ -372,7 +372,8 @@ std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vec
     }
     std::vector<std::size_t> at(table.shape.species.size());
     for (std::size_t s = 0; s < column.size(); ++s) at[column[s]] = s;
-    std::vector<double> values;
+    // Every value is written once, by the threads that read it.
+    SimulatedValues values;
     values.reserve(table.shape.simulations * species.size());
     adviseLargePages(values.data(), values.data() + values.capacity());
     values.resize(values.capacity());

@@ -22,6 +22,7 @@
 
 #include "companion/files/NameIndex.h"
 #include "companion/files/TableLines.h"
+#include "companion/study/StudyInput.h"
 
 namespace vardelm {
 
@@ -62,8 +63,8 @@ SpeciesTable speciesTableOf(TableOutline outline, const std::string& source, Spe
 // by its name; refuses a species the table lacks and a name that is no
 // species (`speciesWhat` says where the species come from, e.g. "the tree"),
 // and a value that is no number.
-std::vector<double> speciesTableValues(const SpeciesTable& table, const std::vector<std::string>& species,
-                                       const std::string& speciesWhat);
+SimulatedValues speciesTableValues(const SpeciesTable& table, const std::vector<std::string>& species,
+                                   const std::string& speciesWhat);
 
 // Refuses the first value of the table that is no number, if any.
 void requireTableValues(const SpeciesTable& table);

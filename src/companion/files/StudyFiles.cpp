@@ -1,5 +1,6 @@
 #include "companion/files/StudyFiles.h"
 
+#include <algorithm>
 #include <new>
 
 #include "companion/files/CommandError.h"
@@ -19,23 +20,26 @@ StudyInput readStudy(const StudyFiles& files) {
     if (!multiplyFits(files.simulations, files.species, count))
         throw CommandError{sizes + " values are too many to hold"};
     NumberLines lines;
+    const std::string name = files.data == "-" ? std::string("standard input") : files.data;
+    const std::size_t n = files.species;
+    const std::size_t simulations = files.simulations;
     try {
-        input.values = readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
-                                      NumberFileReading{files.numberRules, kNamesHint, &lines, 0, files.work});
+        std::vector<double> read =
+            readNumberFile(files.data, count, sizes + " = " + std::to_string(count),
+                           NumberFileReading{files.numberRules, kNamesHint, &lines, 0, files.work});
+        input.values.resize(count);
+        if (files.speciesLayout == SpeciesLayout::rows) {
+            // One species after another: value k is species k / NSIM in simulation k % NSIM.
+            for (std::size_t k = 0; k < count; ++k) input.values[(k % simulations) * n + k / simulations] = read[k];
+        } else {
+            std::copy(read.begin(), read.end(), input.values.begin());
+        }
     } catch (const std::bad_alloc&) {
         throw CommandError{"not enough memory for " + sizes + " = " + std::to_string(count) + " values (" +
                            sizeText(count) + ")"};
     }
-    const std::string name = files.data == "-" ? std::string("standard input") : files.data;
-    const std::size_t n = files.species;
-    const std::size_t simulations = files.simulations;
-    if (files.speciesLayout == SpeciesLayout::rows) {
-        // One species after another: value k is species k / NSIM in simulation k % NSIM.
-        std::vector<double> bySimulation(count);
-        for (std::size_t k = 0; k < count; ++k) bySimulation[(k % simulations) * n + k / simulations] = input.values[k];
-        input.values = std::move(bySimulation);
-    } else if (files.speciesLayout == SpeciesLayout::fromFile && lines.even && lines.lines == n &&
-               lines.width == simulations && n != simulations && n > 1 && simulations > 1) {
+    if (files.speciesLayout == SpeciesLayout::fromFile && lines.even && lines.lines == n &&
+        lines.width == simulations && n != simulations && n > 1 && simulations > 1) {
         throw CommandError{name + " holds " + std::to_string(n) + " lines of " + std::to_string(simulations) +
                            " values, one species a line as it seems: add --species-in rows to read it so, or "
                            "--species-in columns to read it as one simulation after another"};

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "companion/study/DistanceClasses.h"
+#include "companion/study/UninitialisedAllocator.h"
 #include "companion/tree/Tree.h"
 
 namespace vardelm {
+
+// Values sized without being written, so that a reader fills them once,
+// side by side, without first clearing them on one thread.
+using SimulatedValues = std::vector<double, UninitialisedAllocator<double>>;
 
 struct StudyInput {
     std::size_t species = 0;          // N
@@ -22,7 +27,7 @@ struct StudyInput {
     std::vector<std::size_t> tipOfSpecies;  // with a tree: the tip of each species
     std::size_t simulations = 0;      // how many simulations `values` holds
     std::size_t firstSimulation = 1;  // the study's number of the first of them
-    std::vector<double> values;       // simulations by N, simulation by simulation
+    SimulatedValues values;           // simulations by N, simulation by simulation
     std::size_t droppedTips = 0;      // tips of the tree left out, as the data does not name them
 };
 
