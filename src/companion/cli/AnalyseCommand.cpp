@@ -139,8 +139,9 @@ void analyseGroup(const Analysis& analysis, const std::size_t first, const std::
     }
 }
 
-// Simulations are computed in blocks and written in order after each block,
-// so the CSV grows by whole simulations.
+// Simulations are computed in blocks and written in order, each block's
+// lines while the next block is computed, so the CSV grows by whole
+// simulations.
 constexpr std::size_t kBlockPerThread = 16;
 
 // Analyses the simulations from the first on, block by block, until all are
@@ -156,6 +157,8 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
     const std::size_t block = std::max<std::size_t>(kBlockPerThread * pool.size(), 64);
     std::vector<std::string> texts(block);
     std::vector<char> finished(block);
+    // The lines of the block before, written by the first item of the next.
+    std::string pending;
     Progress progress = startProgress(simulations);
     std::size_t done = 0;
     while (done < simulations && !interruptRequested()) {
@@ -170,16 +173,21 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
                 ? 1
                 : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes);
         const std::size_t groups = (count + lanes - 1) / lanes;
-        pool.run(groups, [&](const std::size_t group) {
-            const std::size_t first = group * lanes;
+        const std::size_t writing = pending.empty() ? 0 : 1;
+        pool.run(writing + groups, [&](const std::size_t item) {
+            if (item < writing) {
+                writeOutput(csv, pending);
+                return;
+            }
+            const std::size_t first = (item - writing) * lanes;
             try {
                 analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first], &finished[first]);
             } catch (const WorkInterrupted&) {}
         });
+        pending.clear();
         // The simulations finished from the block's start on are kept.
         std::size_t kept = 0;
         while (kept < count && finished[kept]) ++kept;
-        std::string text;
         for (std::size_t k = 0; k < kept; ++k) {
             if (interruptRequested()) {
                 kept = k;
@@ -190,17 +198,17 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
             } catch (const CommandError&) {
                 // The CSV keeps the simulations before, as the classic files
                 // keep theirs.
-                writeOutput(csv, text);
+                writeOutput(csv, pending);
                 if (done + k > 0) commitOutput(csv);
                 throw;
             }
-            text += texts[k];
+            pending += texts[k];
         }
-        writeOutput(csv, text);
         done += kept;
         showProgress(progress, done);
         if (kept < count) break;
     }
+    writeOutput(csv, pending);
     finishProgress(progress);
     return done;
 }
