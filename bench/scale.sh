@@ -64,7 +64,8 @@ dist1=() distAll=() treeAll=() peer1=() peerAll=()
 for ((r = 0; r < repeat; ++r)); do
   dist1+=("$(measure "$vardelm" "${fromDist[@]}" --threads 1 | cut -d' ' -f1)")
   distAll+=("$(measure "$vardelm" "${fromDist[@]}" | cut -d' ' -f1)")
-  treeAll+=("$(measure "$vardelm" "${fromTree[@]}" | cut -d' ' -f1)")
+  # The run from the tree is short, and runs more often to a median.
+  for ((t = 0; t < 5; ++t)); do treeAll+=("$(measure "$vardelm" "${fromTree[@]}" | cut -d' ' -f1)"); done
   read -r seconds difference < <(OPENBLAS_NUM_THREADS=1 LD_PRELOAD=$openblas \
     Rscript bench/dense_peer.R "$dense" "$nsim" "$n" "$limits" 1)
   peer1+=("$seconds")
@@ -76,11 +77,11 @@ dist1=$(median "${dist1[@]}") distAll=$(median "${distAll[@]}") treeAll=$(median
 peer1=$(median "${peer1[@]}") peerAll=$(median "${peerAll[@]}")
 echo "== $n species x $nsim simulations x $classes classes, an ultrametric tree"
 "$build/bench/classsums" "$n" "$nsim" "$classes" "$madds" "$ghz" "$repeat"
-printf 'whole run from --dist, 1 thread:    %7.2f s\n' "$dist1"
-printf 'whole run from --dist, %2d threads:  %7.2f s   (%.1f x the 1-thread speed)\n' "$cores" "$distAll" "$(ratio "$dist1" "$distAll")"
-printf 'whole run from --tree, %2d threads:  %7.2f s\n' "$cores" "$treeAll"
-printf 'R with OpenBLAS, 1 thread:          %7.2f s   (--dist on 1 thread is %.1f x faster)\n' "$peer1" "$(ratio "$peer1" "$dist1")"
-printf 'R with OpenBLAS, %2d threads:        %7.2f s   (--dist %.1f x, --tree %.1f x faster on %d threads)\n' \
+printf 'whole run from --dist, 1 thread:    %7.3f s\n' "$dist1"
+printf 'whole run from --dist, %2d threads:  %7.3f s   (%.1f x the 1-thread speed)\n' "$cores" "$distAll" "$(ratio "$dist1" "$distAll")"
+printf 'whole run from --tree, %2d threads:  %7.3f s\n' "$cores" "$treeAll"
+printf 'R with OpenBLAS, 1 thread:          %7.3f s   (--dist on 1 thread is %.1f x faster)\n' "$peer1" "$(ratio "$peer1" "$dist1")"
+printf 'R with OpenBLAS, %2d threads:        %7.3f s   (--dist %.1f x, --tree %.1f x faster on %d threads)\n' \
   "$cores" "$peerAll" "$(ratio "$peerAll" "$distAll")" "$(ratio "$peerAll" "$treeAll")" "$cores"
 printf 'largest difference of I between R and vardelm: %s\n' "$difference"
 
@@ -100,10 +101,10 @@ series() {  # TIPS KIND(ultrametric|other) REPEAT
   done
   local pairs=$((tips * (tips - 1) / 2))
   local bound; bound=$(echo "$pairs * 100 / ($madds * $ghz * 10^9) / $cores" | bc -l)
-  printf '%9d tips, %-11s  %8.2f s on %2d threads  %7.0f MB peak  (the dense bound on %d cores: %.3g s)' \
+  printf '%9d tips, %-11s  %8.3f s on %2d threads  %7.0f MB peak  (the dense bound on %d cores: %.3g s)' \
     "$tips" "$kind" "$(median "${all[@]}")" "$cores" "$(echo "$(median "${memory[@]}") / 1000" | bc -l)" "$cores" "$bound"
   if [[ ${4:-} == scaling ]]; then
-    printf '; 1 thread %.2f s, %.1f x' "$(median "${one[@]}")" "$(ratio "$(median "${one[@]}")" "$(median "${all[@]}")")"
+    printf '; 1 thread %.3f s, %.1f x' "$(median "${one[@]}")" "$(ratio "$(median "${one[@]}")" "$(median "${all[@]}")")"
   fi
   printf '\n'
   rm -rf "$folder"
