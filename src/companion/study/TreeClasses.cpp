@@ -625,7 +625,9 @@ void sumsInLanes(const TreeClasses& tc, const Deviations* deviations, const std:
     const std::size_t n = tc.tips;
     const std::size_t cellCount = tc.cells.edges.size() + 1;
     work.prefix.resize((n + 1) * B);
-    work.fenwick.assign((n + 1) * B, 0);
+    // Only a walk, for the nodes whose pairs spread over cells, uses the
+    // Fenwick tree; on an ultrametric tree there is none.
+    if (!tc.walk.empty()) work.fenwick.assign((n + 1) * B, 0);
     work.cellSums.assign(cellCount * B, ExactSum{});
     Wide* const prefix = work.prefix.data();
     Wide* const fenwick = work.fenwick.data();
