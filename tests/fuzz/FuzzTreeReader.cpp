@@ -3,10 +3,17 @@
 // whose tips are the nodes without children and whose branch lengths are
 // finite and not negative; that tree written again as Newick (every name
 // quoted, every length in 17 digits) reads back as the same tree, and
-// pruning it to every other tip leaves no node of one child.
+// pruning it to every other tip leaves no node of one child. Read in pieces
+// (of a size the text chooses, taken in reverse order) and in one piece, it
+// gives the same tree bit for bit, or the same message, as the one pass over
+// the whole grammar.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -81,18 +88,50 @@ void checkShape(const Tree& tree, const std::string& text) {
     }
 }
 
+struct Outcome {
+    Tree tree;
+    std::string message;  // empty when the text reads
+};
+
+Outcome outcomeOf(const std::string& text, const TreeReading& reading) {
+    Outcome outcome;
+    try {
+        outcome.tree = parseTree(text, "fuzz.tree", reading);
+    } catch (const TreeFileError& error) {
+        outcome.message = error.what();
+    }
+    return outcome;
+}
+
+bool sameTree(const Tree& a, const Tree& b) {
+    return a.parent == b.parent && a.tipNode == b.tipNode && a.tipNames == b.tipNames &&
+           std::equal(
+               a.branchLength.begin(), a.branchLength.end(), b.branchLength.begin(), b.branchLength.end(),
+               [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Tree tree;
-    try {
-        tree = parseTree(text, "fuzz.tree");
-    } catch (const TreeFileError& error) {
-        check(std::string(error.what()).rfind("fuzz.tree:", 0) == 0, "a message that does not name the file",
-              error.what());
+    const Outcome grammar = outcomeOf(text, {{}, 0, false});
+    const ParallelWork backwards{4, [](const std::size_t count, const std::function<void(std::size_t)>& item) {
+                                     for (std::size_t k = count; k-- > 0;) item(k);
+                                 }};
+    const std::size_t pieceBytes = 1 + (size > 0 ? data[size / 2] % 24 : 0);
+    for (const TreeReading& reading : {TreeReading{}, TreeReading{backwards, pieceBytes, true}}) {
+        const Outcome pieces = outcomeOf(text, reading);
+        checkThat(pieces.message == grammar.message && sameTree(pieces.tree, grammar.tree),
+                  "read in pieces, the text gives another tree or message", [&] {
+                      return printable(text) + " in pieces of " + std::to_string(reading.pieceBytes) + ": " +
+                             pieces.message + " / " + grammar.message;
+                  });
+    }
+    if (!grammar.message.empty()) {
+        check(grammar.message.rfind("fuzz.tree:", 0) == 0, "a message that does not name the file", grammar.message);
         return 0;
     }
+    const Tree& tree = grammar.tree;
     checkShape(tree, printable(text));
 
     const std::string again = newickOf(tree);

@@ -118,6 +118,9 @@ TEST(TreeFile, RefusalsSayWhatIsWrongAndWhere) {
         {"(A:1,(B,C:1):4);", "t.tree: the branch above species B has no length"},
         {"(A:1,(B:1,C:1));", "t.tree: the branch above the clade of B and 1 more has no length"},
         {"(A:1,(B:2,A:3):4);", "t.tree:1:11: the tree names species \"A\" twice"},
+        // The first fault in the text is the one named, a name given twice or another.
+        {"(A:1,A:2,B:x);", "t.tree:1:6: the tree names species \"A\" twice"},
+        {"(A:x,A:2,B:1);", "t.tree:1:4: the length of the branch above species A, \"x\", is no number"},
         {"(A:1,B:2);\n(A:1,B:3);\n", "t.tree: holds 2 trees; give a file of one tree"},
         {"#NEXUS\nBEGIN TAXA; DIMENSIONS NTAX=2; TAXLABELS A B; END;\n", "t.tree: holds no tree"},
         {"", "t.tree: is empty; it holds no tree"},

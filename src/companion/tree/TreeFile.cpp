@@ -11,66 +11,29 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "companion/tree/NameTables.h"
+#include "companion/tree/NewickPieces.h"
+#include "companion/tree/NewickWords.h"
+#include "companion/tree/RepeatedNames.h"
 
 namespace vardelm {
 
 namespace {
 
-bool isBlank(const char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The characters that end an unquoted Newick name or a branch length.
-bool endsNewickWord(const char c) {
-    return c == '(' || c == ')' || c == '[' || c == ']' || c == ',' || c == ':' || c == ';';
-}
+bool isBlank(const char c) { return isNewickBlank(c); }
 
 char lowered(const char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameWord(const std::string_view a, const std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowered(x) == lowered(y); });
-}
-
-// An unquoted name as it reads: blanks around it dropped, each run of blanks
-// inside it one blank, and an underscore a blank.
-std::string unquotedName(const std::string_view raw) {
-    std::string name;
-    bool blankPending = false;
-    for (const char c : raw) {
-        if (isBlank(c)) {
-            blankPending = !name.empty();
-            continue;
-        }
-        if (blankPending) name += ' ';
-        blankPending = false;
-        name += c == '_' ? ' ' : c;
-    }
-    return name;
-}
-
-// A decimal number: an optional sign, digits with at most one point among
-// them (at least one digit), and an optional exponent.
-bool isDecimal(const std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponentDigits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    return i == text.size();
 }
 
 // The text of a tree file with a position in it, and the faults of syntax
@@ -157,31 +120,11 @@ struct Scanner {
     }
 };
 
-// How the names of a NEXUS tree become species names: through its TRANSLATE
-// table, or as the numbers of the TAXA block's labels.
-struct NameTables {
-    std::unordered_map<std::string, std::string> translate;
-    std::vector<std::string> taxa;
-    std::unordered_set<std::string> taxaNames;
-
-    std::string speciesOf(const std::string& label) const {
-        if (const auto found = translate.find(label); found != translate.end()) return found->second;
-        if (!taxa.empty() && !taxaNames.contains(label) && !label.empty() &&
-            std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            std::size_t number = 0;
-            const auto [end, error] = std::from_chars(label.data(), label.data() + label.size(), number);
-            if (error == std::errc() && end == label.data() + label.size() && number >= 1 && number <= taxa.size())
-                return taxa[number - 1];
-        }
-        return label;
-    }
-};
-
 // A tree as it is read: the nodes so far, and whether each has a length.
 struct TreeBuilder {
     Tree tree;
-    std::vector<bool> hasLength;
-    std::unordered_map<std::string, std::size_t> tipOfName;
+    std::vector<unsigned char> hasLength;
+    NamesSeen tipNamesSeen{tree.tipNames};
 
     std::size_t addNode(const std::size_t parent) {
         tree.parent.push_back(parent);
@@ -222,27 +165,22 @@ double branchLength(Scanner& scanner, const TreeBuilder& builder, const std::siz
     const std::string_view token = scanner.text.substr(start, scanner.pos - start);
     // Every node below `node` has been read: they are the nodes after it.
     const auto what = [&] { return builder.describe(node, builder.tree.parent.size()); };
-    if (token.empty())
-        scanner.fail(start, "the branch above " + what() + " has no length after ':' but " + scanner.met(start));
-    if (!isDecimal(token))
-        scanner.fail(start,
-                     "the length of the branch above " + what() + ", \"" + std::string(token) + "\", is no number");
-    const std::string_view digits = token.front() == '+' ? token.substr(1) : token;
     double value = 0.0;
-    const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Too small for a double reads as zero; too large is refused below.
-        long double wide = 0.0L;
-        std::from_chars(digits.data(), digits.data() + digits.size(), wide);
-        value = std::fabs(wide) > 1.0L ? HUGE_VAL : 0.0;
+    switch (readBranchLength(token, value)) {
+        case LengthFault::none: break;
+        case LengthFault::missing:
+            scanner.fail(start, "the branch above " + what() + " has no length after ':' but " + scanner.met(start));
+        case LengthFault::notANumber:
+            scanner.fail(start,
+                         "the length of the branch above " + what() + ", \"" + std::string(token) + "\", is no number");
+        case LengthFault::tooLarge:
+            scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
+                                    ", beyond the range of double precision numbers");
+        case LengthFault::negative:
+            scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
+                                    "; branch lengths must not be negative");
     }
-    if (!std::isfinite(value))
-        scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
-                                ", beyond the range of double precision numbers");
-    if (value < 0)
-        scanner.fail(start, "the branch above " + what() + " has length " + std::string(token) +
-                                "; branch lengths must not be negative");
-    return value == 0 ? 0.0 : value;
+    return value;
 }
 
 struct Label {
@@ -266,9 +204,11 @@ Label readLabel(Scanner& scanner) {
     return label;
 }
 
-// Reads one tree in Newick form from the scanner's position to its ';'
-// without recursion, so that the depth of a tree has no limit.
-Tree readNewickTree(Scanner& scanner, const NameTables& names) {
+// Reads one tree in Newick form from the scanner's position to its ';',
+// one character after another through the whole grammar, without recursion
+// (so that the depth of a tree has no limit). A fault is reported where it
+// is met, the first one in the text.
+Tree readNewickGrammar(Scanner& scanner, const NameTables& names) {
     TreeBuilder builder;
     {
         // Room for the tips the commas before the tree's ';' tell of, and
@@ -281,7 +221,6 @@ Tree readNewickTree(Scanner& scanner, const NameTables& names) {
         builder.hasLength.reserve(2 * tips);
         builder.tree.tipNode.reserve(tips);
         builder.tree.tipNames.reserve(tips);
-        builder.tipOfName.reserve(tips);
     }
     std::vector<std::size_t> open;  // the inner nodes whose ')' is still to come
     const std::size_t treeStart = scanner.pos;
@@ -295,14 +234,14 @@ Tree readNewickTree(Scanner& scanner, const NameTables& names) {
                 ++scanner.pos;
                 continue;
             }
-            const Label label = readLabel(scanner);
+            Label label = readLabel(scanner);
             if (label.name.empty()) scanner.fail(label.at, "a species name is missing before " + scanner.met(label.at));
             node = builder.addNode(open.empty() ? kNoParent : open.back());
-            const std::string name = names.speciesOf(label.name);
-            const auto [place, added] = builder.tipOfName.emplace(name, builder.tree.tipNames.size());
-            if (!added) scanner.fail(label.at, "the tree names species \"" + name + "\" twice");
             builder.tree.tipNode.push_back(node);
-            builder.tree.tipNames.push_back(name);
+            std::vector<std::string>& tipNames = builder.tree.tipNames;
+            tipNames.push_back(names.speciesOf(std::move(label.name)));
+            if (!builder.tipNamesSeen.add(tipNames.size() - 1, nameHash(tipNames.back())))
+                scanner.fail(label.at, "the tree names species \"" + tipNames.back() + "\" twice");
             nodeStarts = false;
         } else if (scanner.peek() == ')') {
             if (open.empty()) scanner.fail(scanner.pos, "a ')' that closes no '('");
@@ -343,17 +282,48 @@ Tree readNewickTree(Scanner& scanner, const NameTables& names) {
     // The root's own branch leads nowhere; its length is not used.
     tree.branchLength[0] = 0.0;
     builder.hasLength[0] = false;
-    if (std::none_of(builder.hasLength.begin(), builder.hasLength.end(), [](bool b) { return b; }))
+    if (std::none_of(builder.hasLength.begin(), builder.hasLength.end(), [](unsigned char b) { return b != 0; }))
         throw TreeFileError(scanner.source + ": the tree has no branch lengths");
     for (std::size_t v = 1; v < tree.parent.size(); ++v)
         if (!builder.hasLength[v])
             throw TreeFileError(scanner.source + ": the branch above " + builder.describe(v, builder.subtreeEnd(v)) +
                                 " has no length");
-    return tree;
+    return std::move(tree);
+}
+
+// Reads one tree in Newick form from the scanner's position to its ';': in
+// pieces when it is plain, else (or to name its fault) through the grammar.
+Tree readNewickTree(Scanner& scanner, const NameTables& names, const TreeReading& reading) {
+    if (reading.inPieces) {
+        const std::size_t start = scanner.pos;
+        scanner.skipBlanksAndComments();
+        const std::size_t end = scanner.text.find(';', scanner.pos);
+        if (end != std::string_view::npos) {
+            const std::size_t pieceBytes =
+                reading.pieceBytes != 0 ? reading.pieceBytes
+                : reading.work.parallel()
+                    ? std::max<std::size_t>(std::size_t{1} << 16, (end - scanner.pos) / (4 * reading.work.threads))
+                    : 0;
+            std::optional<Tree> tree =
+                plainNewickTree(scanner.text.substr(scanner.pos, end - scanner.pos), names, reading.work, pieceBytes);
+            if (tree) {
+                scanner.pos = end + 1;
+                return std::move(*tree);
+            }
+        }
+        scanner.pos = start;
+    }
+    return readNewickGrammar(scanner, names);
 }
 
 // Refuses a tree on which two tips are further apart than a double can hold.
 void requireFiniteDistances(const Tree& tree, const std::string& source) {
+    // The sum of all the lengths bounds every path (with rounding, within a
+    // factor far below 2 for any tree that fits in memory): well below the
+    // largest double, every distance fits.
+    double total = 0.0;
+    for (const double length : tree.branchLength) total += length;
+    if (total <= std::numeric_limits<double>::max() / 4) return;
     std::vector<double> depth(tree.parent.size(), 0.0);
     double deepest = 0.0;
     std::size_t deepestTip = 0;
@@ -492,7 +462,7 @@ struct TreesRead {
     std::size_t count = 0;
 };
 
-void readNexus(Scanner& scanner, TreesRead& trees) {
+void readNexus(Scanner& scanner, TreesRead& trees, const TreeReading& reading) {
     nextWord(scanner);  // #NEXUS
     NameTables names;
     while (true) {
@@ -536,7 +506,7 @@ void readNexus(Scanner& scanner, TreesRead& trees) {
                 const Word equals = isPunctuation(name, '=') ? name : nextWord(scanner);
                 if (!isPunctuation(equals, '='))
                     scanner.fail(equals.at, "expected '=' after the tree's name, found " + scanner.met(equals.at));
-                Tree tree = readNewickTree(scanner, names);
+                Tree tree = readNewickTree(scanner, names, reading);
                 if (trees.count++ == 0) trees.first = std::move(tree);
             } else {
                 skipCommand(scanner);
@@ -545,28 +515,28 @@ void readNexus(Scanner& scanner, TreesRead& trees) {
     }
 }
 
-void readNewick(Scanner& scanner, TreesRead& trees) {
+void readNewick(Scanner& scanner, TreesRead& trees, const TreeReading& reading) {
     const NameTables none;
     while (true) {
         scanner.skipBlanksAndComments();
         if (scanner.atEnd()) return;
-        Tree tree = readNewickTree(scanner, none);
+        Tree tree = readNewickTree(scanner, none, reading);
         if (trees.count++ == 0) trees.first = std::move(tree);
     }
 }
 
 }  // namespace
 
-Tree parseTree(const std::string& text, const std::string& source) {
+Tree parseTree(const std::string_view text, const std::string& source, const TreeReading& reading) {
     std::string_view body = text;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
     if (std::all_of(body.begin(), body.end(), isBlank)) throw TreeFileError(source + ": is empty; it holds no tree");
     Scanner scanner{body, source};
     TreesRead trees;
     if (startsWithNexusMark(body)) {
-        readNexus(scanner, trees);
+        readNexus(scanner, trees, reading);
     } else {
-        readNewick(scanner, trees);
+        readNewick(scanner, trees, reading);
     }
     if (trees.count == 0) throw TreeFileError(source + ": holds no tree");
     if (trees.count > 1)
@@ -575,25 +545,36 @@ Tree parseTree(const std::string& text, const std::string& source) {
     return std::move(trees.first);
 }
 
-Tree readTreeFile(const std::string& path) {
-    std::string text;
+Tree readTreeFile(const std::string& path, const TreeReading& reading) {
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        const std::string text(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>{});
         if (std::cin.bad()) throw TreeFileError("standard input: cannot be read");
-        return parseTree(text, "standard input");
+        return parseTree(text, "standard input", reading);
     }
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) throw TreeFileError(path + ": cannot be opened (" + std::strerror(errno) + ")");
     struct stat status {};
-    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool known = ::fstat(file, &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) {
         ::close(file);
         throw TreeFileError(path + ": is a folder, not a tree file");
     }
-    char buffer[65536];
+    // Read straight into a buffer of the file's size (and a byte more, to
+    // see its end), grown should the file grow meanwhile.
+    std::size_t capacity = std::size_t{1} << 16;
+    if (known && S_ISREG(status.st_mode)) capacity = std::max(capacity, static_cast<std::size_t>(status.st_size) + 1);
+    std::unique_ptr<char[]> text(new char[capacity]);
+    std::size_t size = 0;
     while (true) {
-        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (size == capacity) {
+            std::unique_ptr<char[]> larger(new char[2 * capacity]);
+            std::memcpy(larger.get(), text.get(), size);
+            text = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t got = ::read(file, text.get() + size, capacity - size);
         if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
+            size += static_cast<std::size_t>(got);
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
@@ -603,7 +584,7 @@ Tree readTreeFile(const std::string& path) {
         }
     }
     ::close(file);
-    return parseTree(text, path);
+    return parseTree(std::string_view(text.get(), size), path, reading);
 }
 
 }  // namespace vardelm

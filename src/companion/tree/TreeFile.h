@@ -3,10 +3,13 @@
 // with a finite, non-negative length on every branch.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "companion/tree/Tree.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
@@ -16,6 +19,16 @@ struct TreeFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How a tree is read. A tree in plain Newick (without quotes or comments
+// inside it) is read in pieces, side by side on the threads of `work`; any
+// other tree, and one with a fault, by one pass over the whole grammar,
+// which names the fault. Both give the same tree.
+struct TreeReading {
+    ParallelWork work;
+    std::size_t pieceBytes = 0;  // the size of a piece; 0: a few pieces for each thread
+    bool inPieces = true;        // false: only the pass over the whole grammar
+};
+
 // Reads the single tree of `text`; `source` names it in messages. Text that
 // starts with "#NEXUS" (after a byte order mark and blanks) is read as NEXUS,
 // any other as Newick. An unquoted underscore in a name reads as a blank, as
@@ -23,9 +36,9 @@ struct TreeFileError : std::runtime_error {
 // Names written as ape writes them are read too: an apostrophe inside an
 // unquoted name is part of it, and blanks inside a name of a TRANSLATE table
 // or a tree (taken as one blank) are kept.
-Tree parseTree(const std::string& text, const std::string& source);
+Tree parseTree(std::string_view text, const std::string& source, const TreeReading& reading = {});
 
 // Reads the tree file at `path`, standard input for "-".
-Tree readTreeFile(const std::string& path);
+Tree readTreeFile(const std::string& path, const TreeReading& reading = {});
 
 }  // namespace vardelm
