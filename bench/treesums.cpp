@@ -42,8 +42,8 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-template <class T>
-double megabytes(const std::vector<T>& v) {
+template <class T, class Allocator>
+double megabytes(const std::vector<T, Allocator>& v) {
     return static_cast<double>(v.capacity() * sizeof(T)) / 1e6;
 }
 

@@ -27,6 +27,7 @@
 #include "companion/study/Deviations.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/ExactSum.h"
+#include "companion/study/UninitialisedAllocator.h"
 #include "companion/tree/Tree.h"
 #include "core/ParallelWork.h"
 
@@ -102,7 +103,9 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
 // a group summed in B lanes, (N + 1) x B prefix sums and Fenwick nodes of
 // 16 bytes each.
 struct TreeSumsWork {
-    std::vector<Wide> prefix;          // by position, then lane: the sums of the fixed-point deviations before it
+    // By position, then lane: the sums of the fixed-point deviations before
+    // it; written whole by every walk before it is read, so never cleared.
+    std::vector<Wide, UninitialisedAllocator<Wide>> prefix;
     std::vector<Wide> fenwick;         // by depth rank, then lane
     std::vector<ExactSum> cellSums;    // by cell, then lane
     std::vector<std::uint32_t> ceiling;
