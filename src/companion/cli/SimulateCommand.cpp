@@ -150,10 +150,10 @@ void checkFiles(const SimulateOptions& options) {
         refuse("--species-in rows: the classic data file holds one simulation a row (leave out --classic or this)");
 }
 
-Tree readUsableTree(const std::string& path) {
+Tree readUsableTree(const std::string& path, const unsigned threads) {
     Tree tree;
     try {
-        tree = readTreeFile(path);
+        tree = readTreeFile(path, {poolWork(threads)});
     } catch (const TreeFileError& error) {
         throw CommandError{std::string("--tree: ") + error.what()};
     }
@@ -198,7 +198,7 @@ int runSimulate(const SimulateOptions& options) {
     } else {
         range = SimulationRange{1, options.simulations};
     }
-    const Tree tree = readUsableTree(options.tree);
+    const Tree tree = readUsableTree(options.tree, options.threads);
     const std::vector<std::size_t> tips = outputTips(tree, options.order);
     std::vector<std::string> names;
     std::vector<std::size_t> tipNodes;

@@ -36,9 +36,9 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         matrix.distances = DistanceMatrix{n, readDistances(files.distances, n, files.numberRules)};
     } else if (files.prune) {
         // The tree is pruned to the species of the data, once those are read.
-        unpruned = readTree(files.tree);
+        unpruned = readTree(files.tree, files.work);
     } else {
-        takeTree(readTree(files.tree));
+        takeTree(readTree(files.tree, files.work));
     }
     const auto checkSpeciesCount = [&] {
         if (files.species != 0 && files.species != matrix.names.size())

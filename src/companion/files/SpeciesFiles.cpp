@@ -15,9 +15,9 @@ NamedDistances readTreeDistances(const std::string& path) {
     return {tree.tipNames, patristicDistances(tree)};
 }
 
-Tree readTree(const std::string& path) {
+Tree readTree(const std::string& path, const ParallelWork& work) {
     try {
-        return readTreeFile(path);
+        return readTreeFile(path, {work});
     } catch (const TreeFileError& error) {
         throw CommandError{error.what()};
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "companion/tree/PatristicDistances.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
@@ -18,8 +19,9 @@ struct NamedDistances {
 
 NamedDistances readTreeDistances(const std::string& path);
 
-// The tree of a tree file (standard input for "-").
-Tree readTree(const std::string& path);
+// The tree of a tree file (standard input for "-"), read on the threads of
+// `work` where it is plain Newick.
+Tree readTree(const std::string& path, const ParallelWork& work = {});
 
 // The distances of `tree` pruned to the tips that `kept` names (matched as
 // species names are), in its tip order; `dropped` is set to how many tips
