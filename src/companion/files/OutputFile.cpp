@@ -139,6 +139,7 @@ void openOutput(OutputFile& file, const std::string& path) {
 }
 
 void writeOutput(OutputFile& file, std::string_view text) {
+    const std::size_t size = text.size();
     while (!text.empty()) {
         const ssize_t n = ::write(file.descriptor, text.data(), text.size());
         if (n < 0) {
@@ -147,6 +148,15 @@ void writeOutput(OutputFile& file, std::string_view text) {
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // A large piece of a file that is committed later starts on its way to
+    // the disk now, without waiting for it, so that the commit waits less;
+    // where the system cannot, the commit does it all.
+    constexpr std::size_t kStartsWriting = std::size_t{256} << 10;
+    if (!file.direct && size >= kStartsWriting) ::sync_file_range(file.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)size;
+#endif
 }
 
 void commitOutput(OutputFile& file) {
