@@ -11,18 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "RandomTrees.h"
 #include "companion/study/ClassMoran.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/Deviations.h"
 #include "companion/study/TreeClasses.h"
 #include "companion/tree/PatristicDistances.h"
 #include "core/ParallelWork.h"
-#include "RandomTrees.h"
 
 using namespace vardelm;
 using vardelm::testing::randomTree;
@@ -176,8 +179,8 @@ TEST(TreeClasses, SimulationsSideBySideEqualTheExactSumOfEachAlone) {
             d = deviationsOf(values.data(), n);
         }
         TreeSumsWork work;
-        for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                        kTreeSimulationLanes}) {
+        for (const std::size_t count :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, kTreeSimulationLanes}) {
             SCOPED_TRACE(count);
             const std::vector<std::vector<double>> sideBySide =
                 treeCrossProductSums(byNode, deviations.data(), count, work);
@@ -196,6 +199,171 @@ TEST(TreeClasses, SimulationsSideBySideEqualTheExactSumOfEachAlone) {
             }
         }
     }
+}
+
+// Work run on `threads` threads of its own, each taking the next item.
+ParallelWork onThreads(const unsigned threads) {
+    return {threads, [threads](std::size_t count, const std::function<void(std::size_t)>& item) {
+                std::atomic<std::size_t> next{0};
+                std::vector<std::thread> helpers;
+                const auto take = [&] {
+                    for (std::size_t k; (k = next++) < count;) item(k);
+                };
+                for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(take);
+                take();
+                for (std::thread& helper : helpers) helper.join();
+            }};
+}
+
+// A large random tree in preorder, written clade by clade: each clade of
+// more than one tip split in two at a random point (or, by chance, into
+// several, or into one tip and the rest), a branch now and then of length
+// zero or above a node with one child.
+Tree largeTree(const std::size_t tips, const double polytomy, const double caterpillar, const double zero,
+               const bool ultrametric, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Tree tree;
+    struct Clade {
+        std::size_t tips;
+        std::size_t parent;
+        double height;  // below the root, for ultrametric trees
+    };
+    std::vector<Clade> stack{{tips, kNoParent, 0.0}};
+    while (!stack.empty()) {
+        const Clade c = stack.back();
+        stack.pop_back();
+        const double height = ultrametric && c.tips > 1 ? c.height + (1.0 - c.height) * unit(random) : 1.0;
+        double length = c.parent == kNoParent ? 0.0 : ultrametric ? height - c.height : unit(random);
+        if (c.parent != kNoParent && unit(random) < zero) length = 0.0;
+        std::size_t node = tree.parent.size();
+        tree.parent.push_back(c.parent);
+        tree.branchLength.push_back(length);
+        if (c.parent != kNoParent && c.tips > 1 && unit(random) < 0.02) {
+            tree.parent.push_back(node);  // a node with one child
+            tree.branchLength.push_back(0.0);
+            ++node;
+        }
+        if (c.tips == 1) {
+            tree.tipNode.push_back(node);
+            tree.tipNames.push_back("t" + std::to_string(tree.tipNames.size()));
+            continue;
+        }
+        std::vector<std::size_t> parts;
+        if (unit(random) < caterpillar) {
+            parts = {1, c.tips - 1};
+        } else if (unit(random) < polytomy && c.tips > 2) {
+            std::size_t left = c.tips;
+            const std::size_t count = std::min<std::size_t>(c.tips, 3 + random() % 40);
+            for (std::size_t k = count; k > 1; --k) {
+                const std::size_t part = 1 + random() % (left - k + 1);
+                parts.push_back(part);
+                left -= part;
+            }
+            parts.push_back(left);
+        } else {
+            const std::size_t left = 1 + random() % (c.tips - 1);
+            parts = {left, c.tips - left};
+        }
+        // The first part is written first, so it goes on the stack last.
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) stack.push_back({*part, node, height});
+    }
+    return tree;
+}
+
+void expectSameBits(const double a, const double b, const char* what, const std::size_t k) {
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << " " << k << ": " << a << " and " << b;
+}
+
+// The classes shared out among threads, in pieces and blocks of their
+// positions that differ with the number of threads, equal those of one
+// thread in every part, to the last bit.
+TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
+    const struct {
+        const char* name;
+        std::size_t tips;
+        double polytomy, caterpillar, zero;
+        bool ultrametric;
+    } cases[] = {
+        {"binary", 40000, 0.0, 0.0, 0.0, false},
+        {"binary, ultrametric", 40000, 0.0, 0.0, 0.0, true},
+        {"polytomies, zero branches", 30000, 0.3, 0.0, 0.2, false},
+        {"polytomies, zero branches, ultrametric", 30000, 0.3, 0.0, 0.2, true},
+        {"deep", 12000, 0.0, 0.9, 0.05, false},
+        {"deep, ultrametric", 12000, 0.0, 0.9, 0.0, true},
+        {"one large polytomy", 20000, 1.0, 0.0, 0.0, false},
+    };
+    std::mt19937_64 random(20270104);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tree tree = largeTree(c.tips, c.polytomy, c.caterpillar, c.zero, c.ultrametric, random);
+        const std::size_t n = tree.tipNode.size();
+        std::vector<std::size_t> tipOfSpecies(n);
+        for (std::size_t s = 0; s < n; ++s) tipOfSpecies[s] = s;
+        std::shuffle(tipOfSpecies.begin(), tipOfSpecies.end(), random);
+        // Limits at distances of random pairs, and between them.
+        std::vector<double> depth(tree.parent.size(), 0.0);
+        for (std::size_t v = 1; v < depth.size(); ++v) depth[v] = depth[tree.parent[v]] + tree.branchLength[v];
+        const auto distance = [&](std::size_t a, std::size_t b) {
+            double d = depth[a] + depth[b];
+            while (a != b) (a > b ? a : b) = tree.parent[a > b ? a : b];
+            return d - 2 * depth[a];
+        };
+        std::vector<double> limits{0.0};
+        for (int k = 0; k < 16; ++k)
+            limits.push_back(distance(tree.tipNode[random() % n], tree.tipNode[random() % n]) * (k % 2 ? 1.0 : 1.01));
+        std::sort(limits.begin(), limits.end());
+        limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
+        const TreeClasses one = treeClasses(tree, tipOfSpecies, ownClassLimits(limits));
+        for (const unsigned threads : {3u, 8u}) {
+            SCOPED_TRACE(threads);
+            const TreeClasses many = treeClasses(tree, tipOfSpecies, ownClassLimits(limits), onThreads(threads));
+            const ClassSorting& a = one.sorting;
+            const ClassSorting& b = many.sorting;
+            EXPECT_EQ(a.pairs, b.pairs);
+            EXPECT_EQ(a.inNoClass, b.inNoClass);
+            EXPECT_EQ(a.below, b.below);
+            EXPECT_EQ(a.above, b.above);
+            ASSERT_EQ(a.classes.size(), b.classes.size());
+            for (std::size_t k = 0; k < a.classes.size(); ++k) {
+                EXPECT_EQ(a.classes[k].pairs, b.classes[k].pairs) << k;
+                EXPECT_EQ(a.classes[k].speciesWithPartner, b.classes[k].speciesWithPartner) << k;
+                expectSameBits(a.classes[k].meanDistance, b.classes[k].meanDistance, "mean distance", k);
+                expectSameBits(a.classes[k].s2, b.classes[k].s2, "S2", k);
+            }
+            EXPECT_EQ(one.largestDegree, many.largestDegree);
+            EXPECT_EQ(one.speciesAt, many.speciesAt);
+            EXPECT_EQ(one.rankAt, many.rankAt);
+            EXPECT_EQ(one.childLo, many.childLo);
+            EXPECT_EQ(one.walkTips, many.walkTips);
+            ASSERT_EQ(one.meetings.size(), many.meetings.size());
+            std::size_t differ = 0;
+            for (std::size_t m = 0; m < one.meetings.size(); ++m) {
+                const TreeMeeting& x = one.meetings[m];
+                const TreeMeeting& y = many.meetings[m];
+                differ += x.lo != y.lo || x.hi != y.hi || x.firstChild != y.firstChild || x.children != y.children ||
+                          x.cell != y.cell || x.spread != y.spread || x.depth != y.depth;
+            }
+            EXPECT_EQ(differ, 0u);
+            ASSERT_EQ(one.walk.size(), many.walk.size());
+            for (std::size_t w = 0; w < one.walk.size(); ++w) {
+                const TreeWalkStep& x = one.walk[w];
+                const TreeWalkStep& y = many.walk[w];
+                differ += x.kind != y.kind || x.meeting != y.meeting || x.child != y.child || x.lo != y.lo ||
+                          x.hi != y.hi || x.tipsFrom != y.tipsFrom;
+            }
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+}
+
+// The nodes of a tree are in preorder; another order is refused, not misread.
+TEST(TreeClasses, NodesOutOfPreorderAreRefused) {
+    Tree tree;
+    tree.parent = {kNoParent, 0, 0, 1, 1};  // node 2's subtree comes between node 1 and its children
+    tree.branchLength = {0, 1, 1, 1, 1};
+    tree.tipNode = {2, 3, 4};
+    tree.tipNames = {"a", "b", "c"};
+    EXPECT_THROW(treeClasses(tree, {0, 1, 2}, ownClassLimits({0.0, 1.0, 5.0})), std::invalid_argument);
 }
 
 }  // namespace

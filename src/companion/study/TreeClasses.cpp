@@ -1,10 +1,12 @@
 #include "companion/study/TreeClasses.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
+#include "companion/study/UninitialisedAllocator.h"
 #include "companion/tree/PairDistance.h"
 
 namespace vardelm {
@@ -33,71 +35,235 @@ bool beyondCell(const DistanceCells& cells, const std::uint32_t cell, const doub
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
+template <class T>
+using Numbers = std::vector<T, UninitialisedAllocator<T>>;
+
+// Pieces of `count` items for the threads of `work`: enough to keep them
+// busy, each of some thousands of items.
+std::size_t piecesOf(const std::size_t count, const ParallelWork& work) {
+    return std::min<std::size_t>(count / 4096 + 1, std::size_t{4} * std::max(work.threads, 1u));
+}
+
+// Runs piece(from, to) on `pieces` consecutive ranges of 0 .. count - 1.
+template <class Piece>
+void inPieces(const std::size_t count, const std::size_t pieces, const ParallelWork& work, Piece&& piece) {
+    runItems(work, pieces, [&](const std::size_t k) { piece(count * k / pieces, count * (k + 1) / pieces); });
+}
+
 // The tree's nodes with the children of each, the largest child first, and
 // the positions of the tips in that order.
 struct Layout {
-    std::vector<std::uint32_t> childStart;  // children of v: child[childStart[v] .. childStart[v + 1] - 1]
-    std::vector<std::uint32_t> child;
-    std::vector<std::uint32_t> tips;  // below each node
-    std::vector<std::uint32_t> lo;    // first position below each node
-    std::vector<std::uint32_t> tipAt;
-    std::vector<std::uint32_t> tipOfNode;
+    TreeArray<std::uint32_t> childStart;  // children of v: child[childStart[v] .. childStart[v + 1] - 1]
+    TreeArray<std::uint32_t> child;
+    TreeArray<std::uint32_t> tips;  // below each node
+    TreeArray<std::uint32_t> lo;    // first position below each node
+    TreeArray<std::uint32_t> tipAt;
+    TreeArray<std::uint32_t> tipOfNode;
+    TreeArray<double> lowest;   // the lowest tip depth below each node (infinity when none)
+    TreeArray<double> highest;  // and the highest
     std::uint32_t root = 0;
 };
 
-Layout layoutOf(const Tree& tree) {
+// The nodes are in preorder, so the nodes below v are v .. end(v) - 1: the
+// first child of v is v + 1 (when below v), and each next one is where
+// the one before ends. Each node's end is found once, walking up from the
+// node before it to the parent of the node at that end. The work is shared
+// out in pieces of nodes, the same whatever their number; a node below
+// which several pieces lie is completed after them, on one thread.
+Layout layoutOf(const Tree& tree, const std::vector<double>& nodeDepth, const ParallelWork& work) {
     const std::size_t nodes = tree.parent.size();
+    const std::size_t n = tree.tipNode.size();
     Layout l;
-    l.tipOfNode.assign(nodes, kNone);
-    for (std::size_t t = 0; t < tree.tipNode.size(); ++t) l.tipOfNode[tree.tipNode[t]] = static_cast<std::uint32_t>(t);
-    l.childStart.assign(nodes + 1, 0);
-    for (std::size_t v = 0; v < nodes; ++v) {
-        if (tree.parent[v] == kNoParent)
-            l.root = static_cast<std::uint32_t>(v);
-        else
-            ++l.childStart[tree.parent[v] + 1];
-    }
-    for (std::size_t v = 0; v < nodes; ++v) l.childStart[v + 1] += l.childStart[v];
-    l.child.resize(nodes > 0 ? nodes - 1 : 0);
-    std::vector<std::uint32_t> next(l.childStart.begin(), l.childStart.end() - 1);
-    for (std::size_t v = 0; v < nodes; ++v)
-        if (tree.parent[v] != kNoParent) l.child[next[tree.parent[v]]++] = static_cast<std::uint32_t>(v);
-    // Children come after their parent, so counting from the last node up
-    // completes every child before its parent.
-    l.tips.assign(nodes, 0);
-    for (std::size_t v = nodes; v-- > 0;) {
-        if (l.tipOfNode[v] != kNone) {
-            if (l.childStart[v] != l.childStart[v + 1])
-                throw std::invalid_argument("a tip of the tree has descendants");
-            l.tips[v] = 1;
+    if (nodes == 0) return l;
+    if (tree.parent[0] != kNoParent) throw std::invalid_argument("the tree's first node is not its root");
+    const std::size_t pieces = piecesOf(nodes, work);
+    l.tipOfNode.resize(nodes);
+    TreeArray<std::uint32_t> end(nodes);
+    inPieces(nodes, pieces, work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t v = from; v < to; ++v) l.tipOfNode[v] = kNone;
+    });
+    inPieces(n, piecesOf(n, work), work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t t = from; t < to; ++t) l.tipOfNode[tree.tipNode[t]] = static_cast<std::uint32_t>(t);
+    });
+    std::vector<char> notPreorder(pieces, 0);
+    runItems(work, pieces, [&](const std::size_t k) {
+        for (std::size_t u = nodes * k / pieces; u < nodes * (k + 1) / pieces; ++u) {
+            const std::size_t stop = u + 1 < nodes ? tree.parent[u + 1] : kNoParent;
+            std::size_t v = u;
+            while (v != stop && v != kNoParent) {
+                end[v] = static_cast<std::uint32_t>(u + 1);
+                const std::size_t up = tree.parent[v];
+                if (up != kNoParent && up >= v) break;  // not a parent before its child
+                v = up;
+            }
+            if (v != stop) notPreorder[k] = 1;
         }
-        if (tree.parent[v] != kNoParent) l.tips[tree.parent[v]] += l.tips[v];
-    }
-    for (std::size_t v = 0; v < nodes; ++v) {
-        const auto first = l.child.begin() + l.childStart[v];
-        const auto last = l.child.begin() + l.childStart[v + 1];
-        const auto largest =
-            std::max_element(first, last, [&](std::uint32_t a, std::uint32_t b) { return l.tips[a] < l.tips[b]; });
-        if (largest != last) std::rotate(first, largest, largest + 1);
-    }
-    l.lo.assign(nodes, 0);
-    l.tipAt.reserve(tree.tipNode.size());
-    std::vector<std::uint32_t> stack{l.root};
-    while (!stack.empty()) {
-        const std::uint32_t v = stack.back();
-        stack.pop_back();
-        l.lo[v] = static_cast<std::uint32_t>(l.tipAt.size());
-        if (l.tipOfNode[v] != kNone) l.tipAt.push_back(l.tipOfNode[v]);
-        for (std::uint32_t k = l.childStart[v + 1]; k-- > l.childStart[v];) stack.push_back(l.child[k]);
-    }
+    });
+    if (std::find(notPreorder.begin(), notPreorder.end(), 1) != notPreorder.end())
+        throw std::invalid_argument("the tree's nodes are not in preorder");
+
+    // The children of each node, counted, then listed in node order.
+    l.childStart.resize(nodes + 1);
+    std::vector<std::size_t> childrenBefore(pieces + 1, 0);
+    runItems(work, pieces, [&](const std::size_t k) {
+        std::size_t total = 0;
+        for (std::size_t v = nodes * k / pieces; v < nodes * (k + 1) / pieces; ++v) {
+            std::uint32_t count = 0;
+            for (std::size_t c = v + 1; c < end[v]; c = end[c]) ++count;
+            l.childStart[v + 1] = count;
+            total += count;
+        }
+        childrenBefore[k + 1] = total;
+    });
+    for (std::size_t k = 0; k < pieces; ++k) childrenBefore[k + 1] += childrenBefore[k];
+    l.childStart[0] = 0;
+    l.child.resize(nodes - 1);
+    runItems(work, pieces, [&](const std::size_t k) {
+        auto at = static_cast<std::uint32_t>(childrenBefore[k]);
+        for (std::size_t v = nodes * k / pieces; v < nodes * (k + 1) / pieces; ++v) {
+            const std::uint32_t first = at;
+            for (std::size_t c = v + 1; c < end[v]; c = end[c]) l.child[at++] = static_cast<std::uint32_t>(c);
+            l.childStart[v + 1] = at;
+            if (l.tipOfNode[v] != kNone && at != first)
+                throw std::invalid_argument("a tip of the tree has descendants");
+        }
+    });
+
+    // The tips below each node and their lowest and highest depths, from
+    // the last node up: in a piece, each node whose nodes below all lie in
+    // it; then the others, from the last.
+    l.tips.resize(nodes);
+    l.lowest.resize(nodes);
+    l.highest.resize(nodes);
+    const auto complete = [&](const std::size_t v) {
+        if (l.tipOfNode[v] != kNone) {
+            l.tips[v] = 1;
+            l.lowest[v] = l.highest[v] = nodeDepth[v];
+            return;
+        }
+        std::uint32_t tips = 0;
+        double lowest = INFINITY, highest = -INFINITY;
+        for (std::uint32_t k = l.childStart[v]; k < l.childStart[v + 1]; ++k) {
+            const std::uint32_t c = l.child[k];
+            tips += l.tips[c];
+            lowest = std::min(lowest, l.lowest[c]);
+            highest = std::max(highest, l.highest[c]);
+        }
+        l.tips[v] = tips;
+        l.lowest[v] = lowest;
+        l.highest[v] = highest;
+    };
+    std::vector<std::vector<std::uint32_t>> open(pieces);
+    runItems(work, pieces, [&](const std::size_t k) {
+        const std::size_t from = nodes * k / pieces, to = nodes * (k + 1) / pieces;
+        for (std::size_t v = to; v-- > from;) {
+            if (end[v] > to)
+                open[k].push_back(static_cast<std::uint32_t>(v));
+            else
+                complete(v);
+        }
+    });
+    for (std::size_t k = pieces; k-- > 0;)
+        for (const std::uint32_t v : open[k]) complete(v);
+
+    // The largest child first; then the positions, each node's from its
+    // parent's and the tips of the children before it.
+    TreeArray<std::uint32_t> offset(nodes);  // of each node's first position from its parent's
+    offset[0] = 0;
+    runItems(work, pieces, [&](const std::size_t k) {
+        for (std::size_t v = nodes * k / pieces; v < nodes * (k + 1) / pieces; ++v) {
+            const auto first = l.child.begin() + l.childStart[v];
+            const auto last = l.child.begin() + l.childStart[v + 1];
+            const auto largest =
+                std::max_element(first, last, [&](std::uint32_t a, std::uint32_t b) { return l.tips[a] < l.tips[b]; });
+            if (largest != last) std::rotate(first, largest, largest + 1);
+            std::uint32_t before = 0;
+            for (auto c = first; c != last; ++c) {
+                offset[*c] = before;
+                before += l.tips[*c];
+            }
+        }
+    });
+    l.lo.resize(nodes);
+    l.lo[0] = 0;
+    for (std::size_t v = 1; v < nodes; ++v) l.lo[v] = l.lo[tree.parent[v]] + offset[v];
+    l.tipAt.resize(n);
+    inPieces(n, piecesOf(n, work), work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t t = from; t < to; ++t) l.tipAt[l.lo[tree.tipNode[t]]] = static_cast<std::uint32_t>(t);
+    });
     return l;
+}
+
+// The positions by depth, rising, those of equal depth in their order (as a
+// stable sort gives them): sorted by depth and position, both in one key,
+// in ranges cut at a sample of the keys, each range sorted on its own.
+TreeArray<std::uint32_t> positionsByDepth(const TreeArray<double>& depth, const ParallelWork& work) {
+    const std::size_t n = depth.size();
+    struct Key {
+        std::uint64_t depth;  // ordered as the depths are, -0 as 0
+        std::uint32_t position;
+        bool operator<(const Key& other) const {
+            return depth != other.depth ? depth < other.depth : position < other.position;
+        }
+    };
+    const auto keyAt = [&](const std::size_t p) {
+        const double d = depth[p] == 0 ? 0.0 : depth[p];
+        const auto bits = std::bit_cast<std::uint64_t>(d);
+        return Key{bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63), static_cast<std::uint32_t>(p)};
+    };
+    TreeArray<std::uint32_t> order(n);
+    const std::size_t pieces = piecesOf(n, work);
+    if (pieces == 1) {
+        for (std::size_t p = 0; p < n; ++p) order[p] = static_cast<std::uint32_t>(p);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return depth[a] < depth[b]; });
+        return order;
+    }
+    std::vector<Key> sample;
+    for (std::size_t k = 0; k < 64 * pieces; ++k) sample.push_back(keyAt(n * k / (64 * pieces)));
+    std::sort(sample.begin(), sample.end());
+    std::vector<Key> cuts;  // range r holds the keys from cuts[r - 1] to below cuts[r]
+    for (std::size_t r = 1; r < pieces; ++r) cuts.push_back(sample[64 * r]);
+    const auto rangeOf = [&](const Key& key) {
+        return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), key) - cuts.begin());
+    };
+    std::vector<std::size_t> placeAt(pieces * pieces, 0);  // by piece, then range
+    runItems(work, pieces, [&](const std::size_t k) {
+        std::size_t* const count = placeAt.data() + k * pieces;
+        for (std::size_t p = n * k / pieces; p < n * (k + 1) / pieces; ++p) ++count[rangeOf(keyAt(p))];
+    });
+    std::vector<std::size_t> rangeStart(pieces + 1, 0);
+    std::size_t placed = 0;
+    for (std::size_t r = 0; r < pieces; ++r) {
+        rangeStart[r] = placed;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const std::size_t count = placeAt[k * pieces + r];
+            placeAt[k * pieces + r] = placed;
+            placed += count;
+        }
+    }
+    rangeStart[pieces] = placed;
+    TreeArray<Key> keys(n);
+    runItems(work, pieces, [&](const std::size_t k) {
+        std::size_t* const place = placeAt.data() + k * pieces;
+        for (std::size_t p = n * k / pieces; p < n * (k + 1) / pieces; ++p) {
+            const Key key = keyAt(p);
+            keys[place[rangeOf(key)]++] = key;
+        }
+    });
+    runItems(work, pieces, [&](const std::size_t r) {
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(rangeStart[r]),
+                  keys.begin() + static_cast<std::ptrdiff_t>(rangeStart[r + 1]));
+        for (std::size_t k = rangeStart[r]; k < rangeStart[r + 1]; ++k) order[k] = keys[k].position;
+    });
+    return order;
 }
 
 // The walk of the Fenwick tree (see the header): the subtrees without a
 // spread node are never walked into; a subtree whose tips are kept for the
 // node above enters whole.
-std::vector<TreeWalkStep> walkOf(const Layout& l, const std::vector<std::uint32_t>& meetingOf,
-                                 const std::vector<TreeMeeting>& meetings) {
+std::vector<TreeWalkStep> walkOf(const Layout& l, const TreeArray<std::uint32_t>& meetingOf,
+                                 const TreeArray<TreeMeeting>& meetings) {
     const std::size_t nodes = l.tips.size();
     std::vector<char> spreadBelow(nodes, 0);
     for (std::size_t v = nodes; v-- > 0;) {
@@ -268,27 +434,29 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     TreeClasses tc;
     const std::size_t n = tree.tipNode.size();
     tc.tips = n;
-    const Layout l = layoutOf(tree);
     const std::vector<double> nodeDepth = nodeDepths(tree);
+    const Layout l = layoutOf(tree, nodeDepth, work);
 
+    const std::size_t positionPieces = piecesOf(n, work);
     std::vector<std::uint32_t> speciesOfTip(n, kNone);
     for (std::size_t s = 0; s < tipOfSpecies.size(); ++s) speciesOfTip[tipOfSpecies[s]] = static_cast<std::uint32_t>(s);
     tc.speciesAt.resize(n);
     tc.depthAt.resize(n);
-    for (std::size_t p = 0; p < n; ++p) {
-        tc.speciesAt[p] = speciesOfTip[l.tipAt[p]];
-        tc.depthAt[p] = nodeDepth[tree.tipNode[l.tipAt[p]]];
-    }
-    std::vector<std::uint32_t> byDepth(n);
-    for (std::uint32_t p = 0; p < n; ++p) byDepth[p] = p;
-    std::stable_sort(byDepth.begin(), byDepth.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return tc.depthAt[a] < tc.depthAt[b]; });
+    inPieces(n, positionPieces, work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t p = from; p < to; ++p) {
+            tc.speciesAt[p] = speciesOfTip[l.tipAt[p]];
+            tc.depthAt[p] = nodeDepth[tree.tipNode[l.tipAt[p]]];
+        }
+    });
+    const TreeArray<std::uint32_t> byDepth = positionsByDepth(tc.depthAt, work);
     tc.rankAt.resize(n);
     tc.sortedDepth.resize(n);
-    for (std::uint32_t r = 0; r < n; ++r) {
-        tc.rankAt[byDepth[r]] = r;
-        tc.sortedDepth[r] = tc.depthAt[byDepth[r]];
-    }
+    inPieces(n, positionPieces, work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t r = from; r < to; ++r) {
+            tc.rankAt[byDepth[r]] = static_cast<std::uint32_t>(r);
+            tc.sortedDepth[r] = tc.depthAt[byDepth[r]];
+        }
+    });
 
     // The cells, and the cells of each class.
     tc.cells.rules = limits.rules;
@@ -307,89 +475,138 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         tc.lastCell.push_back(edgeIndex(limits.compared[k + 1]));
     }
 
-    // The lowest and highest tip depth below every node.
     const std::size_t nodes = tree.parent.size();
-    std::vector<double> lowest(nodes, INFINITY), highest(nodes, -INFINITY);
-    for (std::size_t v = nodes; v-- > 0;) {
-        if (l.tipOfNode[v] != kNone) lowest[v] = highest[v] = nodeDepth[v];
-        const std::size_t up = tree.parent[v];
-        if (up == kNoParent) continue;
-        lowest[up] = std::min(lowest[up], lowest[v]);
-        highest[up] = std::max(highest[up], highest[v]);
-    }
+    const TreeArray<double>& lowest = l.lowest;
+    const TreeArray<double>& highest = l.highest;
 
-    std::vector<std::uint32_t> meetingOf(nodes, kNone);
-    for (std::uint32_t v = 0; v < nodes; ++v) {
-        const std::uint32_t first = l.childStart[v];
-        const std::uint32_t count = l.childStart[v + 1] - first;
-        if (count < 2) continue;
-        TreeMeeting m;
-        m.lo = l.lo[v];
-        m.hi = l.lo[v] + l.tips[v];
-        m.firstChild = static_cast<std::uint32_t>(tc.childLo.size());
-        m.children = count;
-        m.depth = nodeDepth[v];
-        // The closest pair meets the two lowest children, the farthest the two highest.
-        double low1 = INFINITY, low2 = INFINITY, high1 = -INFINITY, high2 = -INFINITY;
-        double before = INFINITY, beforeHigh = -INFINITY;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t c = l.child[first + i];
-            tc.childLo.push_back(l.lo[c]);
-            tc.earlierLowest.push_back(before);
-            tc.earlierHighest.push_back(beforeHigh);
-            before = std::min(before, lowest[c]);
-            beforeHigh = std::max(beforeHigh, highest[c]);
-            if (lowest[c] < low1) {
-                low2 = low1;
-                low1 = lowest[c];
-            } else {
-                low2 = std::min(low2, lowest[c]);
-            }
-            if (highest[c] > high1) {
-                high2 = high1;
-                high1 = highest[c];
-            } else {
-                high2 = std::max(high2, highest[c]);
-            }
+    TreeArray<long double> depthBefore(n + 1);  // the depths of the tips before each position, summed
+    depthBefore[0] = 0;
+    for (std::size_t p = 0; p < n; ++p) depthBefore[p + 1] = depthBefore[p] + tc.depthAt[p];
+
+    // The meetings in node order, the nodes shared out in pieces: each
+    // piece counts its meetings and their children's entries, then fills
+    // its share. The pairs of a meeting in one cell are counted in the
+    // piece, and the sum of their distances child by child, for the sums
+    // below to add in node order as one thread does.
+    TreeArray<std::uint32_t> meetingOf(nodes);
+    TreeArray<std::uint32_t> cellAbove(nodes);  // of a child of a meeting in one cell: that cell
+    const std::size_t nodePieces = piecesOf(nodes, work);
+    const auto nodeFrom = [&](const std::size_t piece) { return nodes * piece / nodePieces; };
+    std::vector<std::size_t> meetingsFrom(nodePieces + 1, 0), entriesFrom(nodePieces + 1, 0);
+    runItems(work, nodePieces, [&](const std::size_t piece) {
+        std::size_t meetings = 0, entries = 0;
+        for (std::size_t v = nodeFrom(piece); v < nodeFrom(piece + 1); ++v) {
+            meetingOf[v] = kNone;
+            cellAbove[v] = kNone;
+            const std::uint32_t count = l.childStart[v + 1] - l.childStart[v];
+            if (count < 2) continue;
+            ++meetings;
+            entries += count + 1;
         }
-        tc.childLo.push_back(m.hi);
-        tc.earlierLowest.push_back(before);
-        tc.earlierHighest.push_back(beforeHigh);
-        const std::uint32_t near = cellOf(tc.cells, pairDistance(low1, low2, m.depth));
-        const std::uint32_t far = cellOf(tc.cells, pairDistance(high1, high2, m.depth));
-        m.spread = near != far;
-        m.cell = near;
-        meetingOf[v] = static_cast<std::uint32_t>(tc.meetings.size());
-        tc.meetings.push_back(m);
+        meetingsFrom[piece + 1] = meetings;
+        entriesFrom[piece + 1] = entries;
+    });
+    for (std::size_t piece = 0; piece < nodePieces; ++piece) {
+        meetingsFrom[piece + 1] += meetingsFrom[piece];
+        entriesFrom[piece + 1] += entriesFrom[piece];
     }
-    tc.walk = walkOf(l, meetingOf, tc.meetings);
+    tc.meetings.resize(meetingsFrom.back());
+    tc.childLo.resize(entriesFrom.back());
+    tc.earlierLowest.resize(entriesFrom.back());
+    tc.earlierHighest.resize(entriesFrom.back());
+    // By child of each meeting in one cell, at its entry less the meeting's number.
+    TreeArray<long double> childDistances(entriesFrom.back() - meetingsFrom.back());
+    std::vector<std::uint64_t> piecePairs(nodePieces * cellCount, 0);
+    std::vector<char> pieceSpread(nodePieces, 0);
+    runItems(work, nodePieces, [&](const std::size_t piece) {
+        std::size_t index = meetingsFrom[piece];
+        std::size_t entry = entriesFrom[piece];
+        std::vector<std::uint64_t> pairs(cellCount, 0);
+        bool anySpread = false;
+        for (std::size_t v = nodeFrom(piece); v < nodeFrom(piece + 1); ++v) {
+            const std::uint32_t first = l.childStart[v];
+            const std::uint32_t count = l.childStart[v + 1] - first;
+            if (count < 2) continue;
+            TreeMeeting m{};
+            m.lo = l.lo[v];
+            m.hi = l.lo[v] + l.tips[v];
+            m.firstChild = static_cast<std::uint32_t>(entry);
+            m.children = count;
+            m.depth = nodeDepth[v];
+            // The closest pair meets the two lowest children, the farthest the two highest.
+            double low1 = INFINITY, low2 = INFINITY, high1 = -INFINITY, high2 = -INFINITY;
+            double before = INFINITY, beforeHigh = -INFINITY;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t c = l.child[first + i];
+                tc.childLo[entry] = l.lo[c];
+                tc.earlierLowest[entry] = before;
+                tc.earlierHighest[entry] = beforeHigh;
+                ++entry;
+                before = std::min(before, lowest[c]);
+                beforeHigh = std::max(beforeHigh, highest[c]);
+                if (lowest[c] < low1) {
+                    low2 = low1;
+                    low1 = lowest[c];
+                } else {
+                    low2 = std::min(low2, lowest[c]);
+                }
+                if (highest[c] > high1) {
+                    high2 = high1;
+                    high1 = highest[c];
+                } else {
+                    high2 = std::max(high2, highest[c]);
+                }
+            }
+            tc.childLo[entry] = m.hi;
+            tc.earlierLowest[entry] = before;
+            tc.earlierHighest[entry] = beforeHigh;
+            ++entry;
+            const std::uint32_t near = cellOf(tc.cells, pairDistance(low1, low2, m.depth));
+            const std::uint32_t far = cellOf(tc.cells, pairDistance(high1, high2, m.depth));
+            m.spread = near != far;
+            m.cell = near;
+            anySpread = anySpread || m.spread;
+            if (!m.spread) {
+                for (std::uint32_t i = 0; i < m.children; ++i) {
+                    const std::uint32_t lo = tc.childLo[m.firstChild + i];
+                    const std::uint32_t hi = tc.childLo[m.firstChild + i + 1];
+                    const std::uint32_t size = hi - lo;
+                    pairs[m.cell] += static_cast<std::uint64_t>(size) * (lo - m.lo);
+                    // Each pair's distance is depth(a) + depth(b) - 2 depth(node).
+                    childDistances[m.firstChild - index + i] =
+                        static_cast<long double>(lo - m.lo) * (depthBefore[hi] - depthBefore[lo]) +
+                        static_cast<long double>(size) * (depthBefore[lo] - depthBefore[m.lo]) -
+                        2.0L * m.depth * static_cast<long double>(size) * (lo - m.lo);
+                    cellAbove[l.child[first + i]] = m.cell;
+                }
+            }
+            meetingOf[v] = static_cast<std::uint32_t>(index);
+            tc.meetings[index++] = m;
+        }
+        std::copy(pairs.begin(), pairs.end(), piecePairs.begin() + static_cast<std::ptrdiff_t>(piece * cellCount));
+        pieceSpread[piece] = anySpread;
+    });
+    // Without a spread meeting, the walk has no step.
+    if (std::find(pieceSpread.begin(), pieceSpread.end(), 1) != pieceSpread.end())
+        tc.walk = walkOf(l, meetingOf, tc.meetings);
     walkTipsByDepth(tc, work);
 
     // Pairs and partners of every tip in every cell: the nodes in one cell
-    // give a partner count to every tip of a child, added over positions as
-    // differences; the spread nodes count runs in the walk.
+    // give a partner count to every tip of a child (counted below, position
+    // by position); the spread nodes count runs in the walk.
     std::vector<std::uint64_t> cellPairs(cellCount, 0);
     std::vector<long double> cellDistances(cellCount, 0.0L);
-    std::vector<long double> depthBefore(n + 1, 0.0L);  // the depths of the tips before each position, summed
-    for (std::size_t p = 0; p < n; ++p) depthBefore[p + 1] = depthBefore[p] + tc.depthAt[p];
-    std::vector<std::int32_t> partners((n + 1) * cellCount, 0);  // by position, then cell
-    for (const TreeMeeting& m : tc.meetings) {
+    for (std::size_t piece = 0; piece < nodePieces; ++piece)
+        for (std::size_t c = 0; c < cellCount; ++c) cellPairs[c] += piecePairs[piece * cellCount + c];
+    for (std::size_t index = 0; index < tc.meetings.size(); ++index) {
+        const TreeMeeting& m = tc.meetings[index];
         if (m.spread) continue;
-        for (std::uint32_t i = 0; i < m.children; ++i) {
-            const std::uint32_t lo = tc.childLo[m.firstChild + i];
-            const std::uint32_t hi = tc.childLo[m.firstChild + i + 1];
-            const std::uint32_t size = hi - lo;
-            cellPairs[m.cell] += static_cast<std::uint64_t>(size) * (lo - m.lo);
-            // Each pair's distance is depth(a) + depth(b) - 2 depth(node).
-            cellDistances[m.cell] += static_cast<long double>(lo - m.lo) * (depthBefore[hi] - depthBefore[lo]) +
-                                     static_cast<long double>(size) * (depthBefore[lo] - depthBefore[m.lo]) -
-                                     2.0L * m.depth * static_cast<long double>(size) * (lo - m.lo);
-            partners[lo * cellCount + m.cell] += static_cast<std::int32_t>(m.hi - m.lo - size);
-            partners[hi * cellCount + m.cell] -= static_cast<std::int32_t>(m.hi - m.lo - size);
-        }
+        const long double* const distances = childDistances.data() + (m.firstChild - index);
+        long double sum = cellDistances[m.cell];
+        for (std::uint32_t i = 0; i < m.children; ++i) sum += distances[i];
+        cellDistances[m.cell] = sum;
     }
-    for (std::size_t p = 1; p <= n; ++p)
-        for (std::size_t c = 0; c < cellCount; ++c) partners[p * cellCount + c] += partners[(p - 1) * cellCount + c];
+    childDistances = {};
     // Where the runs of partners of every tip of every meeting end, found
     // once for both walks below, the meetings shared out among the threads.
     std::vector<std::size_t> meetSteps;
@@ -540,9 +757,14 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             }
         }
     };
+    // The walk's partner counts, by cell: those of cell c are counts[part]
+    // from `walkCounts[c]` on, in steps of `walkWidth[c]` by position.
+    std::vector<std::vector<std::int32_t>> counts;
+    std::vector<const std::int32_t*> walkCounts(cellCount, nullptr);
+    std::vector<std::size_t> walkWidth(cellCount, 0);
     if (!tc.walk.empty()) {
         const std::size_t parts = work.parallel() ? std::min<std::size_t>({4, cellCount, work.threads - 1}) : 1;
-        std::vector<std::vector<std::int32_t>> counts(parts);
+        counts.resize(parts);
         const auto firstOf = [&](const std::size_t part) {
             return static_cast<std::uint32_t>(cellCount * part / std::max<std::size_t>(parts, 1));
         };
@@ -552,15 +774,12 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             else
                 countPartners(firstOf(k), firstOf(k + 1), counts[k]);
         });
-        for (std::size_t part = 0; part < parts; ++part) {
-            const std::uint32_t first = firstOf(part);
-            const std::size_t width = firstOf(part + 1) - first;
-            for (std::size_t p = 0; p < n; ++p)
-                for (std::size_t c = 0; c < width; ++c)
-                    partners[p * cellCount + first + c] += counts[part][p * width + c];
-        }
+        for (std::size_t part = 0; part < parts; ++part)
+            for (std::uint32_t c = firstOf(part); c < firstOf(part + 1); ++c) {
+                walkCounts[c] = counts[part].data() + (c - firstOf(part));
+                walkWidth[c] = firstOf(part + 1) - firstOf(part);
+            }
     }
-
     // The pairs in no class: below the first limit, above the last, or between falling limits.
     ClassSorting& sorting = tc.sorting;
     sorting.pairs = n * (n - 1) / 2;
@@ -594,21 +813,94 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         }
         cls.meanDistance = pairs == 0 ? std::numeric_limits<double>::quiet_NaN()
                                       : static_cast<double>(distances / static_cast<long double>(pairs));
-        double s2 = 0;
-        std::int64_t most = 0;
-        for (std::size_t p = 0; p < n; ++p) {
-            std::int64_t r = 0;
-            for (std::uint32_t c = tc.firstCell[k]; c <= tc.lastCell[k] && c < cellCount; ++c)
-                r += partners[p * cellCount + c];
-            if (r > 0) ++cls.speciesWithPartner;
-            most = std::max(most, r);
-            s2 += 4.0 * static_cast<double>(r) * static_cast<double>(r);
-        }
-        tc.largestDegree.push_back(static_cast<std::size_t>(most));
         cls.pairs = static_cast<std::size_t>(pairs);
         cls.s0 = 2.0 * static_cast<double>(cls.pairs);
         cls.s1 = 4.0 * static_cast<double>(cls.pairs);
-        cls.s2 = s2;
+    }
+
+    // The partners of every tip in every class, position by position: a
+    // node whose parent meets in one cell gives each of its tips as many
+    // partners in that cell as its parent has tips besides its own, from
+    // its first position to its last. The positions are shared out in
+    // pieces; each piece starts from the partners its earlier pieces leave,
+    // so that all count alike; S2 is summed class by class in the order of
+    // the positions, a block of them at a time.
+    const auto nodeOfTip = [&](const std::size_t p) { return tree.tipNode[l.tipAt[p]]; };
+    // Adds the partners gained at position p (by the nodes whose tips start
+    // there) and takes those of the nodes whose tips end before it.
+    const auto atPosition = [&](const std::size_t p, std::int64_t* const partners) {
+        for (std::size_t u = nodeOfTip(p);;) {
+            const std::size_t up = tree.parent[u];
+            if (up == kNoParent) break;
+            if (cellAbove[u] != kNone) partners[cellAbove[u]] += l.tips[up] - l.tips[u];
+            if (l.lo[up] != p) break;
+            u = up;
+        }
+        if (p == 0) return;
+        for (std::size_t u = nodeOfTip(p - 1);;) {
+            const std::size_t up = tree.parent[u];
+            if (up == kNoParent) break;
+            if (cellAbove[u] != kNone) partners[cellAbove[u]] -= l.tips[up] - l.tips[u];
+            if (l.lo[up] + l.tips[up] != p) break;
+            u = up;
+        }
+    };
+    constexpr std::size_t kPositionsPerPiece = 2048;
+    const std::size_t partnerPieces = (n + kPositionsPerPiece - 1) / kPositionsPerPiece;
+    std::vector<std::int64_t> startingPartners((partnerPieces + 1) * cellCount, 0);
+    runItems(work, partnerPieces, [&](const std::size_t piece) {
+        std::int64_t* const partners = startingPartners.data() + (piece + 1) * cellCount;
+        for (std::size_t p = piece * kPositionsPerPiece; p < std::min(n, (piece + 1) * kPositionsPerPiece); ++p)
+            atPosition(p, partners);
+    });
+    for (std::size_t piece = 1; piece <= partnerPieces; ++piece)
+        for (std::size_t c = 0; c < cellCount; ++c)
+            startingPartners[piece * cellCount + c] += startingPartners[(piece - 1) * cellCount + c];
+    const std::size_t blockPieces = std::size_t{8} * std::max(work.threads, 1u);
+    const std::size_t blockLength = blockPieces * kPositionsPerPiece;
+    TreeArray<std::uint32_t> classPartners(classCount * std::min(n, blockLength));  // by class, then position
+    std::vector<std::int64_t> most(classCount, 0);
+    std::vector<double> s2(classCount, 0.0);
+    for (std::size_t blockStart = 0; blockStart < n && classCount > 0; blockStart += blockLength) {
+        const std::size_t firstPiece = blockStart / kPositionsPerPiece;
+        const std::size_t length = std::min(blockLength, n - blockStart);
+        runItems(work, std::min(blockPieces, partnerPieces - firstPiece), [&](const std::size_t k) {
+            const std::size_t piece = firstPiece + k;
+            std::vector<std::int64_t> partners(
+                startingPartners.begin() + static_cast<std::ptrdiff_t>(piece * cellCount),
+                startingPartners.begin() + static_cast<std::ptrdiff_t>((piece + 1) * cellCount));
+            std::vector<std::int64_t> upTo(cellCount + 1, 0);  // the partners in the cells below each
+            for (std::size_t p = piece * kPositionsPerPiece; p < std::min(n, (piece + 1) * kPositionsPerPiece); ++p) {
+                atPosition(p, partners.data());
+                for (std::size_t cell = 0; cell < cellCount; ++cell)
+                    upTo[cell + 1] = upTo[cell] + partners[cell] +
+                                     (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
+                for (std::size_t c = 0; c < classCount; ++c) {
+                    const std::size_t last = std::min<std::size_t>(tc.lastCell[c], cellCount - 1);
+                    const std::int64_t r = tc.firstCell[c] <= last ? upTo[last + 1] - upTo[tc.firstCell[c]] : 0;
+                    classPartners[c * length + (p - blockStart)] = static_cast<std::uint32_t>(r);
+                }
+            }
+        });
+        runItems(work, classCount, [&](const std::size_t c) {
+            const std::uint32_t* const partners = classPartners.data() + c * length;
+            std::size_t withPartner = 0;
+            std::int64_t largest = most[c];
+            double sum = s2[c];
+            for (std::size_t p = 0; p < length; ++p) {
+                const std::int64_t r = partners[p];
+                if (r > 0) ++withPartner;
+                largest = std::max(largest, r);
+                sum += 4.0 * static_cast<double>(r) * static_cast<double>(r);
+            }
+            sorting.classes[c].speciesWithPartner += withPartner;
+            most[c] = largest;
+            s2[c] = sum;
+        });
+    }
+    for (std::size_t k = 0; k < classCount; ++k) {
+        tc.largestDegree.push_back(static_cast<std::size_t>(most[k]));
+        sorting.classes[k].s2 = s2[k];
     }
     return tc;
 }

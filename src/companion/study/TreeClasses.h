@@ -49,14 +49,16 @@ std::uint32_t cellOf(const DistanceCells& cells, double d);
 
 // One internal node with at least two children: the tips below it take the
 // positions lo .. hi - 1, child by child, the child with the most tips first.
+// (Without initial values, so that many of them are sized without being
+// written; TreeMeeting{} is all zeros.)
 struct TreeMeeting {
-    std::uint32_t lo = 0;
-    std::uint32_t hi = 0;
-    std::uint32_t firstChild = 0;  // index into TreeClasses::childLo of its first child
-    std::uint32_t children = 0;
-    std::uint32_t cell = 0;  // the cell of all its pairs, when not `spread`
-    bool spread = false;     // its pairs lie in several cells
-    double depth = 0;
+    std::uint32_t lo;
+    std::uint32_t hi;
+    std::uint32_t firstChild;  // index into TreeClasses::childLo of its first child
+    std::uint32_t children;
+    std::uint32_t cell;  // the cell of all its pairs, when not `spread`
+    bool spread;         // its pairs lie in several cells
+    double depth;
 };
 
 // A step of the walk over the nodes whose pairs spread: tips lo .. hi - 1
@@ -71,6 +73,11 @@ struct TreeWalkStep {
     std::size_t tipsFrom = 0;  // where its tips sorted by depth start in TreeClasses::walkTips
 };
 
+// The large arrays of the classes, sized without being written: they are
+// filled on the threads of the run.
+template <class T>
+using TreeArray = std::vector<T, UninitialisedAllocator<T>>;
+
 struct TreeClasses {
     std::size_t tips = 0;
     DistanceCells cells;
@@ -80,22 +87,23 @@ struct TreeClasses {
     std::vector<std::uint32_t> lastCell;
     std::vector<std::size_t> largestDegree;  // of each class: the most partners of one species
 
-    std::vector<std::uint32_t> speciesAt;  // the species at each position
-    std::vector<double> depthAt;           // the depth of the tip at each position
-    std::vector<std::uint32_t> rankAt;     // its rank among the tips by depth
-    std::vector<double> sortedDepth;       // the tips' depths, rising
-    std::vector<TreeMeeting> meetings;
-    std::vector<std::uint32_t> childLo;      // first position of each child of each meeting, then its hi
-    std::vector<double> earlierLowest;       // per child: the lowest tip depth of the children before it
-    std::vector<double> earlierHighest;      // and the highest
+    TreeArray<std::uint32_t> speciesAt;  // the species at each position
+    TreeArray<double> depthAt;           // the depth of the tip at each position
+    TreeArray<std::uint32_t> rankAt;     // its rank among the tips by depth
+    TreeArray<double> sortedDepth;       // the tips' depths, rising
+    TreeArray<TreeMeeting> meetings;
+    TreeArray<std::uint32_t> childLo;  // first position of each child of each meeting, then its hi
+    TreeArray<double> earlierLowest;   // per child: the lowest tip depth of the children before it
+    TreeArray<double> earlierHighest;  // and the highest
     std::vector<TreeWalkStep> walk;
-    std::vector<std::uint32_t> walkTips;  // the positions of each step's tips, by depth
+    TreeArray<std::uint32_t> walkTips;  // the positions of each step's tips, by depth
 };
 
 // `tipOfSpecies[s]` is the tip of species s. The mean distance of a class
 // is that of the distances themselves, also under the classic rules. The
 // work is shared out among the threads of `work`; the classes do not
-// depend on how.
+// depend on how. Refuses (std::invalid_argument) a tree whose nodes are not
+// in preorder.
 TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits,
                         const ParallelWork& work = {});
 
