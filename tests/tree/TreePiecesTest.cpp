@@ -15,6 +15,7 @@
 
 #include "companion/files/ParallelPieces.h"
 #include "companion/tree/TreeFile.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -203,6 +204,34 @@ TEST(TreePieces, EveryRefusalIsTheGrammars) {
         ASSERT_FALSE(outcomeOf(text, {{}, 0, false}).message.empty());
         expectSameAsGrammar(text, readings);
     }
+}
+
+// A balanced tree of tips t<first> .. t<first + tips - 1>, lengths in sixteenths.
+void writeBalanced(std::string& text, const std::size_t first, const std::size_t tips) {
+    if (tips == 1) {
+        text += "t" + std::to_string(first);
+    } else {
+        text += "(";
+        writeBalanced(text, first, tips / 2);
+        text += ",";
+        writeBalanced(text, first + tips / 2, tips - tips / 2);
+        text += ")";
+    }
+    text += ":" + std::to_string(static_cast<double>(first % 16) / 16.0);
+}
+
+TEST(TreePieces, LargeFileReadInPartsOnThreads) {
+    // Some 9 MB: read from the file in parts side by side, then in pieces
+    // of the size the threads choose.
+    std::string text;
+    writeBalanced(text, 1, 300000);
+    text += ";\n";
+    ScratchFolder folder;
+    folder.write("large.nwk", text);
+    const Tree expected = parseTree(text, "t.tree", {{}, 0, false});
+    const Tree read = readTreeFile(folder / "large.nwk", {threadsOfTheirOwn(4)});
+    EXPECT_TRUE(sameTree(read, expected));
+    EXPECT_EQ(read.tipNames.size(), 300000u);
 }
 
 }  // namespace

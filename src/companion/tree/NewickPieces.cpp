@@ -2,7 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,26 +44,28 @@ struct OuterEvent {
     enum Kind : unsigned char { added, close, comma };  // a node added, a ')', a ','
     Kind kind = added;
     bool hasLength = false;  // of a close: the length of the branch above the node it closes
-    std::size_t node = 0;    // of a node: its number in the piece
+    std::size_t node = 0;    // of a node added: its number
     double length = 0.0;
 };
 
-// The nodes of one piece, numbered from 0 in the piece.
+// A piece of the text, the nodes and tips it holds (counted first, so that
+// it writes them straight into the tree) and what it leaves to the pass in
+// order.
 struct Piece {
     std::size_t begin = 0;
     std::size_t end = 0;
-    std::vector<std::size_t> parent;  // in the piece; kOuter for one below a node opened before the piece
-    std::vector<double> length;
-    std::vector<unsigned char> hasLength;
-    std::vector<std::size_t> tipNode;
-    std::vector<std::string> tipNames;
+    std::size_t nodes = 0;
+    std::size_t tips = 0;
+    std::size_t firstNode = 0;
+    std::size_t firstTip = 0;
     std::vector<OuterEvent> outer;
     std::vector<std::size_t> open;  // the nodes opened in the piece and still open at its end
     Expecting last = Expecting::node;
     bool failed = false;
 };
 
-constexpr std::size_t kOuter = static_cast<std::size_t>(-1);
+// A branch without a length, until the tree is whole; no length read is NaN.
+constexpr double kNoLength = std::numeric_limits<double>::quiet_NaN();
 
 // The pieces' bounds: the first at 0, each next one at the first bracket or
 // comma at least `pieceBytes` after the one before.
@@ -75,41 +80,60 @@ std::vector<std::size_t> pieceStarts(const std::string_view text, const std::siz
     return starts;
 }
 
-void readPiece(const std::string_view text, Piece& piece, const NameTables& names) {
-    const std::size_t end = piece.end;
-    const std::size_t bytes = end - piece.begin;
-    // Room for a binary tree of names of about 8 characters with lengths.
-    piece.parent.reserve(bytes / 12 + 4);
-    piece.length.reserve(bytes / 12 + 4);
-    piece.hasLength.reserve(bytes / 12 + 4);
-    piece.tipNode.reserve(bytes / 24 + 2);
-    piece.tipNames.reserve(bytes / 24 + 2);
+// The nodes and tips of a piece, if the tree is sound: a node for each '(',
+// and a tip for each '(' or ',' that no '(' follows (and one at the start of
+// a tree that does not open with '('). A tip's name never leaves the piece
+// of the '(' or ',' before it, for pieces begin only at brackets and commas.
+void countPiece(const std::string_view text, Piece& piece) {
+    const auto opensNoClade = [&](std::size_t at) {
+        while (at < text.size() && classOf(text[at]) == kBlank) ++at;
+        return at == text.size() || text[at] != '(';
+    };
+    if (piece.begin == 0 && opensNoClade(0)) ++piece.tips;
+    for (std::size_t p = piece.begin; p < piece.end; ++p) {
+        const char c = text[p];
+        if (c != '(' && c != ',') continue;
+        piece.nodes += c == '(';
+        piece.tips += opensNoClade(p + 1);
+    }
+    piece.nodes += piece.tips;
+}
 
+// Reads a piece into its share of the tree's tables.
+void readPiece(const std::string_view text, Piece& piece, const NameTables& names, Tree& tree, std::uint64_t* hashes) {
+    const std::size_t end = piece.end;
     std::size_t p = piece.begin;
+    std::size_t nextNode = piece.firstNode;
+    const std::size_t nodesEnd = piece.firstNode + piece.nodes;
+    std::size_t nextTip = piece.firstTip;
+    const std::size_t tipsEnd = piece.firstTip + piece.tips;
     Expecting expecting = p == 0 || text[p] == '(' ? Expecting::node : Expecting::afterNode;
     // The node a length that follows belongs to: one of the piece, or the
     // one the last outer close closes.
     std::size_t current = 0;
     bool currentOuter = false;
-    const auto addNode = [&] {
-        const std::size_t node = piece.parent.size();
-        piece.parent.push_back(piece.open.empty() ? kOuter : piece.open.back());
+    const auto fail = [&] { piece.failed = true; };
+    // A new node below the innermost one open; false when the count is passed.
+    const auto addNode = [&](std::size_t& node) {
+        if (nextNode == nodesEnd) return false;
+        node = nextNode++;
+        tree.parent[node] = piece.open.empty() ? kNoParent : piece.open.back();
         if (piece.open.empty()) piece.outer.push_back({OuterEvent::added, false, node, 0.0});
-        piece.length.push_back(0.0);
-        piece.hasLength.push_back(0);
-        return node;
+        tree.branchLength[node] = kNoLength;
+        return true;
     };
     const auto skipBlanks = [&] {
         while (p < end && classOf(text[p]) == kBlank) ++p;
     };
-    const auto fail = [&] { piece.failed = true; };
     while (true) {
         skipBlanks();
         if (p == end) break;
         const char c = text[p];
         if (expecting == Expecting::node) {
             if (c == '(') {
-                piece.open.push_back(addNode());
+                std::size_t node = 0;
+                if (!addNode(node)) return fail();
+                piece.open.push_back(node);
                 ++p;
                 continue;
             }
@@ -117,14 +141,14 @@ void readPiece(const std::string_view text, Piece& piece, const NameTables& name
             const std::size_t start = p;
             bool plain = true;
             for (unsigned char k; p < end && (k = classOf(text[p])) != kEnder; ++p) plain = plain && k == kOrdinary;
-            if (p == start) return fail();
+            if (p == start || nextTip == tipsEnd || !addNode(current)) return fail();
             const std::string_view raw = text.substr(start, p - start);
             std::string name = names.speciesOf(plain ? std::string(raw) : unquotedName(raw));
             if (name.empty()) return fail();
-            current = addNode();
             currentOuter = false;
-            piece.tipNode.push_back(current);
-            piece.tipNames.push_back(std::move(name));
+            tree.tipNode[nextTip] = current;
+            hashes[nextTip] = nameHash(name);
+            tree.tipNames[nextTip++] = std::move(name);
             expecting = Expecting::afterNode;
             continue;
         }
@@ -139,8 +163,7 @@ void readPiece(const std::string_view text, Piece& piece, const NameTables& name
                 piece.outer.back().length = value;
                 piece.outer.back().hasLength = true;
             } else {
-                piece.length[current] = value;
-                piece.hasLength[current] = 1;
+                tree.branchLength[current] = value;
             }
             expecting = Expecting::afterLength;
             continue;
@@ -169,39 +192,31 @@ void readPiece(const std::string_view text, Piece& piece, const NameTables& name
         }
         return fail();
     }
+    if (nextNode != nodesEnd || nextTip != tipsEnd) return fail();
     piece.last = expecting;
 }
 
 // Links the nodes across the pieces in order: a node at a piece's own depth
 // 0 hangs below the innermost node still open before it, and a ')' there
-// closes that node. Each piece's parents are then stored as numbers in the
-// piece, so that adding the piece's first node gives the number in the
-// tree (a parent in an earlier piece is stored less that first node,
-// modulo the range of size_t). False on any fault.
-bool linkPieces(std::vector<Piece>& pieces, const std::vector<std::size_t>& firstNode, const std::string_view text) {
-    std::vector<std::pair<std::size_t, std::size_t>> open;  // piece and number in it
+// closes that node. False on any fault.
+bool linkPieces(std::vector<Piece>& pieces, const std::string_view text, Tree& tree) {
+    std::vector<std::size_t> open;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         Piece& piece = pieces[k];
         if (k > 0 && (pieces[k - 1].last == Expecting::node) != (text[piece.begin] == '(')) return false;
         for (const OuterEvent& event : piece.outer) {
             if (event.kind == OuterEvent::added) {
-                if (open.empty()) {
-                    if (k != 0 || event.node != 0) return false;
-                    piece.parent[event.node] = kNoParent;
-                } else {
-                    piece.parent[event.node] = firstNode[open.back().first] + open.back().second - firstNode[k];
-                }
+                if (open.empty() && event.node != 0) return false;
+                tree.parent[event.node] = open.empty() ? kNoParent : open.back();
                 continue;
             }
             if (open.empty()) return false;
             if (event.kind == OuterEvent::close) {
-                const auto [owner, node] = open.back();
+                tree.branchLength[open.back()] = event.hasLength ? event.length : kNoLength;
                 open.pop_back();
-                pieces[owner].length[node] = event.length;
-                pieces[owner].hasLength[node] = event.hasLength;
             }
         }
-        for (const std::size_t node : piece.open) open.emplace_back(k, node);
+        open.insert(open.end(), piece.open.begin(), piece.open.end());
     }
     return open.empty() && pieces.back().last != Expecting::node;
 }
@@ -217,66 +232,46 @@ std::optional<Tree> plainNewickTree(const std::string_view text, const NameTable
         pieces[k].begin = starts[k];
         pieces[k].end = k + 1 < starts.size() ? starts[k + 1] : text.size();
     }
+    runItems(work, pieces.size(), [&](const std::size_t k) { countPiece(text, pieces[k]); });
+    std::size_t nodes = 0;
+    std::size_t tips = 0;
+    for (Piece& piece : pieces) {
+        piece.firstNode = nodes;
+        piece.firstTip = tips;
+        nodes += piece.nodes;
+        tips += piece.tips;
+    }
+    if (nodes < 2) return std::nullopt;  // one node: no branch to have a length
+
+    // The tree's tables, each made on a thread of its own, then filled by
+    // the pieces side by side.
+    Tree tree;
+    const std::unique_ptr<std::uint64_t[]> hashes(new std::uint64_t[tips]);
+    runItems(work, 4, [&](const std::size_t table) {
+        switch (table) {
+            case 0: tree.parent.resize(nodes); break;
+            case 1: tree.branchLength.resize(nodes); break;
+            case 2: tree.tipNode.resize(tips); break;
+            default: tree.tipNames.resize(tips);
+        }
+    });
     std::atomic<bool> failed{false};
     runItems(work, pieces.size(), [&](const std::size_t k) {
         if (failed.load(std::memory_order_relaxed)) return;
-        readPiece(text, pieces[k], names);
+        readPiece(text, pieces[k], names, tree, hashes.get());
         if (pieces[k].failed) failed = true;
     });
-    if (failed) return std::nullopt;
+    if (failed || !linkPieces(pieces, text, tree)) return std::nullopt;
 
-    std::vector<std::size_t> firstNode(pieces.size() + 1, 0);
-    std::vector<std::size_t> firstTip(pieces.size() + 1, 0);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        firstNode[k + 1] = firstNode[k] + pieces[k].parent.size();
-        firstTip[k + 1] = firstTip[k] + pieces[k].tipNode.size();
-    }
-    if (!linkPieces(pieces, firstNode, text)) return std::nullopt;
-
-    // The first piece's tables become the tree's, grown (each on a thread
-    // of its own) to hold the others, which are then copied in side by side.
-    if (firstNode.back() < 2) return std::nullopt;  // one node: no branch, no length
-    Tree tree;
-    runItems(work, 4, [&](const std::size_t table) {
-        switch (table) {
-            case 0:
-                tree.parent = std::move(pieces[0].parent);
-                tree.parent.resize(firstNode.back());
-                break;
-            case 1:
-                tree.branchLength = std::move(pieces[0].length);
-                tree.branchLength.resize(firstNode.back());
-                break;
-            case 2:
-                tree.tipNode = std::move(pieces[0].tipNode);
-                tree.tipNode.resize(firstTip.back());
-                break;
-            default: tree.tipNames = std::move(pieces[0].tipNames); tree.tipNames.resize(firstTip.back());
-        }
-    });
     // Every branch but the root's needs a length; the root's own leads
     // nowhere, and is not kept.
     tree.branchLength[0] = 0.0;
-    pieces[0].hasLength[0] = 1;
     std::atomic<bool> lengthMissing{false};
     runItems(work, pieces.size(), [&](const std::size_t k) {
-        Piece& piece = pieces[k];
-        for (const unsigned char has : piece.hasLength)
-            if (has == 0) lengthMissing = true;
-        if (k == 0) return;
-        const std::size_t node = firstNode[k];
-        for (std::size_t v = 0; v < piece.parent.size(); ++v) {
-            tree.parent[node + v] = piece.parent[v] + node;
-            tree.branchLength[node + v] = piece.length[v];
-        }
-        const std::size_t tip = firstTip[k];
-        for (std::size_t t = 0; t < piece.tipNode.size(); ++t) {
-            tree.tipNode[tip + t] = piece.tipNode[t] + node;
-            tree.tipNames[tip + t] = std::move(piece.tipNames[t]);
-        }
-        piece = Piece{};
+        for (std::size_t v = pieces[k].firstNode; v < pieces[k].firstNode + pieces[k].nodes; ++v)
+            if (std::isnan(tree.branchLength[v])) lengthMissing = true;
     });
-    if (lengthMissing || anyNameTwice(tree.tipNames, work)) return std::nullopt;
+    if (lengthMissing || anyNameTwice(tree.tipNames, hashes.get(), work)) return std::nullopt;
     return tree;
 }
 

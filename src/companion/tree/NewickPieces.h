@@ -1,9 +1,12 @@
 // Reading a tree in plain Newick (without quotes or comments) in pieces cut
-// before its brackets and commas, side by side on the run's threads: each
-// piece reads its names and lengths and links the nodes it opens itself; one
-// short pass in order then links the nodes across pieces. It gives the tree
-// the reader of the whole grammar gives, or gives up on any text that is not
-// plain or has a fault, which that reader then reads and names.
+// before its brackets and commas, side by side on the run's threads. The
+// pieces first count their nodes and tips (a node for each '(' and each tip,
+// a tip after each '(' or ',' that no '(' follows), so that each then
+// writes its names, lengths and the parents it opens itself straight into
+// the tree's tables; one short pass in order links the nodes across pieces.
+// It gives the tree the reader of the whole grammar gives, or gives up on
+// any text that is not plain or has a fault, which that reader then reads
+// and names.
 #pragma once
 
 #include <cstddef>

@@ -79,7 +79,7 @@ void NamesSeen::grow() {
     }
 }
 
-bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& work) {
+bool anyNameTwice(const std::vector<std::string>& names, const std::uint64_t* hashes, const ParallelWork& work) {
     // The names are sorted by the top bits of their hashes into buckets
     // small enough for a table of each to stay in the cache; equal names
     // meet in one bucket. Runs of names (chunks) are hashed and sorted side
@@ -95,14 +95,9 @@ bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& wor
         work.parallel() ? std::clamp<std::size_t>(count / 4096, 1, std::size_t{4} * work.threads) : 1;
     const auto chunkStart = [&](const std::size_t c) { return count * c / chunks; };
 
-    // Arrays filled by the threads themselves, left unset until then.
-    const std::unique_ptr<std::uint64_t[]> hashes(new std::uint64_t[count]);
     std::vector<std::size_t> place(chunks * buckets, 0);  // by chunk, then bucket: a count, then a place
     runItems(work, chunks, [&](const std::size_t c) {
-        for (std::size_t t = chunkStart(c); t < chunkStart(c + 1); ++t) {
-            hashes[t] = nameHash(names[t]);
-            ++place[c * buckets + bucketOf(hashes[t])];
-        }
+        for (std::size_t t = chunkStart(c); t < chunkStart(c + 1); ++t) ++place[c * buckets + bucketOf(hashes[t])];
     });
     // The names of a bucket in the order of the list: chunk by chunk.
     std::vector<std::size_t> bucketStart(buckets + 1, 0);
@@ -120,6 +115,7 @@ bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& wor
         std::uint64_t hash;
         std::size_t index;
     };
+    // Filled by the threads themselves, left unset until then.
     const std::unique_ptr<Entry[]> sorted(new Entry[count]);
     runItems(work, chunks, [&](const std::size_t c) {
         for (std::size_t t = chunkStart(c); t < chunkStart(c + 1); ++t)
@@ -150,6 +146,16 @@ bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& wor
         }
     });
     return twice;
+}
+
+bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& work) {
+    const std::unique_ptr<std::uint64_t[]> hashes(new std::uint64_t[names.size()]);
+    const std::size_t chunks = work.parallel() ? std::size_t{4} * work.threads : 1;
+    runItems(work, chunks, [&](const std::size_t c) {
+        for (std::size_t t = names.size() * c / chunks; t < names.size() * (c + 1) / chunks; ++t)
+            hashes[t] = nameHash(names[t]);
+    });
+    return anyNameTwice(names, hashes.get(), work);
 }
 
 }  // namespace vardelm

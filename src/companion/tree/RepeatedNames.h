@@ -34,7 +34,9 @@ class NamesSeen {
     std::size_t mask = 0;
 };
 
-// Whether any name of `names` is given twice.
+// Whether any name of `names` is given twice; `hashes` holds the nameHash
+// of each.
+bool anyNameTwice(const std::vector<std::string>& names, const std::uint64_t* hashes, const ParallelWork& work);
 bool anyNameTwice(const std::vector<std::string>& names, const ParallelWork& work);
 
 }  // namespace vardelm

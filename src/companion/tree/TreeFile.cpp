@@ -525,6 +525,45 @@ void readNewick(Scanner& scanner, TreesRead& trees, const TreeReading& reading) 
     }
 }
 
+// Files from this size on are read in parts side by side on the threads of
+// a run: the copies out of the system's cache, and the first writes to the
+// buffer's pages, then share the threads.
+constexpr std::size_t kReadSideBySide = std::size_t{4} << 20;
+
+// Reads the `size` bytes of `file` from its start into `buffer` in parts
+// side by side; the bytes read in one run from the start (fewer than
+// `size` should the file have shrunk), or `error` set to the first part's
+// error.
+std::size_t readSideBySide(const int file, char* const buffer, const std::size_t size, const ParallelWork& work,
+                           int& error) {
+    const std::size_t parts = std::min<std::size_t>(std::size_t{4} * work.threads, size >> 20);
+    std::vector<std::size_t> got(parts, 0);
+    std::vector<int> errors(parts, 0);
+    runItems(work, parts, [&](const std::size_t k) {
+        const std::size_t begin = size * k / parts;
+        const std::size_t end = size * (k + 1) / parts;
+        while (begin + got[k] < end) {
+            const ssize_t read =
+                ::pread(file, buffer + begin + got[k], end - begin - got[k], static_cast<off_t>(begin + got[k]));
+            if (read > 0) {
+                got[k] += static_cast<std::size_t>(read);
+            } else if (read == 0) {
+                return;
+            } else if (errno != EINTR) {
+                errors[k] = errno;
+                return;
+            }
+        }
+    });
+    std::size_t whole = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        error = errors[k];
+        whole += got[k];
+        if (error != 0 || whole < size * (k + 1) / parts) break;
+    }
+    return whole;
+}
+
 }  // namespace
 
 Tree parseTree(const std::string_view text, const std::string& source, const TreeReading& reading) {
@@ -565,6 +604,18 @@ Tree readTreeFile(const std::string& path, const TreeReading& reading) {
     if (known && S_ISREG(status.st_mode)) capacity = std::max(capacity, static_cast<std::size_t>(status.st_size) + 1);
     std::unique_ptr<char[]> text(new char[capacity]);
     std::size_t size = 0;
+    const auto failed = [&](const int error) {
+        ::close(file);
+        return TreeFileError(path + ": cannot be read (" + std::strerror(error) + ")");
+    };
+    if (known && S_ISREG(status.st_mode) && reading.work.parallel() &&
+        static_cast<std::size_t>(status.st_size) >= kReadSideBySide) {
+        int error = 0;
+        size = readSideBySide(file, text.get(), static_cast<std::size_t>(status.st_size), reading.work, error);
+        if (error != 0) throw failed(error);
+        // The rest, should the file have grown, is read on from there.
+        if (::lseek(file, static_cast<off_t>(size), SEEK_SET) < 0) throw failed(errno);
+    }
     while (true) {
         if (size == capacity) {
             std::unique_ptr<char[]> larger(new char[2 * capacity]);
@@ -578,9 +629,7 @@ Tree readTreeFile(const std::string& path, const TreeReading& reading) {
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(file);
-            throw TreeFileError(path + ": cannot be read (" + std::strerror(error) + ")");
+            throw failed(errno);
         }
     }
     ::close(file);
