@@ -9,7 +9,9 @@
 #   - trees of 1,000 to 20,000 tips, ultrametric and not, 100 simulations x
 #     20 classes from --tree on every core, and the largest on 1 thread:
 #     time and peak resident memory;
-#   - with BIG=1, trees of 1,000,000 tips, ultrametric and not, likewise.
+#   - with BIG=1, trees of 1,000,000 tips, ultrametric and not, likewise,
+#     and the reading of each tree on 1 thread and on every core
+#     (bench/treeread.cpp).
 # Runs of the kinds of a case alternate and the medians count, so a busy
 # moment of the shared machine weighs on all of them alike; the ratios are
 # the figures that matter. The bound of a case is pairs x simulations at
@@ -40,7 +42,7 @@ if [[ ! -e $openblas ]]; then
   done
 fi
 
-cmake --build "$build" -j2 --target vardelm classsums >/dev/null
+cmake --build "$build" -j2 --target vardelm classsums treeread >/dev/null
 vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -107,6 +109,7 @@ series() {  # TIPS KIND(ultrametric|other) REPEAT
     printf '; 1 thread %.3f s, %.1f x' "$(median "${one[@]}")" "$(ratio "$(median "${one[@]}")" "$(median "${all[@]}")")"
   fi
   printf '\n'
+  [[ $tips -ge 1000000 ]] && "$build/bench/treeread" "$folder/tree.nwk" "$cores" "$((2 * repeat + 1))"
   rm -rf "$folder"
 }
 echo "== analyse --tree, 100 simulations x 20 classes"
