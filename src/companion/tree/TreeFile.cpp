@@ -302,7 +302,8 @@ Tree readNewickTree(Scanner& scanner, const NameTables& names, const TreeReading
             const std::size_t pieceBytes =
                 reading.pieceBytes != 0 ? reading.pieceBytes
                 : reading.work.parallel()
-                    ? std::max<std::size_t>(std::size_t{1} << 16, (end - scanner.pos) / (4 * reading.work.threads))
+                    ? std::max<std::size_t>(std::size_t{1} << 16,
+                                            (end - scanner.pos) / (std::size_t{4} * reading.work.threads))
                     : 0;
             std::optional<Tree> tree =
                 plainNewickTree(scanner.text.substr(scanner.pos, end - scanner.pos), names, reading.work, pieceBytes);
