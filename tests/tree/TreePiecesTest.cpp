@@ -52,9 +52,9 @@ ParallelWork backwards() {
 }
 
 // The readings compared with the grammar's: one piece, pieces of a few
-// bytes taken backwards, and pieces on real threads.
+// bytes taken in order and backwards, and pieces on real threads.
 std::vector<TreeReading> pieceReadings() {
-    std::vector<TreeReading> readings{{{}, 0, true}};
+    std::vector<TreeReading> readings{{{}, 0, true}, {{}, 1, true}, {{}, 4, true}};
     for (const std::size_t bytes : {1, 2, 3, 5, 8, 13, 21, 64}) readings.push_back({backwards(), bytes, true});
     for (const std::size_t bytes : {1, 7}) readings.push_back({threadsOfTheirOwn(3), bytes, true});
     return readings;
