@@ -24,7 +24,8 @@
 #   BUILD    build folder (default: build)
 #   REPEAT   runs of each kind (default: 3)
 #   MADDS, GHZ   multiply-adds a cycle and clock of one core (default: 8, 3.2)
-#   BIG      1 to add the trees of a million tips
+#   BIG      1 to add the trees of a million tips; 2 to time the one that
+#            is not ultrametric on 1 thread too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -117,7 +118,8 @@ for kind in ultrametric other; do
   for tips in 1000 5000 10000; do series "$tips" "$kind" "$repeat"; done
   series 20000 "$kind" "$repeat" scaling
 done
-if [[ ${BIG:-0} == 1 ]]; then
+if [[ ${BIG:-0} -ge 1 ]]; then
   series 1000000 ultrametric 1 scaling
-  series 1000000 other 1
+  # The tree that is not ultrametric takes some minutes on 1 thread.
+  series 1000000 other 1 $([[ ${BIG} -ge 2 ]] && echo scaling)
 fi
