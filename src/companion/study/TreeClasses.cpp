@@ -50,6 +50,32 @@ void inPieces(const std::size_t count, const std::size_t pieces, const ParallelW
     runItems(work, pieces, [&](const std::size_t k) { piece(count * k / pieces, count * (k + 1) / pieces); });
 }
 
+// Sets value[v] = step(v, value[parent of v]) for every node but the root,
+// whose value is set, as one pass in node order does: in pieces of nodes,
+// each starting from the values of the ancestors of its first node, found
+// from the root down (in preorder the parent of a node is in its piece or
+// one of those).
+template <class T, class Step>
+void fillDown(const Tree& tree, T* const value, const ParallelWork& work, Step&& step) {
+    const std::size_t nodes = tree.parent.size();
+    const std::size_t pieces = piecesOf(nodes, work);
+    runItems(work, pieces, [&](const std::size_t k) {
+        const std::size_t from = nodes * k / pieces, to = nodes * (k + 1) / pieces;
+        std::vector<std::size_t> path;  // rising: the root first
+        for (std::size_t v = from == 0 ? kNoParent : tree.parent[from]; v != kNoParent; v = tree.parent[v])
+            path.push_back(v);
+        std::reverse(path.begin(), path.end());
+        std::vector<T> above(path.size());
+        for (std::size_t i = 0; i < path.size(); ++i) above[i] = i == 0 ? value[path[0]] : step(path[i], above[i - 1]);
+        for (std::size_t v = std::max<std::size_t>(from, 1); v < to; ++v) {
+            const std::size_t up = tree.parent[v];
+            value[v] = step(v, up >= from ? value[up]
+                                          : above[static_cast<std::size_t>(
+                                                std::lower_bound(path.begin(), path.end(), up) - path.begin())]);
+        }
+    });
+}
+
 // The tree's nodes with the children of each, the largest child first, and
 // the positions of the tips in that order.
 struct Layout {
@@ -59,6 +85,7 @@ struct Layout {
     TreeArray<std::uint32_t> lo;    // first position below each node
     TreeArray<std::uint32_t> tipAt;
     TreeArray<std::uint32_t> tipOfNode;
+    TreeArray<double> depth;    // of each node, below the root
     TreeArray<double> lowest;   // the lowest tip depth below each node (infinity when none)
     TreeArray<double> highest;  // and the highest
     std::uint32_t root = 0;
@@ -70,7 +97,7 @@ struct Layout {
 // node before it to the parent of the node at that end. The work is shared
 // out in pieces of nodes, the same whatever their number; a node below
 // which several pieces lie is completed after them, on one thread.
-Layout layoutOf(const Tree& tree, const std::vector<double>& nodeDepth, const ParallelWork& work) {
+Layout layoutOf(const Tree& tree, const ParallelWork& work) {
     const std::size_t nodes = tree.parent.size();
     const std::size_t n = tree.tipNode.size();
     Layout l;
@@ -101,6 +128,11 @@ Layout layoutOf(const Tree& tree, const std::vector<double>& nodeDepth, const Pa
     });
     if (std::find(notPreorder.begin(), notPreorder.end(), 1) != notPreorder.end())
         throw std::invalid_argument("the tree's nodes are not in preorder");
+    l.depth.resize(nodes);
+    l.depth[0] = 0.0;
+    fillDown(tree, l.depth.data(), work,
+             [&](const std::size_t v, const double above) { return above + tree.branchLength[v]; });
+    const TreeArray<double>& nodeDepth = l.depth;
 
     // The children of each node, counted, then listed in node order.
     l.childStart.resize(nodes + 1);
@@ -186,7 +218,8 @@ Layout layoutOf(const Tree& tree, const std::vector<double>& nodeDepth, const Pa
     });
     l.lo.resize(nodes);
     l.lo[0] = 0;
-    for (std::size_t v = 1; v < nodes; ++v) l.lo[v] = l.lo[tree.parent[v]] + offset[v];
+    fillDown(tree, l.lo.data(), work,
+             [&](const std::size_t v, const std::uint32_t above) { return above + offset[v]; });
     l.tipAt.resize(n);
     inPieces(n, piecesOf(n, work), work, [&](const std::size_t from, const std::size_t to) {
         for (std::size_t t = from; t < to; ++t) l.tipAt[l.lo[tree.tipNode[t]]] = static_cast<std::uint32_t>(t);
@@ -434,8 +467,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     TreeClasses tc;
     const std::size_t n = tree.tipNode.size();
     tc.tips = n;
-    const std::vector<double> nodeDepth = nodeDepths(tree);
-    const Layout l = layoutOf(tree, nodeDepth, work);
+    const Layout l = layoutOf(tree, work);
+    const TreeArray<double>& nodeDepth = l.depth;
 
     const std::size_t positionPieces = piecesOf(n, work);
     std::vector<std::uint32_t> speciesOfTip(n, kNone);
@@ -480,7 +513,9 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     const TreeArray<double>& highest = l.highest;
 
     TreeArray<long double> depthBefore(n + 1);  // the depths of the tips before each position, summed
-    depthBefore[0] = 0;
+    inPieces(n + 1, positionPieces, work, [&](const std::size_t from, const std::size_t to) {
+        for (std::size_t p = from; p < to; ++p) depthBefore[p] = 0;  // its pages found side by side
+    });
     for (std::size_t p = 0; p < n; ++p) depthBefore[p + 1] = depthBefore[p] + tc.depthAt[p];
 
     // The meetings in node order, the nodes shared out in pieces: each
@@ -514,8 +549,11 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     tc.childLo.resize(entriesFrom.back());
     tc.earlierLowest.resize(entriesFrom.back());
     tc.earlierHighest.resize(entriesFrom.back());
-    // By child of each meeting in one cell, at its entry less the meeting's number.
-    TreeArray<long double> childDistances(entriesFrom.back() - meetingsFrom.back());
+    // By piece and cell: the sums of the distances of the pairs of each child
+    // of the piece's meetings in that cell, in node order, those of exactly
+    // +0 left out (adding them changes no sum, as no sum is -0).
+    std::vector<std::vector<std::vector<long double>>> childDistances(nodePieces,
+                                                                      std::vector<std::vector<long double>>(cellCount));
     std::vector<std::uint64_t> piecePairs(nodePieces * cellCount, 0);
     std::vector<char> pieceSpread(nodePieces, 0);
     runItems(work, nodePieces, [&](const std::size_t piece) {
@@ -573,10 +611,11 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     const std::uint32_t size = hi - lo;
                     pairs[m.cell] += static_cast<std::uint64_t>(size) * (lo - m.lo);
                     // Each pair's distance is depth(a) + depth(b) - 2 depth(node).
-                    childDistances[m.firstChild - index + i] =
+                    const long double distances =
                         static_cast<long double>(lo - m.lo) * (depthBefore[hi] - depthBefore[lo]) +
                         static_cast<long double>(size) * (depthBefore[lo] - depthBefore[m.lo]) -
                         2.0L * m.depth * static_cast<long double>(size) * (lo - m.lo);
+                    if (distances != 0 || std::signbit(distances)) childDistances[piece][m.cell].push_back(distances);
                     cellAbove[l.child[first + i]] = m.cell;
                 }
             }
@@ -598,14 +637,12 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     std::vector<long double> cellDistances(cellCount, 0.0L);
     for (std::size_t piece = 0; piece < nodePieces; ++piece)
         for (std::size_t c = 0; c < cellCount; ++c) cellPairs[c] += piecePairs[piece * cellCount + c];
-    for (std::size_t index = 0; index < tc.meetings.size(); ++index) {
-        const TreeMeeting& m = tc.meetings[index];
-        if (m.spread) continue;
-        const long double* const distances = childDistances.data() + (m.firstChild - index);
-        long double sum = cellDistances[m.cell];
-        for (std::uint32_t i = 0; i < m.children; ++i) sum += distances[i];
-        cellDistances[m.cell] = sum;
-    }
+    runItems(work, cellCount, [&](const std::size_t c) {
+        long double sum = 0;
+        for (std::size_t piece = 0; piece < nodePieces; ++piece)
+            for (const long double d : childDistances[piece][c]) sum += d;
+        cellDistances[c] = sum;
+    });
     childDistances = {};
     // Where the runs of partners of every tip of every meeting end, found
     // once for both walks below, the meetings shared out among the threads.
@@ -859,6 +896,13 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     const std::size_t blockPieces = std::size_t{8} * std::max(work.threads, 1u);
     const std::size_t blockLength = blockPieces * kPositionsPerPiece;
     TreeArray<std::uint32_t> classPartners(classCount * std::min(n, blockLength));  // by class, then position
+    const auto p0 = [&](const std::size_t piece) { return piece * kPositionsPerPiece; };
+    const bool walked = !tc.walk.empty();
+    std::vector<std::uint32_t> fromCell(classCount), toCell(classCount);  // the cells of each class
+    for (std::size_t c = 0; c < classCount; ++c) {
+        fromCell[c] = tc.firstCell[c];
+        toCell[c] = std::max(fromCell[c], std::min(tc.lastCell[c] + 1, static_cast<std::uint32_t>(cellCount)));
+    }
     std::vector<std::int64_t> most(classCount, 0);
     std::vector<double> s2(classCount, 0.0);
     for (std::size_t blockStart = 0; blockStart < n && classCount > 0; blockStart += blockLength) {
@@ -869,16 +913,21 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             std::vector<std::int64_t> partners(
                 startingPartners.begin() + static_cast<std::ptrdiff_t>(piece * cellCount),
                 startingPartners.begin() + static_cast<std::ptrdiff_t>((piece + 1) * cellCount));
-            std::vector<std::int64_t> upTo(cellCount + 1, 0);  // the partners in the cells below each
-            for (std::size_t p = piece * kPositionsPerPiece; p < std::min(n, (piece + 1) * kPositionsPerPiece); ++p) {
+            std::vector<std::int64_t> inCell(cellCount);
+            std::uint32_t* const out = classPartners.data() + (p0(piece) - blockStart);
+            for (std::size_t p = p0(piece); p < std::min(n, p0(piece + 1)); ++p) {
                 atPosition(p, partners.data());
-                for (std::size_t cell = 0; cell < cellCount; ++cell)
-                    upTo[cell + 1] = upTo[cell] + partners[cell] +
-                                     (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
+                const std::int64_t* total = partners.data();
+                if (walked) {
+                    for (std::size_t cell = 0; cell < cellCount; ++cell)
+                        inCell[cell] = partners[cell] +
+                                       (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
+                    total = inCell.data();
+                }
                 for (std::size_t c = 0; c < classCount; ++c) {
-                    const std::size_t last = std::min<std::size_t>(tc.lastCell[c], cellCount - 1);
-                    const std::int64_t r = tc.firstCell[c] <= last ? upTo[last + 1] - upTo[tc.firstCell[c]] : 0;
-                    classPartners[c * length + (p - blockStart)] = static_cast<std::uint32_t>(r);
+                    std::int64_t r = 0;
+                    for (std::uint32_t cell = fromCell[c]; cell < toCell[c]; ++cell) r += total[cell];
+                    out[c * length + (p - p0(piece))] = static_cast<std::uint32_t>(r);
                 }
             }
         });
