@@ -21,7 +21,8 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         tree = std::move(taken);
         tipOfSpecies.resize(tree.tipNames.size());
         for (std::size_t s = 0; s < tipOfSpecies.size(); ++s) tipOfSpecies[s] = s;
-        if (!files.names.empty()) tipOfSpecies = tipsInNamedOrder(tree, readNamesFile(files.names), "the names list");
+        if (!files.names.empty())
+            tipOfSpecies = tipsInNamedOrder(tree, readNamesFile(files.names), "the names list", files.work);
         matrix.names.clear();
         for (const std::size_t t : tipOfSpecies) matrix.names.push_back(tree.tipNames[t]);
         matrix.distances = DistanceMatrix{matrix.names.size(), {}};
@@ -60,7 +61,8 @@ StudyInput readNamedStudy(const StudyFiles& files) {
                                                  unpruned ? unpruned->tipNames : matrix.names, reading);
         try {
             if (unpruned) {
-                takeTree(prunedToNamed(*unpruned, data.shape.species, data.shape.namesWhat, input.droppedTips));
+                takeTree(
+                    prunedToNamed(*unpruned, data.shape.species, data.shape.namesWhat, input.droppedTips, files.work));
                 unpruned.reset();
                 checkSpeciesCount();
             }

@@ -24,10 +24,10 @@ Tree readTree(const std::string& path, const ParallelWork& work) {
 }
 
 Tree prunedToNamed(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
-                   std::size_t& dropped) {
+                   std::size_t& dropped, const ParallelWork& work) {
     std::vector<bool> keep;
     try {
-        keep = namedSpecies(tree.tipNames, kept, "the tree", keptWhat);
+        keep = namedSpecies(tree.tipNames, kept, "the tree", keptWhat, work);
     } catch (const SpeciesNameError& error) {
         throw CommandError{error.what()};
     }
@@ -42,9 +42,9 @@ NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::stri
 }
 
 std::vector<std::size_t> tipsInNamedOrder(const Tree& tree, const std::vector<std::string>& order,
-                                          const std::string& orderWhat) {
+                                          const std::string& orderWhat, const ParallelWork& work) {
     try {
-        return matchSpecies(order, tree.tipNames, orderWhat, "the tree");
+        return matchSpecies(order, tree.tipNames, orderWhat, "the tree", work);
     } catch (const SpeciesNameError& error) {
         throw CommandError{error.what()};
     }

@@ -29,13 +29,14 @@ Tree readTree(const std::string& path, const ParallelWork& work = {});
 NamedDistances prunedTreeDistances(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
                                    std::size_t& dropped);
 
-// The pruned tree itself.
+// The pruned tree itself; the names are matched on the threads of `work`.
 Tree prunedToNamed(const Tree& tree, const std::vector<std::string>& kept, const std::string& keptWhat,
-                   std::size_t& dropped);
+                   std::size_t& dropped, const ParallelWork& work = {});
 
-// For each name of `order`, the tip of `tree` it names.
+// For each name of `order`, the tip of `tree` it names, matched on the
+// threads of `work`.
 std::vector<std::size_t> tipsInNamedOrder(const Tree& tree, const std::vector<std::string>& order,
-                                          const std::string& orderWhat);
+                                          const std::string& orderWhat, const ParallelWork& work = {});
 
 // The names of a list file, one a line; blanks around a name and empty lines are ignored.
 std::vector<std::string> readNamesFile(const std::string& path);
