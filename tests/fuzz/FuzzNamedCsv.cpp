@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const SpeciesTable pieces =
             speciesTableOf(outlineTable(inputTextOf(text), "f", windows), "f", layout, candidates, windows);
-        const std::vector<double> values = speciesTableValues(pieces, pieces.shape.species, "the species");
+        const auto values = speciesTableValues(pieces, pieces.shape.species, "the species");
         inWindows.assign(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
     } catch (const SpeciesValuesError& error) {
         inWindows = error.what();
