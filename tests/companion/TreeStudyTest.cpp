@@ -286,6 +286,29 @@ std::string randomTreeOfHundred(unsigned seed) {
     return clade(1, 100) + ";\n";
 }
 
+TEST(TreeStudy, ClassesOfATreeAlikeOnAnyThreads) {
+    // classes shares its work out over --threads; the table is the same.
+    ScratchFolder folder;
+    folder.write("random.nwk", randomTreeOfHundred(11));
+    const std::vector<std::string> byNode = {"classes", "--tree", "random.nwk", "--limits", "0,1,2,3,4,6,9"};
+    const RedirectedResult one = runCompanion(folder, [&] {
+        std::vector<std::string> arguments = byNode;
+        arguments.insert(arguments.end(), {"--threads", "1"});
+        return arguments;
+    }());
+    ASSERT_EQ(one.exitStatus, 0) << one.errorOutput;
+    EXPECT_NE(one.output.find("below"), std::string::npos);
+    for (const char* threads : {"2", "7", "0"}) {
+        std::vector<std::string> arguments = byNode;
+        arguments.insert(arguments.end(), {"--threads", threads});
+        const RedirectedResult r = runCompanion(folder, arguments);
+        EXPECT_EQ(r.output, one.output) << threads;
+        EXPECT_EQ(r.errorOutput, one.errorOutput) << threads;
+    }
+    EXPECT_EQ(runCompanion(folder, {"classes", "--tree", "random.nwk", "--limits", "0,9", "--threads", "-1"}).exitStatus,
+              2);  // a usage error
+}
+
 TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
     // With --limits, --tree sums the permutations from the tree by node;
     // the same study from the tree's matrix gives the same p, I within

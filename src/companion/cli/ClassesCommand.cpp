@@ -6,6 +6,7 @@
 
 #include "companion/cli/ClassOptions.h"
 #include "companion/cli/NumberOptions.h"
+#include "companion/cli/ParallelRun.h"
 #include "companion/cli/Subcommands.h"
 #include "companion/files/CommandError.h"
 #include "companion/files/DistanceFile.h"
@@ -28,6 +29,7 @@ struct ClassesOptions {
     bool prune = false;
     std::size_t species = 0;
     ClassChoice classes;
+    unsigned threads = 0;
 };
 
 std::string classTable(const ClassSorting& sorting, const RuleSet rules) {
@@ -84,11 +86,12 @@ int runClasses(ClassesOptions options) {
     if (options.prune && options.tree.empty()) throw CommandError{"--prune needs a --tree to prune", kStatusUsage};
     if (!options.tree.empty() && !options.prune && !options.classes.limits.empty() && rules == RuleSet::vardelm) {
         // The classes of a tree come from the tree itself, node by node.
-        const Tree tree = readTree(options.tree);
+        const ParallelWork work = poolWork(options.threads);
+        const Tree tree = readTree(options.tree, work);
         std::vector<std::size_t> tips(tree.tipNode.size());
         for (std::size_t t = 0; t < tips.size(); ++t) tips[t] = t;
         const ChosenClasses chosen = chooseClasses(options.classes, {}, tips.size());
-        const ClassSorting sorting = treeClasses(tree, tips, chosen.limits).sorting;
+        const ClassSorting sorting = treeClasses(tree, tips, chosen.limits, work).sorting;
         reportSorting("classes", sorting, rules);
         writeWholeFile("-", classTable(sorting, rules));
         return 0;
@@ -107,7 +110,8 @@ int runClasses(ClassesOptions options) {
     } else {
         if (options.species < 2) throw CommandError{"--species: at least 2 species are needed", kStatusUsage};
         read = readDistances(options.distances, options.species,
-                             rules == RuleSet::classic ? NumberRules::classic : NumberRules::companion);
+                             rules == RuleSet::classic ? NumberRules::classic : NumberRules::companion,
+                             poolWork(options.threads));
     }
     const std::vector<double> distances = comparedDistances(options.classes, read);
     const ChosenClasses chosen = chooseClasses(options.classes, distances, options.species);
@@ -144,6 +148,7 @@ CommandAction defineClasses(CLI::App& command) {
                        "With --prune: the simulation data file whose header names the species to keep");
     addCountOption(command, "--species", options->species, "Number of species N (known from --tree)");
     addClassOptions(command, options->classes);
+    addThreadsOption(command, options->threads);
     return [options] { return runClasses(*options); };
 }
 
