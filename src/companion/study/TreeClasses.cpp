@@ -35,9 +35,6 @@ bool beyondCell(const DistanceCells& cells, const std::uint32_t cell, const doub
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
-template <class T>
-using Numbers = std::vector<T, UninitialisedAllocator<T>>;
-
 // Pieces of `count` items for the threads of `work`: enough to keep them
 // busy, each of some thousands of items.
 std::size_t piecesOf(const std::size_t count, const ParallelWork& work) {
@@ -65,13 +62,17 @@ void fillDown(const Tree& tree, T* const value, const ParallelWork& work, Step&&
         for (std::size_t v = from == 0 ? kNoParent : tree.parent[from]; v != kNoParent; v = tree.parent[v])
             path.push_back(v);
         std::reverse(path.begin(), path.end());
-        std::vector<T> above(path.size());
-        for (std::size_t i = 0; i < path.size(); ++i) above[i] = i == 0 ? value[path[0]] : step(path[i], above[i - 1]);
+        std::vector<T> onPath(path.size());
+        for (std::size_t i = 0; i < path.size(); ++i)
+            onPath[i] = i == 0 ? value[path[0]] : step(path[i], onPath[i - 1]);
         for (std::size_t v = std::max<std::size_t>(from, 1); v < to; ++v) {
             const std::size_t up = tree.parent[v];
-            value[v] = step(v, up >= from ? value[up]
-                                          : above[static_cast<std::size_t>(
-                                                std::lower_bound(path.begin(), path.end(), up) - path.begin())]);
+            if (up >= from) {
+                value[v] = step(v, value[up]);
+                continue;
+            }
+            const auto i = static_cast<std::size_t>(std::lower_bound(path.begin(), path.end(), up) - path.begin());
+            value[v] = step(v, onPath[i]);
         }
     });
 }
@@ -88,15 +89,16 @@ struct Layout {
     TreeArray<double> depth;    // of each node, below the root
     TreeArray<double> lowest;   // the lowest tip depth below each node (infinity when none)
     TreeArray<double> highest;  // and the highest
-    std::uint32_t root = 0;
+    std::uint32_t root = 0;     // the first node, in preorder
 };
 
 // The nodes are in preorder, so the nodes below v are v .. end(v) - 1: the
 // first child of v is v + 1 (when below v), and each next one is where
-// the one before ends. Each node's end is found once, walking up from the
-// node before it to the parent of the node at that end. The work is shared
-// out in pieces of nodes, the same whatever their number; a node below
-// which several pieces lie is completed after them, on one thread.
+// the one before ends. Each node's end is found once: walking up from any
+// node u to the parent of node u + 1, every node passed ends at u + 1. The
+// work is shared out in pieces of nodes, the same whatever their number; a
+// node below which several pieces lie is completed after them, on one
+// thread.
 Layout layoutOf(const Tree& tree, const ParallelWork& work) {
     const std::size_t nodes = tree.parent.size();
     const std::size_t n = tree.tipNode.size();
@@ -920,8 +922,8 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const std::int64_t* total = partners.data();
                 if (walked) {
                     for (std::size_t cell = 0; cell < cellCount; ++cell)
-                        inCell[cell] = partners[cell] +
-                                       (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
+                        inCell[cell] =
+                            partners[cell] + (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
                     total = inCell.data();
                 }
                 for (std::size_t c = 0; c < classCount; ++c) {
