@@ -77,7 +77,12 @@ TEST(RandomStream, PermutedValuesAreThoseOfTheDrawnPermutation) {
         std::vector<double> work(size), out(size * 3, -1.0);
         for (int k = 0; k < 20; ++k) {
             drawPermutation(byOrder, order);
-            drawPermutedValues(byValue, values, work, out.data() + 1, 3);
+            // One step of the stream a place after the first.
+            RandomStream stepped = byValue;
+            for (std::size_t i = 1; i < size; ++i) nextBits(stepped);
+            EXPECT_EQ(drawPermutedValues(byValue, values, work, out.data() + 1, 3), size > 0 ? size - 1 : 0);
+            RandomStream after = byValue;
+            EXPECT_EQ(nextBits(stepped), nextBits(after));
             for (std::size_t a = 0; a < size; ++a) {
                 EXPECT_EQ(out[a * 3 + 1], values[order[a]]) << a;
                 EXPECT_EQ(out[a * 3], -1.0);
@@ -85,6 +90,32 @@ TEST(RandomStream, PermutedValuesAreThoseOfTheDrawnPermutation) {
         }
         EXPECT_EQ(nextBits(byOrder), nextBits(byValue));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RandomStream, JumpsMoveTheStreamAsItsSteps) {
+    // Where the stream stands after so many steps taken one by one, and after
+    // the jump by them; and two jumps one after the other as the jump by both.
+    const std::uint64_t steps[] = {0, 1, 2, 63, 64, 255, 256, 257, 1000, 123457};
+    for (const std::uint64_t count : steps) {
+        SCOPED_TRACE(count);
+        RandomStream stepped = randomStreamFor(9, count), jumped = stepped;
+        for (std::uint64_t k = 0; k < count; ++k) nextBits(stepped);
+        applyJump(jumped, streamJump(count));
+        EXPECT_TRUE(std::equal(std::begin(stepped.state), std::end(stepped.state), std::begin(jumped.state)));
+        RandomStream twice = randomStreamFor(9, count);
+        applyJump(twice, combinedJumps(streamJump(count), streamJump(777)));
+        for (int k = 0; k < 777; ++k) nextBits(stepped);
+        EXPECT_TRUE(std::equal(std::begin(stepped.state), std::end(stepped.state), std::begin(twice.state)));
+    }
+    // And a jump of some millions of steps.
+    RandomStream far = randomStreamFor(1, 1), stepped = far;
+    applyJump(far, streamJump(3141593));
+    for (int k = 0; k < 3141593; ++k) nextBits(stepped);
+    EXPECT_EQ(nextBits(far), nextBits(stepped));
 }
 
 }  // namespace

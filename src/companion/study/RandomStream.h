@@ -36,8 +36,26 @@ void drawPermutation(RandomStream& stream, std::span<std::uint32_t> order);
 // Writes values[order[a]] to out[a * stride] for every species a, `order` the
 // permutation drawPermutation would draw next from the stream (the same
 // numbers taken), without forming the permutation itself; `work`, as long as
-// `values`, is scratch.
-void drawPermutedValues(RandomStream& stream, std::span<const double> values, std::span<double> work, double* out,
-                        std::size_t stride);
+// `values`, is scratch. Returns the steps of the stream taken: one a place
+// below the last, size - 1 in all, but for the rare draws taken again.
+std::uint64_t drawPermutedValues(RandomStream& stream, std::span<const double> values, std::span<double> work,
+                                 double* out, std::size_t stride);
+
+// A move of the stream by a given number of steps without taking them one by
+// one: the generator's step is linear over the bits of its state, so `steps`
+// steps are a polynomial of degree below 256 in the step, x^steps modulo the
+// step's characteristic polynomial (word k holds the coefficients of
+// x^(64 k) to x^(64 k + 63)).
+struct StreamJump {
+    std::uint64_t word[4];
+};
+
+StreamJump streamJump(std::uint64_t steps);
+
+// The jump by the steps of `a` and those of `b`.
+StreamJump combinedJumps(const StreamJump& a, const StreamJump& b);
+
+// Moves `stream` on as `jump` says: about as long as 256 steps.
+void applyJump(RandomStream& stream, const StreamJump& jump);
 
 }  // namespace vardelm
