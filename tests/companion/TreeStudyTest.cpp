@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "CompanionRun.h"
 
@@ -307,6 +308,38 @@ TEST(TreeStudy, ClassesOfATreeAlikeOnAnyThreads) {
     }
     EXPECT_EQ(runCompanion(folder, {"classes", "--tree", "random.nwk", "--limits", "0,9", "--threads", "-1"}).exitStatus,
               2);  // a usage error
+
+TEST(TreeStudy, FewSimulationsWithManyPermutationsAlikeForAnyThreads) {
+    // Fewer simulations than threads: their permutations are shared out over
+    // the threads, and the CSV is the same byte for byte, by node (--limits)
+    // and from the tree's matrix (--equal-pairs), whole values tying often.
+    ScratchFolder folder;
+    std::mt19937_64 bits(7);
+    std::string study;
+    for (int s = 1; s <= 100; ++s) study += (s > 1 ? ",sp" : "sp") + std::to_string(s);
+    for (int i = 0; i < 3; ++i) {
+        study += "\n";
+        for (int s = 0; s < 100; ++s) study += (s > 0 ? "," : "") + std::to_string(bits() % 4);
+    }
+    folder.write("few.csv", study + "\n");
+    for (const auto& [classes, limits, count] :
+         {std::tuple{"--limits", "0,0.3,1,2.1,4.9", 4u}, std::tuple{"--equal-pairs", "5", 5u}}) {
+        for (const auto& [range, simulations] : {std::pair{"1-1", 1u}, std::pair{"1-3", 3u}}) {
+            SCOPED_TRACE(std::string(classes) + " " + range);
+            std::vector<std::string> outputs;
+            for (const char* threads : {"1", "2", "6"}) {
+                const RedirectedResult r =
+                    runCompanion(folder, {"analyse", "--tree", kFixtures + "coalescent_100.nwk", "--data", "few.csv",
+                                          classes, limits, "--permutations", "4999", "--seed", "3", "--range", range,
+                                          "--csv", "-", "--threads", threads});
+                ASSERT_EQ(r.exitStatus, 0) << r.errorOutput;
+                outputs.push_back(r.output);
+            }
+            EXPECT_EQ(linesOf(outputs[0]).size(), 1 + simulations * count);
+            EXPECT_EQ(outputs[1], outputs[0]);
+            EXPECT_EQ(outputs[2], outputs[0]);
+        }
+    }
 }
 
 TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
@@ -335,9 +368,9 @@ TEST(TreeStudy, PermutationsByNodeEqualThoseOfTheMatrix) {
         limits += "," + text(distances.back() + 1);
         for (const char* alternative : {"two-sided", "less"}) {
             SCOPED_TRACE(alternative);
-            const std::vector<std::string> study = {"--data",         "null.csv", "--limits",      limits,
-                                                    "--permutations", "199",      "--seed",        "31",
-                                                    "--alternative",  alternative, "--csv",        "-"};
+            const std::vector<std::string> study = {"--data",         "null.csv",  "--limits", limits,
+                                                    "--permutations", "199",       "--seed",   "31",
+                                                    "--alternative",  alternative, "--csv",    "-"};
             std::vector<std::string> byNode = {"analyse", "--tree", tree};
             std::vector<std::string> fromMatrix = {"analyse", "--dist", "dist.txt", "--names", "names.txt"};
             byNode.insert(byNode.end(), study.begin(), study.end());

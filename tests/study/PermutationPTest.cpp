@@ -1,7 +1,10 @@
 // Permutation tests of Moran's I: every one of the 120 permutations of five
 // species against counts worked by hand, ties within rounding counted as
 // extreme, results fixed by the seed and the simulation number, and the
-// rejection share of a null study within binomial bounds of alpha.
+// rejection share of a null study within binomial bounds of alpha; the same
+// counts with the permutations shared out over threads, pieces that start
+// at the wrong place of the stream drawn again, and an interrupt seen on
+// any thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "SharedWork.h"
 #include "companion/study/PermutationP.h"
+#include "companion/study/PermutationPieces.h"
 #include "companion/study/RandomStream.h"
 #include "companion/tree/PatristicDistances.h"
 #include "companion/tree/TreeFile.h"
@@ -238,6 +243,113 @@ TEST(PermutationP, CountsOfRandomStudiesStayAsComputedBefore) {
         for (const PermutationResult& r : results)
             EXPECT_EQ(r.p, static_cast<double>(r.asExtreme + 1) / static_cast<double>(c.permutations + 1));
     }
+}
+
+}  // namespace
+
+namespace {
+
+using vardelm::testing::inReverse;
+using vardelm::testing::onThreads;
+
+TEST(PermutationP, SharedOutOverThreadsTheCountsStayTheSame) {
+    struct Case {
+        std::uint64_t key;
+        std::size_t species, classes;
+        double share;
+        Values kind;
+        Alternative alternative;
+        std::uint64_t permutations;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, 200, 10, 1.0, Values::normal, Alternative::twoSided, 999},
+        {4, 120, 6, 1.0, Values::fewWholeNumbers, Alternative::twoSided, 2001},
+        {5, 120, 6, 1.0, Values::fewWholeNumbers, Alternative::greater, 64},
+        {3, 57, 4, 0.6, Values::normal, Alternative::less, 37},
+        {6, 33, 3, 0.3, Values::fewWholeNumbers, Alternative::less, 1},
+        {8, 2, 1, 1.0, Values::normal, Alternative::twoSided, 96},
+    };
+    // clang-format on
+    const ParallelWork works[] = {inReverse(2), inReverse(7), onThreads(2), onThreads(5), onThreads(16)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("study " + std::to_string(c.key));
+        const RandomStudy study = randomStudy(c.key, c.species, c.classes, c.share, c.kind);
+        const auto alone =
+            randomPermutationPValues(study.classes, study.values, c.permutations, 3, c.key, c.alternative);
+        for (const ParallelWork& work : works) {
+            SCOPED_TRACE(std::to_string(work.threads) + " threads");
+            const auto shared = randomPermutationPValues(study.classes, study.values, c.permutations, 3, c.key,
+                                                         c.alternative, {}, work);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (std::size_t k = 0; k < alone.size(); ++k) {
+                EXPECT_EQ(shared[k].tested, alone[k].tested) << k;
+                EXPECT_EQ(shared[k].asExtreme, alone[k].asExtreme) << k;
+                EXPECT_EQ(shared[k].p, alone[k].p) << k;
+                EXPECT_EQ(shared[k].observedI, alone[k].observedI) << k;
+            }
+        }
+    }
+}
+
+TEST(PermutationP, PiecesStartedAtTheWrongPlaceAreDrawnAgain) {
+    // Pieces that count, of the permutations of 0 .. n - 1 they draw, all of
+    // them, a checksum of each (its position-weighted hash, added up) and
+    // those that leave species 0 its own value, against the same counts of
+    // the permutations drawn one after another. However wrong the steps a
+    // permutation is expected to take, the pieces drawn from the wrong place
+    // are drawn again, and the counts are the same.
+    constexpr std::size_t n = 23;
+    constexpr std::uint64_t kPermutations = 500;
+    const auto hashOf = [](const auto& order) {
+        std::uint64_t h = 0;
+        for (std::size_t a = 0; a < order.size(); ++a) h = mix64(h ^ (static_cast<std::uint64_t>(order[a]) + 1));
+        return h;
+    };
+    std::vector<std::uint64_t> expected(3, 0);
+    RandomStream stream = randomStreamFor(4, 4);
+    std::vector<std::uint32_t> order(n);
+    for (std::uint64_t k = 0; k < kPermutations; ++k) {
+        drawPermutation(stream, order);
+        expected[0] += 1;
+        expected[1] += hashOf(order);
+        expected[2] += order[0] == 0;
+    }
+    std::vector<double> identity(n);
+    std::iota(identity.begin(), identity.end(), 0.0);
+    const PermutationPiece piece = [&](RandomStream& own, const std::uint64_t count, std::uint64_t* counts) {
+        std::vector<double> permuted(n), scratch(n);
+        std::uint64_t steps = 0;
+        for (std::uint64_t k = 0; k < count; ++k) {
+            steps += drawPermutedValues(own, identity, scratch, permuted.data(), 1);
+            counts[0] += 1;
+            counts[1] += hashOf(permuted);
+            counts[2] += permuted[0] == 0;
+        }
+        return steps;
+    };
+    for (const std::uint64_t expectedSteps : {n - 1, n - 2, n, std::size_t{0}})
+        for (const std::uint64_t granule : {1, 32})
+            for (const ParallelWork& work : {inReverse(3), onThreads(4)}) {
+                SCOPED_TRACE(std::to_string(expectedSteps) + " steps, granule " + std::to_string(granule) + ", " +
+                             std::to_string(work.threads) + " threads");
+                EXPECT_EQ(countPermutationsInPieces(3, randomStreamFor(4, 4), kPermutations, expectedSteps, granule,
+                                                    work, piece),
+                          expected);
+            }
+}
+
+TEST(PermutationP, InterruptSeenOnAnyThreadEndsTheTest) {
+    const RandomStudy study = randomStudy(1, 200, 10, 1.0, Values::normal);
+    struct Stop {};
+    std::atomic<int> calls{0};
+    const PermutationCheckpoint checkpoint = [&] {
+        if (++calls > 3000) throw Stop{};
+    };
+    EXPECT_THROW(randomPermutationPValues(study.classes, study.values, 1000000, 1, 1, Alternative::twoSided, checkpoint,
+                                          onThreads(4)),
+                 Stop);
+    EXPECT_LT(calls.load(), 100000);
 }
 
 }  // namespace

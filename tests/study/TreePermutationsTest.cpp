@@ -5,7 +5,8 @@
 // as the tests on the tree's distance matrix give for the same seed and
 // simulation, under every alternative, with values that tie often and with a
 // class of every pair, in which every permutation ties; and the same counts
-// whatever the number of permutations summed side by side.
+// whatever the number of permutations summed side by side and however they
+// are shared out over threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "RandomTrees.h"
+#include "SharedWork.h"
 #include "companion/study/ClassRules.h"
 #include "companion/study/PartnerLists.h"
 #include "companion/study/PermutationP.h"
@@ -153,13 +155,23 @@ TEST(TreePermutations, EqualTheTestsOnTheMatrixOnRandomTrees) {
                     const std::vector<PermutationResult> onMatrix =
                         randomPermutationPValues(lists, values, permutations, seed, simulation, alternative);
                     TreeSumsWork work;
-                    for (const std::size_t lanes : {std::size_t{1}, std::size_t{3}, kTreeSimulationLanes}) {
+                    const struct {
+                        std::size_t lanes;
+                        ParallelWork threads;
+                    } ways[] = {{1, {}},
+                                {3, {}},
+                                {kTreeSimulationLanes, {}},
+                                {1, vardelm::testing::inReverse(3)},
+                                {3, vardelm::testing::onThreads(4)},
+                                {kTreeSimulationLanes, vardelm::testing::onThreads(2)}};
+                    for (const auto& [lanes, threads] : ways) {
                         const std::vector<PermutationResult> ours = treePermutationPValues(
-                            byNode, values, permutations, seed, simulation, alternative, lanes, work);
+                            byNode, values, permutations, seed, simulation, alternative, lanes, work, {}, threads);
                         ASSERT_EQ(ours.size(), onMatrix.size());
                         for (std::size_t k = 0; k < ours.size(); ++k) {
                             const PermutationResult& m = onMatrix[k];
-                            SCOPED_TRACE("class " + std::to_string(k) + ", " + std::to_string(lanes) + " lanes");
+                            SCOPED_TRACE("class " + std::to_string(k) + ", " + std::to_string(lanes) + " lanes, " +
+                                         std::to_string(threads.threads) + " threads");
                             EXPECT_EQ(ours[k].tested, m.tested);
                             EXPECT_EQ(ours[k].tested, kind != Values::constant && sorting.classes[k].pairs > 0);
                             EXPECT_EQ(ours[k].asExtreme, m.asExtreme);

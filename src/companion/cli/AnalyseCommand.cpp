@@ -126,11 +126,12 @@ void prepareAnalysis(const AnalyseOptions& options, Analysis& analysis) {
 // The CSV lines of the simulations `first` to `first` + `size` - 1, whose
 // class sums are formed side by side, into `texts`; each simulation's
 // `finished` is set once its text is done. An interrupt leaves the rest.
+// `permutationWork` shares out each simulation's permutations.
 void analyseGroup(const Analysis& analysis, const std::size_t first, const std::size_t size, std::string* texts,
-                  char* finished) {
+                  char* finished, const ParallelWork& permutationWork = {}) {
     stopIfInterrupted();
     const bool withP = analysis.permutations.permutations > 0;
-    std::vector<std::vector<StudyRow>> rows = analyseSimulationGroup(analysis, first, size);
+    std::vector<std::vector<StudyRow>> rows = analyseSimulationGroup(analysis, first, size, permutationWork);
     for (std::size_t j = 0; j < size; ++j) {
         std::string text;
         for (const StudyRow& row : rows[j]) text += csvLine(row, withP);
@@ -173,18 +174,37 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
                 ? 1
                 : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes);
         const std::size_t groups = (count + lanes - 1) / lanes;
-        const std::size_t writing = pending.empty() ? 0 : 1;
-        pool.run(writing + groups, [&](const std::size_t item) {
-            if (item < writing) {
-                writeOutput(csv, pending);
-                return;
+        if (analysis.permutations.permutations > 0 && groups < pool.size()) {
+            // Too few groups to keep every thread busy: the groups one after
+            // another, each simulation's permutations shared out over the
+            // threads instead (an item of the pool could not run items on
+            // the other threads).
+            writeOutput(csv, pending);
+            pending.clear();
+            const ParallelWork permutationWork = poolWork(threads);
+            for (std::size_t first = 0; first < count; first += lanes) {
+                try {
+                    analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
+                                 &finished[first], permutationWork);
+                } catch (const WorkInterrupted&) {
+                    break;
+                }
             }
-            const std::size_t first = (item - writing) * lanes;
-            try {
-                analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first], &finished[first]);
-            } catch (const WorkInterrupted&) {}
-        });
-        pending.clear();
+        } else {
+            const std::size_t writing = pending.empty() ? 0 : 1;
+            pool.run(writing + groups, [&](const std::size_t item) {
+                if (item < writing) {
+                    writeOutput(csv, pending);
+                    return;
+                }
+                const std::size_t first = (item - writing) * lanes;
+                try {
+                    analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
+                                 &finished[first]);
+                } catch (const WorkInterrupted&) {}
+            });
+            pending.clear();
+        }
         // The simulations finished from the block's start on are kept.
         std::size_t kept = 0;
         while (kept < count && finished[kept]) ++kept;

@@ -5,6 +5,7 @@
 
 #include "companion/study/Deviations.h"
 #include "companion/study/MoranFormulas.h"
+#include "companion/study/PermutationPieces.h"
 #include "companion/study/PermutedCrossProducts.h"
 #include "companion/study/RandomStream.h"
 
@@ -47,6 +48,40 @@ std::vector<PermutationResult> finishPermutationTally(PermutationTally&& tally) 
 
 namespace {
 
+// The tally of every class of `classes` on the centred values of `deviations`,
+// the observed sums set; the observed values go through the same sums as the
+// permutations, so a permutation that only swaps equal values gives the
+// observed I exactly.
+PermutationTally observedTally(const std::vector<PartnerLists>& classes, const Deviations& deviations,
+                               const std::uint64_t permutations, const Alternative alternative,
+                               std::vector<PermutationRow>& permuted) {
+    const std::size_t n = deviations.z.size();
+    std::vector<PermutedClass> sizes;
+    for (const PartnerLists& lists : classes) sizes.push_back({lists.pairs(), lists.largestDegree});
+    PermutationTally tally = startPermutationTally(sizes, n, deviations.sumSquares, permutations, alternative);
+    if (!(deviations.sumSquares > 0)) return tally;
+    double sums[kPermutationLanes];
+    permuted.resize(n);
+    for (std::size_t a = 0; a < n; ++a) std::fill_n(permuted[a].lane, kPermutationLanes, deviations.z[a]);
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (!tally.results[c].tested) continue;
+        permutedCrossProductSums(classes[c], permuted.data(), sums);
+        setObservedSum(tally, c, sums[0]);
+    }
+    return tally;
+}
+
+// Counts into asExtreme the permutations of lanes 0 .. lanes - 1 of `permuted`.
+void countLanes(const PermutationTally& tally, const std::vector<PartnerLists>& classes, const PermutationRow* permuted,
+                const std::size_t lanes, std::uint64_t* asExtreme) {
+    double sums[kPermutationLanes];
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (!tally.results[c].tested) continue;
+        permutedCrossProductSums(classes[c], permuted, sums);
+        for (std::size_t j = 0; j < lanes; ++j) asExtreme[c] += asExtremeAsObserved(tally, c, sums[j]);
+    }
+}
+
 // The tests of every class with `permutations` permutations, lane j of
 // `permuted` filled with the next one by fillLane(centred values, permuted, j).
 template <class FillLane>
@@ -56,35 +91,45 @@ std::vector<PermutationResult> testPermutations(const std::vector<PartnerLists>&
     const std::size_t n = values.size();
     if (n < 2) return std::vector<PermutationResult>(classes.size());
     const Deviations deviations = deviationsOf(values.data(), n);
-    std::vector<PermutedClass> sizes;
-    for (const PartnerLists& lists : classes) sizes.push_back({lists.pairs(), lists.largestDegree});
-    PermutationTally tally = startPermutationTally(sizes, n, deviations.sumSquares, permutations, alternative);
+    std::vector<PermutationRow> permuted;
+    PermutationTally tally = observedTally(classes, deviations, permutations, alternative, permuted);
     if (!(deviations.sumSquares > 0)) return finishPermutationTally(std::move(tally));
-    const std::vector<double>& centred = deviations.z;
-
-    constexpr std::size_t kLanes = kPermutationLanes;
-    std::vector<PermutationRow> permuted(n);
-    double sums[kLanes];
-    // The observed values go through the same sums as the permutations, so a
-    // permutation that only swaps equal values gives the observed I exactly.
-    for (std::size_t a = 0; a < n; ++a) std::fill_n(permuted[a].lane, kLanes, centred[a]);
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-        if (!tally.results[c].tested) continue;
-        permutedCrossProductSums(classes[c], permuted.data(), sums);
-        setObservedSum(tally, c, sums[0]);
-    }
-
+    std::vector<std::uint64_t> asExtreme(classes.size(), 0);
     for (std::uint64_t done = 0; done < permutations;) {
-        const std::size_t lanes = static_cast<std::size_t>(std::min<std::uint64_t>(kLanes, permutations - done));
-        for (std::size_t j = 0; j < lanes; ++j) fillLane(centred, permuted.data(), j);
-        for (std::size_t c = 0; c < classes.size(); ++c) {
-            if (!tally.results[c].tested) continue;
-            permutedCrossProductSums(classes[c], permuted.data(), sums);
-            for (std::size_t j = 0; j < lanes; ++j) countPermutedSum(tally, c, sums[j]);
-        }
+        const std::size_t lanes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPermutationLanes, permutations - done));
+        for (std::size_t j = 0; j < lanes; ++j) fillLane(deviations.z, permuted.data(), j);
+        countLanes(tally, classes, permuted.data(), lanes, asExtreme.data());
         done += lanes;
     }
+    for (std::size_t c = 0; c < classes.size(); ++c) tally.results[c].asExtreme += asExtreme[c];
     return finishPermutationTally(std::move(tally));
+}
+
+// The permuted values and scratch of the pieces a thread runs.
+thread_local std::vector<PermutationRow> pieceRows;
+thread_local std::vector<double> pieceScratch;
+
+// One piece of a test shared out over threads: `count` permutations of
+// `centred` drawn from `stream`, counted into asExtreme; the steps of the
+// stream taken.
+std::uint64_t countPieceLanes(const PermutationTally& tally, const std::vector<PartnerLists>& classes,
+                              const std::vector<double>& centred, const PermutationCheckpoint& checkpoint,
+                              RandomStream& stream, const std::uint64_t count, std::uint64_t* asExtreme) {
+    const std::size_t n = centred.size();
+    pieceRows.resize(n);
+    pieceScratch.resize(n);
+    std::uint64_t steps = 0;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::size_t lanes = static_cast<std::size_t>(std::min<std::uint64_t>(kPermutationLanes, count - done));
+        for (std::size_t j = 0; j < lanes; ++j) {
+            if (checkpoint) checkpoint();
+            steps += drawPermutedValues(stream, centred, pieceScratch, &pieceRows[0].lane[j], kPermutationLanes);
+        }
+        countLanes(tally, classes, pieceRows.data(), lanes, asExtreme);
+        done += lanes;
+    }
+    return steps;
 }
 
 }  // namespace
@@ -104,15 +149,31 @@ std::vector<PermutationResult> randomPermutationPValues(const std::vector<Partne
                                                         std::span<const double> values,
                                                         const std::uint64_t permutations, const std::uint64_t seed,
                                                         const std::uint64_t simulation, const Alternative alternative,
-                                                        const PermutationCheckpoint& checkpoint) {
+                                                        const PermutationCheckpoint& checkpoint,
+                                                        const ParallelWork& work) {
     RandomStream stream = randomStreamFor(seed, simulation);
-    std::vector<double> work(values.size());
-    // The permuted values written straight into their lane as the permutation is drawn.
-    return testPermutations(classes, values, permutations, alternative,
-                            [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
-                                if (checkpoint) checkpoint();
-                                drawPermutedValues(stream, centred, work, &permuted[0].lane[j], kPermutationLanes);
-                            });
+    const std::size_t n = values.size();
+    if (!work.parallel() || n < 2) {
+        std::vector<double> scratch(n);
+        // The permuted values written straight into their lane as the permutation is drawn.
+        return testPermutations(classes, values, permutations, alternative,
+                                [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
+                                    if (checkpoint) checkpoint();
+                                    drawPermutedValues(stream, centred, scratch, &permuted[0].lane[j],
+                                                       kPermutationLanes);
+                                });
+    }
+    const Deviations deviations = deviationsOf(values.data(), n);
+    std::vector<PermutationRow> observed;
+    PermutationTally tally = observedTally(classes, deviations, permutations, alternative, observed);
+    if (!(deviations.sumSquares > 0)) return finishPermutationTally(std::move(tally));
+    const std::vector<std::uint64_t> asExtreme = countPermutationsInPieces(
+        classes.size(), stream, permutations, n - 1, kPermutationLanes, work,
+        [&](RandomStream& own, const std::uint64_t count, std::uint64_t* counts) {
+            return countPieceLanes(tally, classes, deviations.z, checkpoint, own, count, counts);
+        });
+    for (std::size_t c = 0; c < classes.size(); ++c) tally.results[c].asExtreme += asExtreme[c];
+    return finishPermutationTally(std::move(tally));
 }
 
 }  // namespace vardelm

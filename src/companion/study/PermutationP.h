@@ -25,6 +25,7 @@
 
 #include "companion/study/Alternative.h"
 #include "companion/study/PartnerLists.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
@@ -56,8 +57,8 @@ struct PermutationTally {
 
 // The tally of `classes` for N = `species` values whose deviations have the
 // sum of squares `sumSquares`; no class is tested when N < 2 or the sum is 0.
-PermutationTally startPermutationTally(std::span<const PermutedClass> classes, std::size_t species,
-                                       double sumSquares, std::uint64_t permutations, Alternative alternative);
+PermutationTally startPermutationTally(std::span<const PermutedClass> classes, std::size_t species, double sumSquares,
+                                       std::uint64_t permutations, Alternative alternative);
 
 // How far an I lies on the side the alternative looks at.
 inline double extremeness(const double i, const double expected, const Alternative alternative) {
@@ -73,10 +74,15 @@ inline double extremeness(const double i, const double expected, const Alternati
 // as the permutations' sums are.
 void setObservedSum(PermutationTally& tally, std::size_t c, double sum);
 
+// Whether the sum of tested class c under one permutation is at least as
+// extreme as the observed one.
+inline bool asExtremeAsObserved(const PermutationTally& tally, const std::size_t c, const double sum) {
+    return extremeness(tally.factor[c] * sum, tally.expected, tally.alternative) >= tally.threshold[c];
+}
+
 // Counts the sum of tested class c under one permutation.
 inline void countPermutedSum(PermutationTally& tally, const std::size_t c, const double sum) {
-    if (extremeness(tally.factor[c] * sum, tally.expected, tally.alternative) >= tally.threshold[c])
-        ++tally.results[c].asExtreme;
+    if (asExtremeAsObserved(tally, c, sum)) ++tally.results[c].asExtreme;
 }
 
 // The results, their p-values set.
@@ -95,11 +101,14 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
 // early (the exception passes through).
 using PermutationCheckpoint = std::function<void()>;
 
-// The same with random permutations drawn from the stream of (seed, simulation).
+// The same with random permutations drawn from the stream of (seed, simulation),
+// shared out over the threads of `work` (PermutationPieces.h): the same
+// permutations, hence the same results, on any number of threads.
 std::vector<PermutationResult> randomPermutationPValues(const std::vector<PartnerLists>& classes,
                                                         std::span<const double> values, std::uint64_t permutations,
                                                         std::uint64_t seed, std::uint64_t simulation,
                                                         Alternative alternative,
-                                                        const PermutationCheckpoint& checkpoint = {});
+                                                        const PermutationCheckpoint& checkpoint = {},
+                                                        const ParallelWork& work = {});
 
 }  // namespace vardelm

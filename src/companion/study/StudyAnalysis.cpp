@@ -42,7 +42,7 @@ std::size_t nodeLanes(const std::size_t tips) {
 }  // namespace
 
 std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& analysis, const std::size_t first,
-                                                          const std::size_t size) {
+                                                          const std::size_t size, const ParallelWork& permutationWork) {
     const StudyInput& input = analysis.input;
     const std::vector<DistanceClass>& classes = analysis.sorting.classes;
     std::vector<std::vector<StudyRow>> rows(size);
@@ -55,10 +55,10 @@ std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& a
         rows[j] = simulationRows(input, classes, analysis.rules, index, deviations, sums, analysis.alternative);
         if (analysis.byNode)
             addPermutationTests(rows[j], analysis.nodeClasses, simulationValues(input, index), input.species,
-                                analysis.permutations, walkLanes, work);
+                                analysis.permutations, walkLanes, work, permutationWork);
         else
             addPermutationTests(rows[j], analysis.partnerLists, simulationValues(input, index), input.species,
-                                analysis.permutations);
+                                analysis.permutations, permutationWork);
     };
     if (analysis.byNode) {
         // The deviations are kept only while their lanes are summed.

@@ -53,8 +53,11 @@ void sortStudyClasses(StudyAnalysis& analysis, const std::vector<double>& compar
 
 // The rows of the simulations at `first` to `first` + `size` - 1 (indices
 // into input, size at most kSimulationLanes), one vector of rows per
-// simulation, class by class, with their permutation p when asked for.
+// simulation, class by class, with their permutation p when asked for, the
+// permutations of each simulation shared out over the threads of
+// `permutationWork` (which a caller gives when it has fewer simulations than
+// threads to share out); the rows do not depend on how.
 std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& analysis, std::size_t first,
-                                                          std::size_t size);
+                                                          std::size_t size, const ParallelWork& permutationWork = {});
 
 }  // namespace vardelm

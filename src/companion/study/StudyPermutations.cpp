@@ -19,23 +19,23 @@ void setPermutationColumns(std::vector<StudyRow>& rows, const std::vector<Permut
 }  // namespace
 
 void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
-                         const std::size_t species, const PermutationSettings& settings) {
+                         const std::size_t species, const PermutationSettings& settings, const ParallelWork& parallel) {
     if (settings.permutations == 0 || rows.empty()) return;
     setPermutationColumns(rows,
                           randomPermutationPValues(classes, std::span<const double>(values, species),
                                                    settings.permutations, settings.seed, rows.front().simulation,
-                                                   rows.front().alternative, settings.checkpoint),
+                                                   rows.front().alternative, settings.checkpoint, parallel),
                           settings);
 }
 
 void addPermutationTests(std::vector<StudyRow>& rows, const TreeClasses& classes, const double* values,
                          const std::size_t species, const PermutationSettings& settings, const std::size_t lanes,
-                         TreeSumsWork& work) {
+                         TreeSumsWork& work, const ParallelWork& parallel) {
     if (settings.permutations == 0 || rows.empty()) return;
     setPermutationColumns(rows,
                           treePermutationPValues(classes, std::span<const double>(values, species),
                                                  settings.permutations, settings.seed, rows.front().simulation,
-                                                 rows.front().alternative, lanes, work, settings.checkpoint),
+                                                 rows.front().alternative, lanes, work, settings.checkpoint, parallel),
                           settings);
 }
 

@@ -11,6 +11,7 @@
 #include "companion/study/PermutationP.h"
 #include "companion/study/StudyRow.h"
 #include "companion/study/TreeClasses.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
@@ -22,14 +23,15 @@ struct PermutationSettings {
 
 // Sets the permutation p of every row of one simulation (rows in class order,
 // `values` its N values) for the rows' alternative; left empty where I does
-// not exist.
+// not exist. The permutations are shared out over the threads of `parallel`;
+// the results do not depend on how.
 void addPermutationTests(std::vector<StudyRow>& rows, const std::vector<PartnerLists>& classes, const double* values,
-                         std::size_t species, const PermutationSettings& settings);
+                         std::size_t species, const PermutationSettings& settings, const ParallelWork& parallel = {});
 
 // The same with the classes of a tree, summed by node `lanes` permutations
 // side by side in `work`.
 void addPermutationTests(std::vector<StudyRow>& rows, const TreeClasses& classes, const double* values,
                          std::size_t species, const PermutationSettings& settings, std::size_t lanes,
-                         TreeSumsWork& work);
+                         TreeSumsWork& work, const ParallelWork& parallel = {});
 
 }  // namespace vardelm

@@ -23,6 +23,7 @@
 #include "companion/study/Alternative.h"
 #include "companion/study/PermutationP.h"
 #include "companion/study/TreeClasses.h"
+#include "core/ParallelWork.h"
 
 namespace vardelm {
 
@@ -30,11 +31,15 @@ namespace vardelm {
 // `permutations` permutations drawn from the stream of (seed, simulation),
 // `lanes` of them (at most kTreeSimulationLanes) summed side by side; the
 // observed values share the first walk. `checkpoint`, when given, is called
-// before each permutation is drawn.
+// before each permutation is drawn. With threads in `parallel`, the walks
+// are shared out over them (PermutationPieces.h), each thread with work of
+// its own, and the observed values walked on their own in `work`: the same
+// permutations, hence the same results, on any number of threads.
 std::vector<PermutationResult> treePermutationPValues(const TreeClasses& classes, std::span<const double> values,
                                                       std::uint64_t permutations, std::uint64_t seed,
                                                       std::uint64_t simulation, Alternative alternative,
                                                       std::size_t lanes, TreeSumsWork& work,
-                                                      const PermutationCheckpoint& checkpoint = {});
+                                                      const PermutationCheckpoint& checkpoint = {},
+                                                      const ParallelWork& parallel = {});
 
 }  // namespace vardelm
