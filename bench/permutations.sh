@@ -9,7 +9,10 @@
 # permutations at MADDS double multiply-adds a cycle and GHZ: the whole run,
 # the permutation tests in it (the run less the run without them) and, from
 # bench/permsums.cpp, the sums in each build of the kernel and the drawing of
-# the permutations on their own.
+# the permutations on their own. Then one simulation, as of a real trait:
+# 9,999 permutations of 200 species in 10 classes, whose permutations are
+# shared out over the threads, on 1 thread and on all, the whole runs and
+# the permutation tests in them (each run less the run without them).
 #
 # usage: bench/permutations.sh
 #   BUILD    build folder (default: build)
@@ -17,6 +20,7 @@
 #   SAMPLE   simulations timed in R (default: 5; each one call per class)
 #   MADDS    double multiply-adds a cycle of one core (default: 8)
 #   GHZ      clock in GHz (default: 3.2)
+#   SHORT    runs of each kind of the one simulation (default: 11; each some hundredths of a second)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -24,6 +28,7 @@ repeat=${REPEAT:-3}
 sample=${SAMPLE:-5}
 madds=${MADDS:-8}
 ghz=${GHZ:-3.2}
+short=${SHORT:-11}
 species=200 simulations=1000 classes=10 permutations=999
 
 cmake --build "$build" -j2 --target vardelm permsums >/dev/null
@@ -69,3 +74,23 @@ printf 'vardelm without permutations, 1 core: %.2f s\n' "$plain"
 printf 'the permutation tests alone (bench/permsums), 1 core:\n%s\n' "$(sed 1,2d <<<"$kernel")"
 printf 'R spdep::moran.mc:       %8.0f s   estimated from %d timed calls of %.4f s each; %.0f x the 1-core time\n' \
   "$peer" "$calls" "$perCall" "$(echo "$peer / $one" | bc -l)"
+
+# One simulation: the runs take some hundredths of a second, so more of them
+# and the shell's clock to the microsecond (measure in bench/common.sh).
+single=$work/single
+mkdir -p "$single"
+Rscript bench/permutations.R make "$single" "$species" 1
+trait=(analyse --tree "$single/tree.nwk" --data "$single/data.csv" --equal-pairs "$classes" --seed 1)
+one=() all=() plainOne=() plainAll=()
+for ((r = 0; r < short; ++r)); do
+  one+=("$(measure "$vardelm" "${trait[@]}" --permutations 9999 --threads 1 --csv "$single/one.csv" | cut -d' ' -f1)")
+  all+=("$(measure "$vardelm" "${trait[@]}" --permutations 9999 --threads "$cores" --csv "$single/all.csv" | cut -d' ' -f1)")
+  plainOne+=("$(measure "$vardelm" "${trait[@]}" --threads 1 --csv "$single/plain.csv" | cut -d' ' -f1)")
+  plainAll+=("$(measure "$vardelm" "${trait[@]}" --threads "$cores" --csv "$single/plain.csv" | cut -d' ' -f1)")
+done
+one=$(median "${one[@]}") all=$(median "${all[@]}")
+testsOne=$(echo "$one - $(median "${plainOne[@]}")" | bc -l) testsAll=$(echo "$all - $(median "${plainAll[@]}")" | bc -l)
+printf 'one simulation x 9999 permutations x %d classes, %d species: 1 thread %.4f s, %d threads %.4f s (%.1f x);' \
+  "$classes" "$species" "$one" "$cores" "$all" "$(echo "$one / $all" | bc -l)"
+printf ' the permutation tests alone %.4f s and %.4f s (%.1f x); CSVs %s\n' "$testsOne" "$testsAll" \
+  "$(echo "$testsOne / $testsAll" | bc -l)" "$(cmp -s "$single/one.csv" "$single/all.csv" && echo alike || echo DIFFERENT)"

@@ -9,7 +9,11 @@
 #     ultrametric one also on 1 thread), beside what the matrix would need:
 #     the pairs' distances and their partner lists, 16 bytes a pair, and the
 #     bound of its permutation sums, pairs x simulations x permutations at
-#     MADDS multiply-adds a cycle and GHZ gigahertz on each core.
+#     MADDS multiply-adds a cycle and GHZ gigahertz on each core;
+#   - one simulation, as of a real trait, on a tree of 2,000 tips by node,
+#     9,999 permutations x 10 classes, whose permutations are shared out
+#     over the threads: 1 thread and all, the whole runs and the permutation
+#     tests in them (each run less the run without them).
 # Runs of the kinds of a case alternate and the medians count, so a busy
 # moment of the shared machine weighs on all of them alike.
 #
@@ -90,3 +94,22 @@ done
 bound=$(echo "$pairs * $simulations * $permutations / ($madds * $ghz * 10^9)" | bc -l)
 printf 'the matrix at %d tips: %d pairs, %.1f GB of distances and partner lists; its permutation sums at the bound %.1f s on 1 core, %.1f s on %d\n' \
   "$tips" "$pairs" "$(echo "16 * $pairs / 10^9" | bc -l)" "$bound" "$(echo "$bound / $cores" | bc -l)" "$cores"
+
+folder=$work/single
+prepare 2000 ultrametric "$folder"
+"$vardelm" simulate --tree "$folder/tree.nwk" --model bm --simulations 1 --seed 2 --out "$folder/data.csv"
+limitsFor "$folder/tree.nwk" 10 >"$folder/limits"
+trait=(analyse --tree "$folder/tree.nwk" --data "$folder/data.csv" --limits "$(cat "$folder/limits")" --seed 1)
+one=() all=() plainOne=() plainAll=()
+for ((r = 0; r < repeat; ++r)); do
+  one+=("$(measure "$vardelm" "${trait[@]}" --permutations 9999 --threads 1 --csv "$folder/one.csv" | cut -d' ' -f1)")
+  all+=("$(measure "$vardelm" "${trait[@]}" --permutations 9999 --threads "$cores" --csv "$folder/all.csv" | cut -d' ' -f1)")
+  plainOne+=("$(measure "$vardelm" "${trait[@]}" --threads 1 --csv "$folder/plain.csv" | cut -d' ' -f1)")
+  plainAll+=("$(measure "$vardelm" "${trait[@]}" --threads "$cores" --csv "$folder/plain.csv" | cut -d' ' -f1)")
+done
+one=$(median "${one[@]}") all=$(median "${all[@]}")
+testsOne=$(echo "$one - $(median "${plainOne[@]}")" | bc -l) testsAll=$(echo "$all - $(median "${plainAll[@]}")" | bc -l)
+printf 'one simulation on 2,000 tips by node x 9999 permutations x 10 classes: 1 thread %.3f s, %d threads %.3f s (%.1f x);' \
+  "$one" "$cores" "$all" "$(ratio "$one" "$all")"
+printf ' the permutation tests alone %.3f s and %.3f s (%.1f x); CSVs %s\n' "$testsOne" "$testsAll" \
+  "$(ratio "$testsOne" "$testsAll")" "$(cmp -s "$folder/one.csv" "$folder/all.csv" && echo alike || echo DIFFERENT)"
