@@ -308,6 +308,7 @@ TEST(TreeStudy, ClassesOfATreeAlikeOnAnyThreads) {
     }
     EXPECT_EQ(runCompanion(folder, {"classes", "--tree", "random.nwk", "--limits", "0,9", "--threads", "-1"}).exitStatus,
               2);  // a usage error
+}
 
 TEST(TreeStudy, FewSimulationsWithManyPermutationsAlikeForAnyThreads) {
     // Fewer simulations than threads: their permutations are shared out over
