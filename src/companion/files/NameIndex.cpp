@@ -30,7 +30,9 @@ std::size_t tableOf(const NameIndex& index, const std::uint64_t hash) {
     return index.tableBits == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - index.tableBits));
 }
 
-std::uint64_t tagOf(const std::uint64_t hash) { return hash << 32; }
+// Bits of the hash that neither the table nor the slot was chosen by, to
+// tell most names of a probe apart without comparing them.
+std::uint64_t tagOf(const std::uint64_t hash) { return hash >> 16 << 32; }
 
 constexpr std::uint64_t kPositionBits = 0xffffffffULL;
 

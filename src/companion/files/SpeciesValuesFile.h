@@ -42,7 +42,7 @@ struct SpeciesValues {
 // to be read, in one more pass over the text.
 struct SpeciesTable {
     SpeciesValues shape;  // all but the values
-    TableOutline outline;
+    TableOutline outline;  // its header or first fields taken as shape.species
     std::string source;
     bool speciesInRows = false;
     std::size_t skip = 0;       // fields before the values on each line
