@@ -41,7 +41,7 @@ struct SpeciesValues {
 // A table whose species and simulations are known and whose values are yet
 // to be read, in one more pass over the text.
 struct SpeciesTable {
-    SpeciesValues shape;  // all but the values
+    SpeciesValues shape;   // all but the values
     TableOutline outline;  // its header or first fields taken as shape.species
     std::string source;
     bool speciesInRows = false;
