@@ -1,6 +1,7 @@
 #include "companion/study/PermutationPieces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace vardelm {
@@ -25,7 +26,9 @@ std::vector<std::uint64_t> countPermutationsInPieces(const std::size_t classes, 
                                                      const PermutationPiece& piece) {
     const std::uint64_t unit = std::max<std::uint64_t>(granule, 1);
     const std::uint64_t wanted = kPiecesPerThread * std::max(work.threads, 1u);
-    const std::uint64_t size = std::max(unit, (permutations / wanted + unit - 1) / unit * unit);
+    std::uint64_t size = std::max(unit, (permutations / wanted + unit - 1) / unit * unit);
+    // The steps of a piece must fit in 64 bits, as they are counted there.
+    if (stepsPerPermutation > 0) size = std::min(size, UINT64_MAX / stepsPerPermutation);
     const StreamJump pieceJump = streamJump(stepsPerPermutation * size);
     std::vector<std::uint64_t> total(classes, 0);
     RandomStream stream = start;

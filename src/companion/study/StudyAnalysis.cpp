@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "companion/study/Deviations.h"
+#include "companion/study/TreePermutations.h"
 
 namespace vardelm {
 
@@ -46,8 +47,7 @@ std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& a
     const StudyInput& input = analysis.input;
     const std::vector<DistanceClass>& classes = analysis.sorting.classes;
     std::vector<std::vector<StudyRow>> rows(size);
-    // The work of the walks by node, kept from one group to the next.
-    thread_local TreeSumsWork work;
+    TreeSumsWork& work = threadTreeSumsWork();
     const std::size_t walkLanes = analysis.byNode ? nodeLanes(input.species) : 1;
     const auto rowsOf = [&](const std::size_t j, const Deviations& deviations, const std::vector<double>& sums) {
         if (analysis.permutations.checkpoint) analysis.permutations.checkpoint();

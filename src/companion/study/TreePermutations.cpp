@@ -10,10 +10,9 @@ namespace vardelm {
 
 namespace {
 
-// The permuted deviations and the walks' work of the pieces a thread runs.
+// The permuted deviations of the pieces a thread runs.
 thread_local std::vector<Deviations> pieceWalk;
 thread_local std::vector<double> pieceScratch;
-thread_local TreeSumsWork pieceWork;
 
 // One piece of a test shared out over threads: `count` permutations drawn
 // from `stream`, summed `width` side by side, counted into asExtreme; the
@@ -33,7 +32,8 @@ std::uint64_t countTreePiece(const PermutationTally& tally, const TreeClasses& c
             if (checkpoint) checkpoint();
             steps += drawPermutedValues(stream, centred, pieceScratch, pieceWalk[j].z.data(), 1);
         }
-        const std::vector<std::vector<double>> sums = treeCrossProductSums(classes, pieceWalk.data(), drawn, pieceWork);
+        const std::vector<std::vector<double>> sums =
+            treeCrossProductSums(classes, pieceWalk.data(), drawn, threadTreeSumsWork());
         for (std::size_t c = 0; c < tally.results.size(); ++c) {
             if (!tally.results[c].tested) continue;
             for (std::size_t j = 0; j < drawn; ++j) asExtreme[c] += asExtremeAsObserved(tally, c, sums[j][c]);
@@ -44,6 +44,11 @@ std::uint64_t countTreePiece(const PermutationTally& tally, const TreeClasses& c
 }
 
 }  // namespace
+
+TreeSumsWork& threadTreeSumsWork() {
+    thread_local TreeSumsWork work;
+    return work;
+}
 
 std::vector<PermutationResult> treePermutationPValues(const TreeClasses& classes, std::span<const double> values,
                                                       const std::uint64_t permutations, const std::uint64_t seed,

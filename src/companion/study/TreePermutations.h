@@ -35,6 +35,11 @@ namespace vardelm {
 // are shared out over them (PermutationPieces.h), each thread with work of
 // its own, and the observed values walked on their own in `work`: the same
 // permutations, hence the same results, on any number of threads.
+// The work of the calling thread's walks by node, kept from one walk to the
+// next: the simulations' walks and the permutations' share it, so that a
+// thread holds one whichever it runs.
+TreeSumsWork& threadTreeSumsWork();
+
 std::vector<PermutationResult> treePermutationPValues(const TreeClasses& classes, std::span<const double> values,
                                                       std::uint64_t permutations, std::uint64_t seed,
                                                       std::uint64_t simulation, Alternative alternative,
