@@ -36,9 +36,10 @@ bool beyondCell(const DistanceCells& cells, const std::uint32_t cell, const doub
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
 // Pieces of `count` items for the threads of `work`: enough to keep them
-// busy, each of some thousands of items.
+// busy, each of some thousands of items; one without threads.
 std::size_t piecesOf(const std::size_t count, const ParallelWork& work) {
-    return std::min<std::size_t>(count / 4096 + 1, std::size_t{4} * std::max(work.threads, 1u));
+    if (!work.parallel()) return 1;
+    return std::min<std::size_t>(count / 4096 + 1, std::size_t{4} * work.threads);
 }
 
 // Runs piece(from, to) on `pieces` consecutive ranges of 0 .. count - 1.
@@ -886,15 +887,19 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     };
     constexpr std::size_t kPositionsPerPiece = 2048;
     const std::size_t partnerPieces = (n + kPositionsPerPiece - 1) / kPositionsPerPiece;
-    std::vector<std::int64_t> startingPartners((partnerPieces + 1) * cellCount, 0);
-    runItems(work, partnerPieces, [&](const std::size_t piece) {
-        std::int64_t* const partners = startingPartners.data() + (piece + 1) * cellCount;
-        for (std::size_t p = piece * kPositionsPerPiece; p < std::min(n, (piece + 1) * kPositionsPerPiece); ++p)
-            atPosition(p, partners);
-    });
-    for (std::size_t piece = 1; piece <= partnerPieces; ++piece)
-        for (std::size_t c = 0; c < cellCount; ++c)
-            startingPartners[piece * cellCount + c] += startingPartners[(piece - 1) * cellCount + c];
+    // Without threads the pieces run in order, each going on from the last.
+    const bool inOrder = !work.parallel();
+    std::vector<std::int64_t> startingPartners((inOrder ? 1 : partnerPieces + 1) * cellCount, 0);
+    if (!inOrder) {
+        runItems(work, partnerPieces, [&](const std::size_t piece) {
+            std::int64_t* const partners = startingPartners.data() + (piece + 1) * cellCount;
+            for (std::size_t p = piece * kPositionsPerPiece; p < std::min(n, (piece + 1) * kPositionsPerPiece); ++p)
+                atPosition(p, partners);
+        });
+        for (std::size_t piece = 1; piece <= partnerPieces; ++piece)
+            for (std::size_t c = 0; c < cellCount; ++c)
+                startingPartners[piece * cellCount + c] += startingPartners[(piece - 1) * cellCount + c];
+    }
     const std::size_t blockPieces = std::size_t{8} * std::max(work.threads, 1u);
     const std::size_t blockLength = blockPieces * kPositionsPerPiece;
     TreeArray<std::uint32_t> classPartners(classCount * std::min(n, blockLength));  // by class, then position
@@ -912,9 +917,10 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         const std::size_t length = std::min(blockLength, n - blockStart);
         runItems(work, std::min(blockPieces, partnerPieces - firstPiece), [&](const std::size_t k) {
             const std::size_t piece = firstPiece + k;
+            const std::size_t from = inOrder ? 0 : piece * cellCount;
             std::vector<std::int64_t> partners(
-                startingPartners.begin() + static_cast<std::ptrdiff_t>(piece * cellCount),
-                startingPartners.begin() + static_cast<std::ptrdiff_t>((piece + 1) * cellCount));
+                startingPartners.begin() + static_cast<std::ptrdiff_t>(from),
+                startingPartners.begin() + static_cast<std::ptrdiff_t>(from + cellCount));
             std::vector<std::int64_t> inCell(cellCount);
             std::uint32_t* const out = classPartners.data() + (p0(piece) - blockStart);
             for (std::size_t p = p0(piece); p < std::min(n, p0(piece + 1)); ++p) {
@@ -932,6 +938,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     out[c * length + (p - p0(piece))] = static_cast<std::uint32_t>(r);
                 }
             }
+            if (inOrder) std::copy(partners.begin(), partners.end(), startingPartners.begin());
         });
         runItems(work, classCount, [&](const std::size_t c) {
             const std::uint32_t* const partners = classPartners.data() + c * length;
