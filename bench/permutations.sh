@@ -12,7 +12,9 @@
 # the permutations on their own. Then one simulation, as of a real trait:
 # 9,999 permutations of 200 species in 10 classes, whose permutations are
 # shared out over the threads, on 1 thread and on all, the whole runs and
-# the permutation tests in them (each run less the run without them).
+# the permutation tests in them (each run less the run without them), and
+# the test alone in the process (bench/sharedtest.cpp), whose hundredths of a
+# second the start of the program does not blur.
 #
 # usage: bench/permutations.sh
 #   BUILD    build folder (default: build)
@@ -31,7 +33,7 @@ ghz=${GHZ:-3.2}
 short=${SHORT:-11}
 species=200 simulations=1000 classes=10 permutations=999
 
-cmake --build "$build" -j2 --target vardelm permsums >/dev/null
+cmake --build "$build" -j2 --target vardelm permsums sharedtest >/dev/null
 vardelm=$(realpath "$build/vardelm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -94,3 +96,4 @@ printf 'one simulation x 9999 permutations x %d classes, %d species: 1 thread %.
   "$classes" "$species" "$one" "$cores" "$all" "$(echo "$one / $all" | bc -l)"
 printf ' the permutation tests alone %.4f s and %.4f s (%.1f x); CSVs %s\n' "$testsOne" "$testsAll" \
   "$(echo "$testsOne / $testsAll" | bc -l)" "$(cmp -s "$single/one.csv" "$single/all.csv" && echo alike || echo DIFFERENT)"
+"$build/bench/sharedtest" "$species" 9999 "$classes" "$cores" "$short"
