@@ -14,10 +14,12 @@ void advisePages(const void* begin, const void* end, const int advice) {
     const long size = ::sysconf(_SC_PAGESIZE);
     if (size <= 0) return;
     const auto page = static_cast<std::uintptr_t>(size);
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) / page * page;
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) / page * page;
     // A refused advice changes nothing that is kept.
-    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+    if (first < last)
+        ::madvise(static_cast<char*>(const_cast<void*>(begin)) + (first - start), last - first, advice);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Pages given back while held: those wholly inside the range read as 0
-// afterwards; the bytes of the pages at its ends are kept.
+// afterwards; the bytes of the pages at its ends are kept. Large pages asked
+// for keep every byte, written before the advice or after it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,6 +28,20 @@ TEST(HostMemory, PagesWhollyInsideTheRangeAreLetGo) {
     }
     releasePages(base + 10, base + 20);  // no whole page: nothing goes
     EXPECT_EQ(base[15], 0x5A);
+}
+
+TEST(HostMemory, LargePagesAskedForKeepTheBytes) {
+    const std::size_t size = std::size_t{24} << 20;
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
+    for (std::size_t k = 0; k < size; k += 4096) block[k] = static_cast<unsigned char>(k >> 12);
+    adviseLargePages(block.get() + 3, block.get() + size - 3);
+    for (std::size_t k = 2048; k < size; k += 4096) block[k] = static_cast<unsigned char>(~(k >> 12));
+    for (std::size_t k = 0; k < size; k += 4096) {
+        ASSERT_EQ(block[k], static_cast<unsigned char>(k >> 12)) << "byte " << k;
+        ASSERT_EQ(block[k + 2048], static_cast<unsigned char>(~(k >> 12))) << "byte " << k + 2048;
+    }
+    adviseLargePages(block.get(), block.get() + 100);  // too small to ask: nothing changes
+    EXPECT_EQ(block[0], 0);
 }
 
 }  // namespace
