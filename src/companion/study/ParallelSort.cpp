@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/BucketPlaces.h"
+
 namespace vardelm {
 
 namespace {
@@ -74,17 +76,7 @@ std::vector<double> sortedInParallel(const std::vector<std::span<const double>>&
             for (const double x : spans[s]) ++count[bucketOf(x)];
     });
     // Where each block's values of each bucket go: bucket after bucket.
-    std::vector<std::size_t> bucketStart(buckets + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-        bucketStart[bucket] = at;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            const std::size_t count = counts[b * buckets + bucket];
-            counts[b * buckets + bucket] = at;
-            at += count;
-        }
-    }
-    bucketStart[buckets] = at;
+    const std::vector<std::size_t> bucketStart = placeByBucket(counts, blocks, buckets);
     std::vector<double> values(n);
     runItems(work, blocks, [&](const std::size_t b) {
         std::size_t* next = counts.data() + b * buckets;

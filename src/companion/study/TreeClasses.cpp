@@ -8,6 +8,7 @@
 
 #include "companion/study/UninitialisedAllocator.h"
 #include "companion/tree/PairDistance.h"
+#include "core/BucketPlaces.h"
 
 namespace vardelm {
 
@@ -268,17 +269,7 @@ TreeArray<std::uint32_t> positionsByDepth(const TreeArray<double>& depth, const 
         std::size_t* const count = placeAt.data() + k * pieces;
         for (std::size_t p = n * k / pieces; p < n * (k + 1) / pieces; ++p) ++count[rangeOf(keyAt(p))];
     });
-    std::vector<std::size_t> rangeStart(pieces + 1, 0);
-    std::size_t placed = 0;
-    for (std::size_t r = 0; r < pieces; ++r) {
-        rangeStart[r] = placed;
-        for (std::size_t k = 0; k < pieces; ++k) {
-            const std::size_t count = placeAt[k * pieces + r];
-            placeAt[k * pieces + r] = placed;
-            placed += count;
-        }
-    }
-    rangeStart[pieces] = placed;
+    const std::vector<std::size_t> rangeStart = placeByBucket(placeAt, pieces, pieces);
     TreeArray<Key> keys(n);
     runItems(work, pieces, [&](const std::size_t k) {
         std::size_t* const place = placeAt.data() + k * pieces;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/BucketPlaces.h"
+
 namespace vardelm {
 
 namespace {
@@ -100,17 +102,7 @@ bool anyNameTwice(const std::vector<std::string>& names, const std::uint64_t* ha
         for (std::size_t t = chunkStart(c); t < chunkStart(c + 1); ++t) ++place[c * buckets + bucketOf(hashes[t])];
     });
     // The names of a bucket in the order of the list: chunk by chunk.
-    std::vector<std::size_t> bucketStart(buckets + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        bucketStart[b] = at;
-        for (std::size_t c = 0; c < chunks; ++c) {
-            const std::size_t here = place[c * buckets + b];
-            place[c * buckets + b] = at;
-            at += here;
-        }
-    }
-    bucketStart[buckets] = at;
+    const std::vector<std::size_t> bucketStart = placeByBucket(place, chunks, buckets);
     struct Entry {
         std::uint64_t hash;
         std::size_t index;
