@@ -174,15 +174,28 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
                 ? 1
                 : std::clamp<std::size_t>((count + pool.size() - 1) / pool.size(), 1, kSimulationLanes);
         const std::size_t groups = (count + lanes - 1) / lanes;
-        if (analysis.permutations.permutations > 0 && groups < pool.size()) {
-            // Too few groups to keep every thread busy: the groups one after
-            // another, each simulation's permutations shared out over the
-            // threads instead (an item of the pool could not run items on
-            // the other threads).
-            writeOutput(csv, pending);
-            pending.clear();
+        // With permutations, the groups that would leave threads idle in
+        // the block's last round run after the others, one after another,
+        // each simulation's permutations shared out over the threads (an
+        // item of the pool could not run items on the other threads).
+        const std::size_t shared = analysis.permutations.permutations > 0 ? groups % pool.size() : 0;
+        const std::size_t apart = groups - shared;
+        const std::size_t writing = pending.empty() ? 0 : 1;
+        pool.run(writing + apart, [&](const std::size_t item) {
+            if (item < writing) {
+                writeOutput(csv, pending);
+                return;
+            }
+            const std::size_t first = (item - writing) * lanes;
+            try {
+                analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first], &finished[first]);
+            } catch (const WorkInterrupted&) {}
+        });
+        pending.clear();
+        if (shared > 0) {
             const ParallelWork permutationWork = poolWork(threads);
-            for (std::size_t first = 0; first < count; first += lanes) {
+            for (std::size_t group = apart; group < groups; ++group) {
+                const std::size_t first = group * lanes;
                 try {
                     analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
                                  &finished[first], permutationWork);
@@ -190,20 +203,6 @@ std::size_t analyseSimulations(const Analysis& analysis, ClassicRun& classic, Ou
                     break;
                 }
             }
-        } else {
-            const std::size_t writing = pending.empty() ? 0 : 1;
-            pool.run(writing + groups, [&](const std::size_t item) {
-                if (item < writing) {
-                    writeOutput(csv, pending);
-                    return;
-                }
-                const std::size_t first = (item - writing) * lanes;
-                try {
-                    analyseGroup(analysis, done + first, std::min(lanes, count - first), &texts[first],
-                                 &finished[first]);
-                } catch (const WorkInterrupted&) {}
-            });
-            pending.clear();
         }
         // The simulations finished from the block's start on are kept.
         std::size_t kept = 0;
