@@ -18,19 +18,12 @@
 #include <random>
 #include <vector>
 
+#include "KernelBench.h"
 #include "companion/study/BlockedCrossProducts.h"
 #include "companion/study/ClassMoran.h"
 
 using namespace vardelm;
-
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-}  // namespace
+using vardelm::bench::median;
 
 int main(int argc, char** argv) {
     const std::size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;

@@ -17,18 +17,15 @@
 #include <random>
 #include <vector>
 
+#include "KernelBench.h"
 #include "companion/study/PermutationP.h"
 #include "companion/study/PermutedCrossProducts.h"
 #include "companion/study/RandomStream.h"
 
 using namespace vardelm;
+using vardelm::bench::median;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 double seconds(const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
@@ -48,11 +45,7 @@ int main(int argc, char** argv) {
     const int repeat = argc > 7 ? std::atoi(argv[7]) : 5;
 
     std::mt19937_64 random(2027);
-    std::vector<std::vector<SpeciesPair>> pairs(k);
-    for (std::uint32_t a = 0; a < n; ++a)
-        for (std::uint32_t b = a + 1; b < n; ++b) pairs[random() % k].push_back({a, b});
-    std::vector<PartnerLists> lists;
-    for (const auto& c : pairs) lists.push_back(partnerListsOf(n, c));
+    const std::vector<PartnerLists> lists = bench::randomPartnerLists(n, k, random);
     std::normal_distribution<double> normal(10.0, 2.0);
     std::vector<std::vector<double>> values(nsim, std::vector<double>(n));
     for (auto& v : values)

@@ -12,19 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "KernelBench.h"
 #include "companion/cli/ParallelRun.h"
 #include "companion/study/PermutationP.h"
 
 using namespace vardelm;
-
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-}  // namespace
+using vardelm::bench::median;
 
 int main(int argc, char** argv) {
     const std::size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
@@ -34,11 +27,7 @@ int main(int argc, char** argv) {
     const int repeat = argc > 5 ? std::atoi(argv[5]) : 21;
 
     std::mt19937_64 random(2027);
-    std::vector<std::vector<SpeciesPair>> pairs(k);
-    for (std::uint32_t a = 0; a < n; ++a)
-        for (std::uint32_t b = a + 1; b < n; ++b) pairs[random() % k].push_back({a, b});
-    std::vector<PartnerLists> lists;
-    for (const auto& c : pairs) lists.push_back(partnerListsOf(n, c));
+    const std::vector<PartnerLists> lists = bench::randomPartnerLists(n, k, random);
     std::normal_distribution<double> normal(10.0, 2.0);
     std::vector<double> values(n);
     for (double& x : values) x = normal(random);
