@@ -18,23 +18,21 @@ void advisePages(const void* begin, const void* end, const int advice) {
     const std::uintptr_t first = (start + page - 1) / page * page;
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) / page * page;
     // A refused advice changes nothing that is kept.
-    if (first < last)
-        ::madvise(static_cast<char*>(const_cast<void*>(begin)) + (first - start), last - first, advice);
+    if (first < last) ::madvise(static_cast<char*>(const_cast<void*>(begin)) + (first - start), last - first, advice);
 }
 
 }  // namespace
 
 void releasePages(const void* begin, const void* end) { advisePages(begin, end, MADV_DONTNEED); }
 
-void adviseLargePages(const void* begin, const void* end) {
+void adviseLargePages(const void* begin, const void* end, const std::size_t smallest) {
 #ifdef MADV_HUGEPAGE
-    // Below a few large pages there is nothing to gain.
-    constexpr std::uintptr_t kWorthIt = std::uintptr_t{8} << 20;
-    if (reinterpret_cast<std::uintptr_t>(end) - reinterpret_cast<std::uintptr_t>(begin) >= kWorthIt)
+    if (reinterpret_cast<std::uintptr_t>(end) - reinterpret_cast<std::uintptr_t>(begin) >= smallest)
         advisePages(begin, end, MADV_HUGEPAGE);
 #else
     (void)begin;
     (void)end;
+    (void)smallest;
 #endif
 }
 

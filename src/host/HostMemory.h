@@ -3,6 +3,8 @@
 // for one about to be written.
 #pragma once
 
+#include <cstddef>
+
 namespace vardelm {
 
 // Gives the pages that lie wholly within [begin, end) back to the system;
@@ -14,6 +16,8 @@ void releasePages(const void* begin, const void* end);
 // large pages where the system can: a table of many megabytes is then
 // found in a few hundred steps instead of one for every 4 KiB, which
 // threads that write it side by side would otherwise wait on.
-void adviseLargePages(const void* begin, const void* end);
+// Blocks smaller than `smallest` are left as they are: below a few large
+// pages there is nothing to gain, unless the block begins on a large page.
+void adviseLargePages(const void* begin, const void* end, std::size_t smallest = std::size_t{8} << 20);
 
 }  // namespace vardelm

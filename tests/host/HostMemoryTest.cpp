@@ -42,6 +42,14 @@ TEST(HostMemory, LargePagesAskedForKeepTheBytes) {
     }
     adviseLargePages(block.get(), block.get() + 100);  // too small to ask: nothing changes
     EXPECT_EQ(block[0], 0);
+    // A block of a single large page, asked for as one.
+    const std::size_t page = std::size_t{2} << 20;
+    adviseLargePages(block.get() + page, block.get() + 2 * page, page);
+    for (std::size_t k = page; k < 2 * page; k += 4096) block[k + 1] = 7;
+    for (std::size_t k = page; k < 2 * page; k += 4096) {
+        ASSERT_EQ(block[k], static_cast<unsigned char>(k >> 12)) << "byte " << k;
+        ASSERT_EQ(block[k + 1], 7) << "byte " << k + 1;
+    }
 }
 
 }  // namespace

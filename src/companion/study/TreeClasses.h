@@ -27,6 +27,7 @@
 #include "companion/study/Deviations.h"
 #include "companion/study/DistanceClasses.h"
 #include "companion/study/ExactSum.h"
+#include "companion/study/PageAlignedAllocator.h"
 #include "companion/study/UninitialisedAllocator.h"
 #include "companion/tree/Tree.h"
 #include "core/ParallelWork.h"
@@ -68,7 +69,7 @@ struct TreeWalkStep {
     enum Kind : std::uint8_t { insert, remove, meet } kind = insert;
     std::uint32_t meeting = 0;  // for meet
     std::uint32_t child = 0;    // for meet: the child's index among the meeting's, from 1
-    std::uint32_t lo = 0;  // the positions of its tips (for meet, those of the child)
+    std::uint32_t lo = 0;       // the positions of its tips (for meet, those of the child)
     std::uint32_t hi = 0;
     std::size_t tipsFrom = 0;  // where its tips sorted by depth start in TreeClasses::walkTips
 };
@@ -113,9 +114,9 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
 struct TreeSumsWork {
     // By position, then lane: the sums of the fixed-point deviations before
     // it; written whole by every walk before it is read, so never cleared.
-    std::vector<Wide, UninitialisedAllocator<Wide>> prefix;
-    std::vector<Wide> fenwick;         // by depth rank, then lane
-    std::vector<ExactSum> cellSums;    // by cell, then lane
+    std::vector<Wide, UninitialisedAllocator<Wide, PageAlignedAllocator<Wide>>> prefix;
+    std::vector<Wide, PageAlignedAllocator<Wide>> fenwick;  // by depth rank, then lane
+    std::vector<ExactSum> cellSums;                         // by cell, then lane
     std::vector<std::uint32_t> ceiling;
 };
 
