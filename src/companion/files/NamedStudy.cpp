@@ -1,5 +1,6 @@
 #include "companion/files/NamedStudy.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "companion/files/CommandError.h"
@@ -23,8 +24,13 @@ StudyInput readNamedStudy(const StudyFiles& files) {
         for (std::size_t s = 0; s < tipOfSpecies.size(); ++s) tipOfSpecies[s] = s;
         if (!files.names.empty())
             tipOfSpecies = tipsInNamedOrder(tree, readNamesFile(files.names), "the names list", files.work);
-        matrix.names.clear();
-        for (const std::size_t t : tipOfSpecies) matrix.names.push_back(tree.tipNames[t]);
+        // A million names are copied in pieces, side by side.
+        constexpr std::size_t kNamesAPiece = std::size_t{1} << 16;
+        matrix.names.assign(tipOfSpecies.size(), std::string());
+        runItems(files.work, (tipOfSpecies.size() + kNamesAPiece - 1) / kNamesAPiece, [&](const std::size_t piece) {
+            const std::size_t end = std::min(tipOfSpecies.size(), (piece + 1) * kNamesAPiece);
+            for (std::size_t s = piece * kNamesAPiece; s < end; ++s) matrix.names[s] = tree.tipNames[tipOfSpecies[s]];
+        });
         matrix.distances = DistanceMatrix{matrix.names.size(), {}};
         if (files.treeMatrix) matrix.distances = reorderedDistances(patristicDistances(tree), tipOfSpecies);
     };
@@ -88,7 +94,7 @@ StudyInput readNamedStudy(const StudyFiles& files) {
     }
     const std::size_t n = matrix.names.size();
     input.species = n;
-    input.names = matrix.names;
+    input.names = std::move(matrix.names);
     input.distances = std::move(matrix.distances.values);
     input.tree = std::move(tree);
     input.tipOfSpecies = std::move(tipOfSpecies);
