@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -71,22 +72,42 @@ InputText inputTextOf(std::string whole) {
 
 std::string_view textWindow(const InputText& text, const std::uint64_t offset, const std::size_t length,
                             TextBuffer& buffer, const ParallelWork& work) {
+    // Pieces of at least 1 MiB, read side by side.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    const std::size_t wanted =
+        offset >= text.size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(length, text.size - offset));
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min<std::size_t>(wanted / kPart, std::size_t{4} * work.threads));
+    return textWindowInParts(text, offset, length, buffer, work, parts, {});
+}
+
+std::string_view textWindowInParts(const InputText& text, const std::uint64_t offset, const std::size_t length,
+                                   TextBuffer& buffer, const ParallelWork& work, std::size_t parts,
+                                   const WindowPartScan& scan) {
     if (offset >= text.size) return {};
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, text.size - offset));
-    if (text.descriptor < 0) return std::string_view(text.whole).substr(static_cast<std::size_t>(offset), wanted);
-    if (offset >= buffer.offset && offset - buffer.offset + wanted <= buffer.held)
-        return std::string_view(buffer.bytes.get() + (offset - buffer.offset), wanted);
+    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(wanted, 1));
+    const auto partStart = [&](const std::size_t p) { return p == parts ? wanted : wanted / parts * p; };
+    const char* held = nullptr;
+    if (text.descriptor < 0)
+        held = text.whole.data() + offset;
+    else if (offset >= buffer.offset && offset - buffer.offset + wanted <= buffer.held)
+        held = buffer.bytes.get() + (offset - buffer.offset);
+    if (held != nullptr) {
+        if (scan)
+            forEachPiece(parts, work, [&](const std::size_t p) {
+                scan(p, partStart(p), std::string_view(held + partStart(p), partStart(p + 1) - partStart(p)));
+            });
+        return std::string_view(held, wanted);
+    }
     buffer.held = 0;
     if (buffer.capacity < wanted) {
         buffer.bytes.reset(new char[wanted]);
         buffer.capacity = wanted;
         adviseLargePages(buffer.bytes.get(), buffer.bytes.get() + wanted);
     }
-    // Pieces of at least 1 MiB, read side by side; each read whole unless
-    // the file ends sooner (it was shortened while it was read).
-    constexpr std::size_t kPart = std::size_t{1} << 20;
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(wanted / kPart, std::size_t{4} * work.threads));
-    const auto partStart = [&](const std::size_t p) { return p == parts ? wanted : wanted / parts * p; };
+    // Each part read whole unless the file ends sooner (it was shortened
+    // while it was read).
     std::vector<std::size_t> got(parts, 0);
     forEachPiece(parts, work, [&](const std::size_t p) {
         const std::size_t to = partStart(p + 1);
@@ -100,6 +121,7 @@ std::string_view textWindow(const InputText& text, const std::uint64_t offset, c
             done += static_cast<std::size_t>(n);
         }
         got[p] = done - partStart(p);
+        if (scan) scan(p, partStart(p), std::string_view(buffer.bytes.get() + partStart(p), got[p]));
     });
     // The bytes up to the first part that came short.
     std::size_t read = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,18 @@ struct TextBuffer {
 // the buffer holds it from the window before.
 std::string_view textWindow(const InputText& text, std::uint64_t offset, std::size_t length, TextBuffer& buffer,
                             const ParallelWork& work = {});
+
+// Does with each part of a window as it is read.
+using WindowPartScan = std::function<void(std::size_t part, std::size_t from, std::string_view bytes)>;
+
+// The window textWindow gives, in `parts` consecutive parts of about equal
+// size (part k from byte k * (the window's length / parts) on), each read and
+// handed to scan(k, its first byte in the window, its bytes) by one of the
+// threads of `work`, while its bytes are fresh in that thread's cache. A
+// part the file ends in before its end is handed over as it came; the window
+// ends with it, and the parts after it do not count.
+std::string_view textWindowInParts(const InputText& text, std::uint64_t offset, std::size_t length, TextBuffer& buffer,
+                                   const ParallelWork& work, std::size_t parts, const WindowPartScan& scan);
 
 // True when a disk file's length or time of change is no longer what it was
 // when it was opened.

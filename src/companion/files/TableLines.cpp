@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "companion/files/LineScan.h"
 #include "companion/files/ParallelPieces.h"
 #include "text/NumberSyntax.h"
 
@@ -57,25 +58,18 @@ void addLine(TableOutline& outline, OutlinedLine&& line, bool& blank) {
     outline.firstFields.push_back(std::move(line.first));
 }
 
-// Reads one line of `text` from `at` on into `line`; false when the line
-// needs the whole text (a quoted line end) or is faulty, so that the reading
-// of the whole text reports it.
-bool outlineLine(std::string_view text, std::size_t& at, const char separator, const bool keepFields,
+// Outlines the line `content`, whose bytes `scan` tells of, into `line`;
+// false when the line needs the whole text (a quoted line end) or is faulty,
+// so that the reading of the whole text reports it.
+bool outlineLine(const std::string_view content, const SegmentScan& scan, const char separator, const bool keepFields,
                  OutlinedLine& line) {
-    const std::size_t end = lineEndFrom(text, at);
-    const std::string_view content = text.substr(at, end - at);
-    if (std::memchr(content.data(), '\0', content.size()) != nullptr) return false;
-    line.blank = content.find_first_not_of(" \t") == std::string_view::npos;
+    if (scan.nul) return false;
+    line.blank = !scan.otherThanBlankOrTab;
     line.span.length = content.size();
-    line.span.plain = separator != '\0' && std::memchr(content.data(), '"', content.size()) == nullptr;
-    const auto next = [&] {
-        at = end;
-        if (at < text.size() && text[at] == '\r') ++at;
-        if (at < text.size() && text[at] == '\n' && (at == end || text[at - 1] == '\r')) ++at;
-    };
+    line.span.plain = separator != '\0' && !scan.quote;
     if (line.span.plain) {
         // Only blanks (the separator is none) hold no field.
-        if (content.find_first_not_of(separator == '\t' ? " " : " \t") == std::string_view::npos) {
+        if (!scan.otherThanBlank) {
             line.span.fields = 0;
         } else if (keepFields) {
             forEachPlainField(content, separator, 0,
@@ -83,11 +77,10 @@ bool outlineLine(std::string_view text, std::size_t& at, const char separator, c
             line.span.fields = line.fields.size();
             line.first = line.fields.front();
         } else {
-            line.span.fields = static_cast<std::size_t>(std::count(content.begin(), content.end(), separator)) + 1;
+            line.span.fields = scan.separators + 1;
             forEachPlainField(content.substr(0, content.find(separator)), separator, 0,
                               [&](std::string_view field, std::size_t) { line.first = std::string(field); });
         }
-        next();
         return true;
     }
     static const std::string unnamed;
@@ -103,7 +96,6 @@ bool outlineLine(std::string_view text, std::size_t& at, const char separator, c
     } catch (const SpeciesValuesError&) {
         return false;
     }
-    next();
     return true;
 }
 
@@ -150,89 +142,60 @@ TableOutline outlineWhole(InputText input, const std::string& source) {
     return outline;
 }
 
-// How much of a window holds whole lines: up to the last line end, unless
-// the text ends with it (then all of it); 0 when no line ends in it.
-std::size_t wholeLines(std::string_view window, const bool atTextEnd) {
-    if (atTextEnd) return window.size();
-    for (std::size_t k = window.size(); k-- > 0;) {
-        if (window[k] == '\n') return k + 1;
-        if (window[k] == '\r' && k + 1 < window.size()) return k + 1;
-    }
-    return 0;
-}
-
-// Where a line of a window stands: its first byte, and the first of its
-// line end (or the window's end).
-struct LineBounds {
+// A line of a window: its first byte, the first of its line end (or the
+// window's end), and what its bytes hold.
+struct WindowLine {
     std::size_t start = 0;
     std::size_t end = 0;
+    SegmentScan scan;
 };
 
-// The lines of `text`, which ends with a line end unless it is the text's
-// last: their line ends are found side by side in pieces of `share` bytes.
-std::vector<LineBounds> linesOf(const std::string_view text, const std::size_t share, const ParallelWork& work) {
-    const std::size_t pieces = text.size() / share + 1;
-    std::vector<std::vector<std::size_t>> ends(pieces);
-    forEachPiece(pieces, work, [&](const std::size_t k) {
-        const std::size_t from = std::min(text.size(), share * k);
-        const std::size_t to = std::min(text.size(), share * (k + 1));
-        std::vector<std::size_t>& found = ends[k];
-        for (std::size_t p = from; p < to;) {
-            const std::size_t end = lineEndFrom(text.substr(0, to), p);
-            if (end >= to) break;
-            // An LF after a CR is the end of the CR's line.
-            if (!(text[end] == '\n' && end > 0 && text[end - 1] == '\r')) found.push_back(end);
-            p = end + 1;
-        }
-    });
-    std::vector<LineBounds> lines;
+// The lines of a window that end in it (all of them at the text's end), from
+// the scans of its parts, which begin at `from`; `usable` tells how far they
+// reach, 0 when no line ends in the window.
+struct WindowLines {
+    std::vector<WindowLine> lines;
+    std::size_t usable = 0;
+};
+
+WindowLines linesOfWindow(const std::string_view text, const bool atTextEnd, const std::vector<std::size_t>& from,
+                          const std::vector<PartLines>& parts) {
+    WindowLines found;
+    SegmentScan open;
     std::size_t start = 0;
-    for (const std::vector<std::size_t>& piece : ends) {
-        for (const std::size_t end : piece) {
-            lines.push_back({start, end});
-            start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    const auto endLine = [&](const std::size_t end) {
+        // A CR last in the window may be followed by the LF of a CR LF.
+        if (!atTextEnd && end + 1 == text.size() && text[end] == '\r') return;
+        found.lines.push_back({start, end, open});
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        found.usable = start;
+        open = {};
+    };
+    for (std::size_t k = 0; k < parts.size() && from[k] < text.size(); ++k) {
+        const PartLines& part = parts[k];
+        // A window never begins with the LF of a CR LF.
+        if (part.leadingLf && (from[k] == 0 || text[from[k] - 1] != '\r')) endLine(from[k]);
+        joinScans(open, part.segments.front());
+        for (std::size_t e = 0; e < part.ends.size(); ++e) {
+            endLine(from[k] + part.ends[e]);
+            open = part.segments[e + 1];
         }
     }
-    if (start < text.size()) lines.push_back({start, text.size()});
-    return lines;
+    if (atTextEnd) {
+        if (start < text.size()) found.lines.push_back({start, text.size(), open});
+        found.usable = text.size();
+    }
+    return found;
 }
 
-// What the first pass needs of a part of a long line.
-struct PartScan {
-    bool nul = false;
-    bool quote = false;
-    std::size_t separators = 0;
-    bool otherThanBlank = false;       // a byte that is no blank (the separator is none)
-    bool otherThanBlankOrTab = false;  // a byte that is neither a blank nor a tab
-};
+// The bytes of a part of a window scanned at most: a part read and scanned
+// stays in the cache of its core.
+constexpr std::size_t kScannedPart = std::size_t{256} << 10;
 
-PartScan scanPart(const std::string_view part, const char separator) {
-    PartScan scan;
-    scan.nul = std::memchr(part.data(), '\0', part.size()) != nullptr;
-    scan.quote = std::memchr(part.data(), '"', part.size()) != nullptr;
-    scan.separators = static_cast<std::size_t>(std::count(part.begin(), part.end(), separator));
-    scan.otherThanBlankOrTab = part.find_first_not_of(" \t") != std::string_view::npos;
-    scan.otherThanBlank = part.find_first_not_of(separator == '\t' ? " " : " \t") != std::string_view::npos;
-    return scan;
-}
-
-PartScan joined(PartScan a, const PartScan& b) {
-    a.nul = a.nul || b.nul;
-    a.quote = a.quote || b.quote;
-    a.separators += b.separators;
-    a.otherThanBlank = a.otherThanBlank || b.otherThanBlank;
-    a.otherThanBlankOrTab = a.otherThanBlankOrTab || b.otherThanBlankOrTab;
-    return a;
-}
-
-// A share of the first pass over a window: whole lines, or a part of one.
-struct OutlinePiece {
-    std::size_t firstLine = 0;
-    std::size_t endLine = 0;
-    bool part = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
+// The line outlined in a share of the work costs about its bytes when it is
+// read by the grammar or whole, and about this much when only its first
+// field is taken.
+constexpr std::size_t kFirstFieldCost = 256;
 
 }  // namespace
 
@@ -241,6 +204,7 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
     const unsigned threads = reading.work.parallel() ? reading.work.threads : 1;
     TextBuffer& buffer = outline.buffer;
     std::size_t window = std::max<std::size_t>(reading.window, 1);
+    const std::size_t piece = std::max<std::size_t>(reading.piece, 1);
     std::uint64_t at = 0;
     std::string_view first = textWindow(input, 0, 3, buffer);
     if (first == kByteOrderMark) at = 3;
@@ -251,106 +215,68 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
         outline.separator = separatorOf(text, scanned);
         if (scanned < text.size() || at + text.size() >= input.size) break;
     }
+    const char separator = outline.separator;
     bool blank = at == 0;
     std::size_t lineNumber = 1;
     while (at < input.size) {
-        const std::string_view text = textWindow(input, at, window, buffer, reading.work);
+        // The window is read and scanned in one pass, part by part.
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(window, input.size - at));
+        const std::size_t partBytes =
+            std::max(piece, std::min(kScannedPart, wanted / (threads * kPiecesPerThread) + 1));
+        const std::size_t parts = (wanted + partBytes - 1) / partBytes;
+        std::vector<PartLines> scans(parts);
+        std::vector<std::size_t> from(parts, wanted);
+        const std::string_view text =
+            textWindowInParts(input, at, wanted, buffer, reading.work, parts,
+                              [&](const std::size_t k, const std::size_t begin, const std::string_view bytes) {
+                                  from[k] = begin;
+                                  scans[k] = scanLines(bytes, separator);
+                              });
         const bool atTextEnd = at + text.size() >= input.size;
-        const std::size_t usable = wholeLines(text, atTextEnd);
-        if (usable == 0) {
+        const WindowLines found = linesOfWindow(text, atTextEnd, from, scans);
+        const std::vector<WindowLine>& lines = found.lines;
+        if (found.usable == 0) {
             window *= 2;
             continue;
         }
-        const std::string_view lines = text.substr(0, usable);
-        const std::size_t share =
-            std::max<std::size_t>(std::max<std::size_t>(reading.piece, 1), usable / (threads * kPiecesPerThread) + 1);
-        const std::vector<LineBounds> bounds = linesOf(lines, share, reading.work);
-        // Short lines go together, long plain ones in parts.
-        const bool separated = outline.separator != '\0';
-        std::vector<OutlinePiece> pieces;
-        for (std::size_t k = 0; k < bounds.size(); ++k) {
-            const LineBounds& line = bounds[k];
-            if (separated && line.end - line.start > share) {
-                for (std::size_t from = line.start; from < line.end; from += share)
-                    pieces.push_back({k, k + 1, true, from, std::min(line.end, from + share)});
-                continue;
+        // All the fields of the text's first line that holds any are kept.
+        std::size_t keep = lines.size();
+        if (outline.header.empty())
+            for (std::size_t k = 0; k < lines.size() && keep == lines.size(); ++k)
+                if (lines[k].scan.otherThanBlank) keep = k;
+        // The lines in shares of about equal work, outlined side by side.
+        const std::size_t share = std::max(piece, found.usable / (threads * kPiecesPerThread) + 1);
+        std::vector<std::size_t> shareStarts;
+        std::size_t work = share;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (work >= share) {
+                shareStarts.push_back(k);
+                work = 0;
             }
-            if (pieces.empty() || pieces.back().part || line.end - bounds[pieces.back().firstLine].start > share)
-                pieces.push_back({k, k + 1});
-            else
-                pieces.back().endLine = k + 1;
+            const WindowLine& line = lines[k];
+            const bool whole = k == keep || line.scan.quote || line.scan.nul || separator == '\0';
+            work += whole ? line.end - line.start + 1 : std::min(line.end - line.start + 1, kFirstFieldCost);
         }
-        std::vector<std::vector<OutlinedLine>> found(pieces.size());
-        std::vector<PartScan> scans(pieces.size());
-        std::vector<char> whole(pieces.size(), 0);
-        const bool headerFound = !outline.header.empty();
-        forEachPiece(pieces.size(), reading.work, [&](const std::size_t k) {
-            const OutlinePiece& piece = pieces[k];
-            if (piece.part) {
-                scans[k] = scanPart(lines.substr(piece.begin, piece.end - piece.begin), outline.separator);
-                return;
-            }
-            bool keep = !headerFound && k == 0;
-            for (std::size_t line = piece.firstLine; line < piece.endLine; ++line) {
-                OutlinedLine outlined;
-                outlined.span.offset = at + bounds[line].start;
-                std::size_t p = bounds[line].start;
-                if (!outlineLine(lines, p, outline.separator, keep, outlined)) {
-                    whole[k] = 1;
+        shareStarts.push_back(lines.size());
+        std::vector<OutlinedLine> outlined(lines.size());
+        std::vector<char> faulty(shareStarts.size() - 1, 0);
+        forEachPiece(shareStarts.size() - 1, reading.work, [&](const std::size_t s) {
+            for (std::size_t k = shareStarts[s]; k < shareStarts[s + 1]; ++k) {
+                const WindowLine& line = lines[k];
+                outlined[k].span.offset = at + line.start;
+                if (!outlineLine(text.substr(line.start, line.end - line.start), line.scan, separator, k == keep,
+                                 outlined[k])) {
+                    faulty[s] = 1;
                     return;
                 }
-                if (outlined.span.fields > 0) keep = false;
-                found[k].push_back(std::move(outlined));
             }
         });
-        if (std::find(whole.begin(), whole.end(), 1) != whole.end()) return outlineWhole(std::move(input), source);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            if (pieces[k].part) {
-                // A long line: its parts together, or the line read alone
-                // when one holds a quote or a NUL.
-                std::size_t last = k;
-                PartScan line = scans[k];
-                while (last + 1 < pieces.size() && pieces[last + 1].part &&
-                       pieces[last + 1].firstLine == pieces[k].firstLine)
-                    line = joined(line, scans[++last]);
-                const LineBounds& lineBounds = bounds[pieces[k].firstLine];
-                OutlinedLine outlined;
-                outlined.span.offset = at + lineBounds.start;
-                const bool keep = outline.header.empty();
-                std::size_t p = lineBounds.start;
-                if (line.quote || line.nul || keep) {
-                    if (!outlineLine(lines, p, outline.separator, keep, outlined))
-                        return outlineWhole(std::move(input), source);
-                } else {
-                    const std::string_view content = lines.substr(lineBounds.start, lineBounds.end - lineBounds.start);
-                    outlined.span.length = content.size();
-                    outlined.span.plain = true;
-                    outlined.blank = !line.otherThanBlankOrTab;
-                    outlined.span.fields = line.otherThanBlank ? line.separators + 1 : 0;
-                    if (outlined.span.fields > 0)
-                        forEachPlainField(
-                            content.substr(0, content.find(outline.separator)), outline.separator, 0,
-                            [&](std::string_view field, std::size_t) { outlined.first = std::string(field); });
-                }
-                outlined.span.number = lineNumber++;
-                addLine(outline, std::move(outlined), blank);
-                k = last;
-                continue;
-            }
-            for (OutlinedLine& line : found[k]) {
-                line.span.number = lineNumber++;
-                if (outline.header.empty() && line.span.fields > 0 && line.fields.size() != line.span.fields) {
-                    // The first line with fields fell in a later piece: read it again whole.
-                    std::size_t p = static_cast<std::size_t>(line.span.offset - at);
-                    OutlinedLine again;
-                    again.span = line.span;
-                    outlineLine(lines, p, outline.separator, true, again);
-                    line.fields = std::move(again.fields);
-                }
-                addLine(outline, std::move(line), blank);
-            }
+        if (std::find(faulty.begin(), faulty.end(), 1) != faulty.end()) return outlineWhole(std::move(input), source);
+        for (OutlinedLine& line : outlined) {
+            line.span.number = lineNumber++;
+            addLine(outline, std::move(line), blank);
         }
-        at += usable;
+        at += found.usable;
     }
     outline.blank = blank;
     outline.text = std::move(input);

@@ -1,0 +1,205 @@
+#include "companion/files/LineScan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vardelm {
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Bit k of each mask stands for byte k of a block.
+struct BlockMasks {
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+    std::uint64_t nul = 0;
+    std::uint64_t quote = 0;
+    std::uint64_t separator = 0;
+    std::uint64_t blank = 0;
+    std::uint64_t tab = 0;
+};
+
+// The masks of the first `n` bytes from `p` (at most a block), a byte at a time.
+BlockMasks bytewiseMasks(const char* p, const std::size_t n, const char separator) {
+    BlockMasks m;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        const char c = p[k];
+        if (c == '\n') m.lf |= bit;
+        if (c == '\r') m.cr |= bit;
+        if (c == '\0') m.nul |= bit;
+        if (c == '"') m.quote |= bit;
+        if (c == separator && separator != '\0') m.separator |= bit;
+        if (c == ' ') m.blank |= bit;
+        if (c == '\t') m.tab |= bit;
+    }
+    return m;
+}
+
+#if defined(__SSE2__)
+// A whole block in four vectors of 16 bytes (every x86-64 processor has them).
+struct Block {
+    __m128i v[4];
+};
+
+Block blockAt(const char* p) {
+    Block b;
+    for (int k = 0; k < 4; ++k) b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    return b;
+}
+
+std::uint64_t maskOf(const __m128i (&equal)[4]) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) m |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal[k]))} << (16 * k);
+    return m;
+}
+
+std::uint64_t equalMask(const Block& b, const char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i equal[4] = {_mm_cmpeq_epi8(b.v[0], wanted), _mm_cmpeq_epi8(b.v[1], wanted),
+                              _mm_cmpeq_epi8(b.v[2], wanted), _mm_cmpeq_epi8(b.v[3], wanted)};
+    return maskOf(equal);
+}
+
+// True when the block holds a line end, a NUL or a quote.
+bool holdsRareByte(const Block& b) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i quote = _mm_set1_epi8('"');
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = b.v[k];
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, quote))));
+    }
+    return _mm_movemask_epi8(any) != 0;
+}
+
+BlockMasks blockMasks(const Block& b, const char separator) {
+    BlockMasks m;
+    m.lf = equalMask(b, '\n');
+    m.cr = equalMask(b, '\r');
+    m.nul = equalMask(b, '\0');
+    m.quote = equalMask(b, '"');
+    m.separator = separator == '\0' ? 0 : equalMask(b, separator);
+    m.blank = equalMask(b, ' ');
+    m.tab = equalMask(b, '\t');
+    return m;
+}
+#endif
+
+// The set bits of `x`, in plain operations (the instruction that counts them
+// is not on every x86-64 processor).
+std::size_t bitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// What the bytes of `select` in a block add to `scan`.
+void addBytes(SegmentScan& scan, const BlockMasks& m, const std::uint64_t select, const std::uint64_t other,
+              const std::uint64_t otherOrTab) {
+    scan.separators += bitCount(m.separator & select);
+    scan.nul = scan.nul || (m.nul & select) != 0;
+    scan.quote = scan.quote || (m.quote & select) != 0;
+    scan.otherThanBlank = scan.otherThanBlank || (other & select) != 0;
+    scan.otherThanBlankOrTab = scan.otherThanBlankOrTab || (otherOrTab & select) != 0;
+}
+
+}  // namespace
+
+void joinScans(SegmentScan& a, const SegmentScan& b) {
+    a.separators += b.separators;
+    a.nul = a.nul || b.nul;
+    a.quote = a.quote || b.quote;
+    a.otherThanBlank = a.otherThanBlank || b.otherThanBlank;
+    a.otherThanBlankOrTab = a.otherThanBlankOrTab || b.otherThanBlankOrTab;
+}
+
+PartLines scanLines(const std::string_view part, const char separator) {
+    PartLines found;
+    SegmentScan open;
+    const std::uint64_t tabIsOther = separator == '\t' ? ~std::uint64_t{0} : 0;
+    found.leadingLf = !part.empty() && part.front() == '\n';
+    // 1 when the byte before the block is a CR, so that an LF first in the
+    // block is no line end of its own; a leading LF is set aside likewise.
+    std::uint64_t afterCr = found.leadingLf ? 1 : 0;
+#if defined(__SSE2__)
+    // The separators of the blocks without a rare byte, counted in the 16
+    // lanes of a vector (at most 4 a block in each), added to the segment
+    // before a lane could overflow and whenever the segment ends.
+    const __m128i separators = _mm_set1_epi8(separator);
+    __m128i counted = _mm_setzero_si128();
+    unsigned countedBlocks = 0;
+    const auto addCounted = [&] {
+        const __m128i sums = _mm_sad_epu8(counted, _mm_setzero_si128());
+        open.separators += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+        counted = _mm_setzero_si128();
+        countedBlocks = 0;
+    };
+#endif
+    for (std::size_t at = 0; at < part.size(); at += kBlock) {
+        const std::size_t n = std::min(kBlock, part.size() - at);
+        const char* const p = part.data() + at;
+        BlockMasks m;
+#if defined(__SSE2__)
+        if (n == kBlock) {
+            const Block block = blockAt(p);
+            if (!holdsRareByte(block)) {
+                // Most blocks of a long line: only separators and blanks (a
+                // separator that is none counts no NUL: there is none here).
+                for (int k = 0; k < 4; ++k) counted = _mm_sub_epi8(counted, _mm_cmpeq_epi8(block.v[k], separators));
+                if (++countedBlocks == 63) addCounted();
+                if (!open.otherThanBlank || !open.otherThanBlankOrTab) {
+                    const std::uint64_t blank = equalMask(block, ' ');
+                    const std::uint64_t tab = equalMask(block, '\t');
+                    open.otherThanBlank = open.otherThanBlank || (~blank & ~(tab & ~tabIsOther)) != 0;
+                    open.otherThanBlankOrTab = open.otherThanBlankOrTab || (~blank & ~tab) != 0;
+                }
+                afterCr = 0;
+                continue;
+            }
+            addCounted();
+            m = blockMasks(block, separator);
+        } else {
+            addCounted();
+            m = bytewiseMasks(p, n, separator);
+        }
+#else
+        m = bytewiseMasks(p, n, separator);
+#endif
+        const std::uint64_t valid = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        const std::uint64_t lfOfCrLf = m.lf & ((m.cr << 1) | afterCr);
+        std::uint64_t ends = (m.lf & ~lfOfCrLf) | m.cr;
+        afterCr = m.cr >> 63;
+        const std::uint64_t content = valid & ~(m.lf | m.cr);
+        const std::uint64_t otherOrTab = content & ~m.blank & ~m.tab;
+        const std::uint64_t other = content & ~m.blank & ~(m.tab & ~tabIsOther);
+        std::uint64_t rest = valid;  // the bytes not yet given to a segment
+        while (ends != 0) {
+            const int bit = std::countr_zero(ends);
+            addBytes(open, m, rest & ((std::uint64_t{1} << bit) - 1), other, otherOrTab);
+            found.segments.push_back(open);
+            found.ends.push_back(at + static_cast<std::size_t>(bit));
+            open = {};
+            rest &= ~((std::uint64_t{2} << bit) - 1);
+            ends &= ends - 1;
+        }
+        addBytes(open, m, rest, other, otherOrTab);
+    }
+#if defined(__SSE2__)
+    addCounted();
+#endif
+    found.segments.push_back(open);
+    return found;
+}
+
+}  // namespace vardelm

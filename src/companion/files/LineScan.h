@@ -1,0 +1,40 @@
+// One sweep over a part of a table's text that finds all the first pass
+// needs of it: where its lines end (CR, LF, and CR LF as one line end) and,
+// between the line ends, whether a NUL or a quote stands there, how many
+// separators, and whether anything but blanks does. The part is looked at a
+// block of 64 bytes at a time, each compared into bit masks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vardelm {
+
+// What stands in the bytes of a line, or of the share of one that lies in a
+// part; line ends are never among them.
+struct SegmentScan {
+    std::size_t separators = 0;
+    bool nul = false;
+    bool quote = false;
+    bool otherThanBlank = false;       // a byte that is no blank, nor a tab unless the tab separates fields
+    bool otherThanBlankOrTab = false;  // a byte that is neither a blank nor a tab
+};
+
+// What `b`, the bytes just after those of `a`, add to it.
+void joinScans(SegmentScan& a, const SegmentScan& b);
+
+// The line ends of a part and what stands between them.
+struct PartLines {
+    // The part begins with an LF, which ends a line unless the part before
+    // ends with a CR (the two are one line end); it is not in `ends`.
+    bool leadingLf = false;
+    std::vector<std::size_t> ends;      // where each other line end begins in the part (the CR of a CR LF)
+    std::vector<SegmentScan> segments;  // before the first end, between each two, after the last: ends.size() + 1
+};
+
+// The line ends of `part` and its segments, with `separator` counted (none
+// when it is 0, the blanks).
+PartLines scanLines(std::string_view part, char separator);
+
+}  // namespace vardelm
