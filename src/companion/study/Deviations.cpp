@@ -30,7 +30,7 @@ double scaled(const double x, const PowerOfTwo& power) {
     return power.factor != 0 ? x * power.factor : std::ldexp(x, power.exponent);
 }
 
-double largestMagnitude(const std::vector<double>& v) {
+double largestMagnitude(const DeviationValues& v) {
     double largest = 0;
     for (const double x : v) largest = std::max(largest, std::fabs(x));
     return largest;
@@ -40,11 +40,18 @@ double largestMagnitude(const std::vector<double>& v) {
 
 Deviations deviationsOf(const double* values, const std::size_t species) {
     Deviations d;
+    fillDeviations(d, values, species);
+    return d;
+}
+
+void fillDeviations(Deviations& d, const double* values, const std::size_t species) {
+    d.sumSquares = 0;
+    d.kurtosis = 0;
     d.z.assign(values, values + species);
     const double largestValue = largestMagnitude(d.z);
     if (species == 0 || !(largestValue > 0)) {
         std::fill(d.z.begin(), d.z.end(), 0.0);
-        return d;
+        return;
     }
     const PowerOfTwo valueScale = powerOfTwo(scaleExponent(largestValue));
     CompensatedSum sum;
@@ -55,7 +62,7 @@ Deviations deviationsOf(const double* values, const std::size_t species) {
     const double mean = total(sum) / static_cast<double>(species);
     for (double& x : d.z) x -= mean;
     const double largestDeviation = largestMagnitude(d.z);
-    if (!(largestDeviation > 0)) return d;
+    if (!(largestDeviation > 0)) return;
     const PowerOfTwo deviationScale = powerOfTwo(scaleExponent(largestDeviation));
     CompensatedSum squares;
     CompensatedSum fourth;
@@ -67,7 +74,6 @@ Deviations deviationsOf(const double* values, const std::size_t species) {
     }
     d.sumSquares = total(squares);
     d.kurtosis = static_cast<double>(species) * total(fourth) / (d.sumSquares * d.sumSquares);
-    return d;
 }
 
 }  // namespace vardelm

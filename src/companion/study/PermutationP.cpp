@@ -114,7 +114,7 @@ thread_local std::vector<double> pieceScratch;
 // `centred` drawn from `stream`, counted into asExtreme; the steps of the
 // stream taken.
 std::uint64_t countPieceLanes(const PermutationTally& tally, const std::vector<PartnerLists>& classes,
-                              const std::vector<double>& centred, const PermutationCheckpoint& checkpoint,
+                              const std::span<const double> centred, const PermutationCheckpoint& checkpoint,
                               RandomStream& stream, const std::uint64_t count, std::uint64_t* asExtreme) {
     const std::size_t n = centred.size();
     pieceRows.resize(n);
@@ -139,7 +139,7 @@ std::vector<PermutationResult> permutationPValues(const std::vector<PartnerLists
                                                   const PermutationSource& source, const Alternative alternative) {
     std::vector<std::uint32_t> order(values.size());
     return testPermutations(classes, values, permutations, alternative,
-                            [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
+                            [&](const std::span<const double> centred, PermutationRow* permuted, const std::size_t j) {
                                 source(order);
                                 for (std::size_t a = 0; a < order.size(); ++a) permuted[a].lane[j] = centred[order[a]];
                             });
@@ -156,12 +156,12 @@ std::vector<PermutationResult> randomPermutationPValues(const std::vector<Partne
     if (!work.parallel() || n < 2) {
         std::vector<double> scratch(n);
         // The permuted values written straight into their lane as the permutation is drawn.
-        return testPermutations(classes, values, permutations, alternative,
-                                [&](const std::vector<double>& centred, PermutationRow* permuted, const std::size_t j) {
-                                    if (checkpoint) checkpoint();
-                                    drawPermutedValues(stream, centred, scratch, &permuted[0].lane[j],
-                                                       kPermutationLanes);
-                                });
+        return testPermutations(
+            classes, values, permutations, alternative,
+            [&](const std::span<const double> centred, PermutationRow* permuted, const std::size_t j) {
+                if (checkpoint) checkpoint();
+                drawPermutedValues(stream, centred, scratch, &permuted[0].lane[j], kPermutationLanes);
+            });
     }
     const Deviations deviations = deviationsOf(values.data(), n);
     std::vector<PermutationRow> observed;

@@ -61,11 +61,13 @@ std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& a
                                 analysis.permutations, permutationWork);
     };
     if (analysis.byNode) {
-        // The deviations are kept only while their lanes are summed.
+        // The deviations are kept only while their lanes are summed, in
+        // memory the thread keeps for the next ones.
+        thread_local std::vector<Deviations> deviations;
         for (std::size_t j = 0; j < size; j += walkLanes) {
-            std::vector<Deviations> deviations(std::min(walkLanes, size - j));
+            deviations.resize(std::min(walkLanes, size - j));
             for (std::size_t k = 0; k < deviations.size(); ++k)
-                deviations[k] = deviationsOf(simulationValues(input, first + j + k), input.species);
+                fillDeviations(deviations[k], simulationValues(input, first + j + k), input.species);
             const std::vector<std::vector<double>> sums =
                 treeCrossProductSums(analysis.nodeClasses, deviations.data(), deviations.size(), work);
             for (std::size_t k = 0; k < deviations.size(); ++k) rowsOf(j + k, deviations[k], sums[k]);

@@ -18,7 +18,7 @@ thread_local std::vector<double> pieceScratch;
 // from `stream`, summed `width` side by side, counted into asExtreme; the
 // steps of the stream taken.
 std::uint64_t countTreePiece(const PermutationTally& tally, const TreeClasses& classes,
-                             const std::vector<double>& centred, const std::size_t width,
+                             const std::span<const double> centred, const std::size_t width,
                              const PermutationCheckpoint& checkpoint, RandomStream& stream, const std::uint64_t count,
                              std::uint64_t* asExtreme) {
     const std::size_t n = centred.size();
