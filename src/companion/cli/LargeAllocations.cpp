@@ -6,6 +6,7 @@
 // for every 4 KiB, each of which holds up the others, and the process gives
 // it back at its end as quickly. Linked into `vardelm` alone.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -25,29 +26,23 @@
 
 namespace {
 
-void* allocated(const std::size_t size) {
-    for (;;) {
-        if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-            vardelm::adviseLargePages(memory, static_cast<char*>(memory) + size);
-            return memory;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
-        handler();
-    }
-}
-
-// A block asked to begin on a large page is one a thread keeps and passes
-// over again and again: it is given in large pages from the first one on.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kManyMegabytes = std::size_t{8} << 20;
 
-void* alignedAllocated(const std::size_t size, const std::align_val_t alignment) {
-    const std::size_t boundary = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+// A block on a boundary of `boundary` bytes, in large pages when it begins
+// on one (a block a thread keeps and passes over again and again) or holds
+// many megabytes; a block of many megabytes begins on a large page, so
+// that all of it but its last part lies in large pages.
+void* allocated(const std::size_t size, std::size_t boundary) {
+    if (size >= kManyMegabytes) boundary = std::max(boundary, kLargePage);
+    const bool plain = boundary <= alignof(std::max_align_t);
+    boundary = std::max(boundary, sizeof(void*));
     for (;;) {
         void* memory = nullptr;
-        if (::posix_memalign(&memory, boundary, size == 0 ? 1 : size) == 0) {
+        if (plain ? (memory = std::malloc(size == 0 ? 1 : size)) != nullptr
+                  : ::posix_memalign(&memory, boundary, size == 0 ? 1 : size) == 0) {
             vardelm::adviseLargePages(memory, static_cast<char*>(memory) + size,
-                                      boundary >= kLargePage ? kLargePage : std::size_t{8} << 20);
+                                      boundary >= kLargePage ? kLargePage : kManyMegabytes);
             return memory;
         }
         const std::new_handler handler = std::get_new_handler();
@@ -58,17 +53,17 @@ void* alignedAllocated(const std::size_t size, const std::align_val_t alignment)
 
 }  // namespace
 
-void* operator new(const std::size_t size) { return allocated(size); }
-void* operator new[](const std::size_t size) { return allocated(size); }
+void* operator new(const std::size_t size) { return allocated(size, alignof(std::max_align_t)); }
+void* operator new[](const std::size_t size) { return allocated(size, alignof(std::max_align_t)); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void* operator new(const std::size_t size, const std::align_val_t alignment) {
-    return alignedAllocated(size, alignment);
+    return allocated(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](const std::size_t size, const std::align_val_t alignment) {
-    return alignedAllocated(size, alignment);
+    return allocated(size, static_cast<std::size_t>(alignment));
 }
 void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
