@@ -4,6 +4,8 @@
 // edges of windows and parts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,7 +46,10 @@ void writeFile(const std::string& path, const std::string& text) {
 // Every reading of `text` in small windows and parts, from memory and from
 // a file, on one thread and on three, against `expected`.
 void expectEveryReading(const std::string& text, const std::string& expected) {
-    const std::string path = testing::TempDir() + "outline.csv";
+    // A file of its own: the tests of this program may run side by side.
+    const std::string path = testing::TempDir() + "outline-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(::getpid()) + ".csv";
     writeFile(path, text);
     for (const std::size_t window : {1, 2, 3, 5, 8, 13, 64, 200, 1000}) {
         for (const unsigned threads : {1u, 3u}) {
