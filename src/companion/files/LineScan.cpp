@@ -202,4 +202,72 @@ PartLines scanLines(const std::string_view part, const char separator) {
     return found;
 }
 
+namespace {
+
+// The masks of the bytes of a block that the separator's count looks at.
+struct SeparatorMasks {
+    std::uint64_t quote = 0;
+    std::uint64_t lineEnd = 0;
+    std::uint64_t separators[3] = {0, 0, 0};
+};
+
+constexpr char kSeparators[3] = {',', '\t', ';'};
+
+SeparatorMasks separatorMasks(const char* p, const std::size_t n) {
+    SeparatorMasks m;
+#if defined(__SSE2__)
+    if (n == kBlock) {
+        const Block block = blockAt(p);
+        m.quote = equalMask(block, '"');
+        m.lineEnd = equalMask(block, '\n') | equalMask(block, '\r');
+        for (int k = 0; k < 3; ++k) m.separators[k] = equalMask(block, kSeparators[k]);
+        return m;
+    }
+#endif
+    const BlockMasks bytes = bytewiseMasks(p, n, ',');
+    m.quote = bytes.quote;
+    m.lineEnd = bytes.lf | bytes.cr;
+    m.separators[0] = bytes.separator;
+    m.separators[1] = bytes.tab;
+    m.separators[2] = bytewiseMasks(p, n, ';').separator;
+    return m;
+}
+
+// Bit k set when an odd number of the bits 0 to k of `x` are.
+std::uint64_t oddBitsUpTo(std::uint64_t x) {
+    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+    return x;
+}
+
+}  // namespace
+
+void countSeparators(SeparatorCount& count, const std::string_view text) {
+    std::size_t at = 0;
+    if (!count.started) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+        if (at == text.size()) return;
+        count.started = true;
+    }
+    for (; at < text.size() && !count.done; at += kBlock) {
+        const std::size_t n = std::min(kBlock, text.size() - at);
+        const SeparatorMasks m = separatorMasks(text.data() + at, n);
+        std::uint64_t valid = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        // In quotes after each byte; a line end or a separator is no quote,
+        // so it stands in quotes when the byte before it does.
+        const std::uint64_t quoted = oddBitsUpTo(m.quote) ^ (count.quoted ? ~std::uint64_t{0} : 0);
+        const std::uint64_t ends = m.lineEnd & ~quoted & valid;
+        if (ends != 0) {
+            valid &= (std::uint64_t{1} << std::countr_zero(ends)) - 1;
+            count.done = true;
+        }
+        for (int k = 0; k < 3; ++k) count.counts[k] += bitCount(m.separators[k] & ~quoted & valid);
+        count.quoted = (quoted >> (n - 1) & 1) != 0;
+    }
+}
+
+char separatorOf(const SeparatorCount& count) {
+    const std::size_t* most = std::max_element(count.counts, count.counts + 3);
+    return *most == 0 ? '\0' : kSeparators[most - count.counts];
+}
+
 }  // namespace vardelm

@@ -1,8 +1,9 @@
-// One sweep over a part of a table's text that finds all the first pass
-// needs of it: where its lines end (CR, LF, and CR LF as one line end) and,
-// between the line ends, whether a NUL or a quote stands there, how many
-// separators, and whether anything but blanks does. The part is looked at a
-// block of 64 bytes at a time, each compared into bit masks.
+// The sweeps of the first pass over a table's text: one over each part of
+// it that finds all the first pass needs of it, where its lines end (CR, LF,
+// and CR LF as one line end) and, between the line ends, whether a NUL or a
+// quote stands there, how many separators, and whether anything but blanks
+// does; and the one over the first line that finds the separator. The text
+// is looked at a block of 64 bytes at a time, each compared into bit masks.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,21 @@ struct PartLines {
 // The line ends of `part` and its segments, with `separator` counted (none
 // when it is 0, the blanks).
 PartLines scanLines(std::string_view part, char separator);
+
+// The separator of a table is, of comma, tab and semicolon, the commonest
+// outside quotes in the first line that holds anything (a quote opens or
+// closes quotes wherever it stands); 0, the blanks, when it holds none of
+// them. Counted over the text a stretch after another.
+struct SeparatorCount {
+    std::size_t counts[3] = {0, 0, 0};  // of comma, tab and semicolon
+    bool started = false;               // the line has begun
+    bool quoted = false;
+    bool done = false;  // the line has ended
+};
+
+// Counts the separators of `text`, the next stretch of the text.
+void countSeparators(SeparatorCount& count, std::string_view text);
+
+char separatorOf(const SeparatorCount& count);
 
 }  // namespace vardelm

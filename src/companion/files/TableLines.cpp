@@ -18,25 +18,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The separator of the table: of comma, tab and semicolon the commonest
-// outside quotes in the first line that holds anything, 0 (blanks) when it
-// holds none of them. `scanned` tells how far the text had to be looked at.
-char separatorOf(std::string_view text, std::size_t& scanned) {
-    std::size_t start = 0;
-    while (start < text.size() && (isBlank(text[start]) || isLineEnd(text[start]))) ++start;
-    std::size_t counts[3] = {0, 0, 0};
-    const char separators[3] = {',', '\t', ';'};
-    bool quoted = false;
-    std::size_t i = start;
-    for (; i < text.size() && (quoted || !isLineEnd(text[i])); ++i) {
-        if (text[i] == '"') quoted = !quoted;
-        if (quoted) continue;
-        for (int k = 0; k < 3; ++k) counts[k] += text[i] == separators[k];
-    }
-    scanned = i;
-    const std::size_t* most = std::max_element(counts, counts + 3);
-    return *most == 0 ? '\0' : separators[most - counts];
-}
+// The source of a line read alone, whose faults the reading of the whole
+// text reports.
+const std::string kUnnamed;
 
 // What the first pass keeps of each line.
 struct OutlinedLine {
@@ -83,8 +67,7 @@ bool outlineLine(const std::string_view content, const SegmentScan& scan, const 
         }
         return true;
     }
-    static const std::string unnamed;
-    TableReader reader(content, unnamed, separator);
+    TableReader reader(content, kUnnamed, separator);
     std::size_t contentEnd = 0;
     try {
         line.span.fields = reader.line(
@@ -96,6 +79,58 @@ bool outlineLine(const std::string_view content, const SegmentScan& scan, const 
     } catch (const SpeciesValuesError&) {
         return false;
     }
+    return true;
+}
+
+// The fields of the line `content`, all kept, read side by side in
+// stretches cut at separators, the first from the line's start, each of
+// about `stretch` bytes. Each stretch is read as the grammar reads the line
+// from the separator before it to the one after it; false when one cannot
+// be read alone (it was cut at a separator in quotes, or the line is
+// faulty), so that the line is read whole.
+bool keptFieldsSideBySide(const std::string_view content, const SegmentScan& scan, const char separator,
+                          const std::size_t stretch, const ParallelWork& work, OutlinedLine& line) {
+    std::vector<std::size_t> cuts = {0};  // where each stretch begins, just after a separator but the first
+    for (std::size_t target = stretch; target < content.size(); target = cuts.back() + stretch) {
+        const std::size_t cut = content.find(separator, target);
+        if (cut == std::string_view::npos) break;
+        cuts.push_back(cut + 1);
+    }
+    cuts.push_back(content.size() + 1);
+    std::vector<std::vector<std::string>> found(cuts.size() - 1);
+    // Room for about as many fields as the line holds separators in as many bytes.
+    const double fieldsAByte = static_cast<double>(scan.separators + 1) / static_cast<double>(content.size());
+    std::vector<char> alone(found.size(), 1);
+    forEachPiece(found.size(), work, [&](const std::size_t k) {
+        const std::string_view part = content.substr(cuts[k], cuts[k + 1] - 1 - cuts[k]);
+        std::vector<std::string>& fields = found[k];
+        fields.reserve(static_cast<std::size_t>(fieldsAByte * static_cast<double>(part.size())) + 2);
+        const auto keepField = [&](std::string_view field, std::size_t) { fields.emplace_back(field); };
+        if (!scan.quote) {
+            forEachPlainField(part, separator, 0, keepField);
+            return;
+        }
+        TableReader reader(part, kUnnamed, separator);
+        std::size_t contentEnd = 0;
+        try {
+            // Blanks alone between two separators are one empty field.
+            if (reader.line(keepField, contentEnd) == 0) fields.emplace_back();
+        } catch (const SpeciesValuesError&) {
+            alone[k] = 0;
+        }
+    });
+    if (std::find(alone.begin(), alone.end(), 0) != alone.end()) return false;
+    std::vector<std::size_t> before(found.size() + 1, 0);
+    for (std::size_t k = 0; k < found.size(); ++k) before[k + 1] = before[k] + found[k].size();
+    line.fields.resize(before.back());
+    forEachPiece(found.size(), work, [&](const std::size_t k) {
+        std::move(found[k].begin(), found[k].end(), line.fields.begin() + static_cast<std::ptrdiff_t>(before[k]));
+    });
+    line.blank = !scan.otherThanBlankOrTab;
+    line.span.length = content.size();
+    line.span.plain = !scan.quote;
+    line.span.fields = line.fields.size();
+    line.first = line.fields.front();
     return true;
 }
 
@@ -116,8 +151,9 @@ TableOutline outlineWhole(InputText input, const std::string& source) {
                                  std::to_string(nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1) +
                                  " is a NUL byte, which no text holds");
     }
-    std::size_t scanned = 0;
-    outline.separator = separatorOf(text, scanned);
+    SeparatorCount count;
+    countSeparators(count, text);
+    outline.separator = separatorOf(count);
     bool blank = start == 0;
     TableReader reader(text, source, outline.separator);
     while (!reader.atEnd()) {
@@ -188,6 +224,9 @@ WindowLines linesOfWindow(const std::string_view text, const bool atTextEnd, con
     return found;
 }
 
+// The longest stretch of the first line read at once for its separator.
+constexpr std::uint64_t kLongestSeparatorStretch = std::uint64_t{4} << 20;
+
 // The bytes of a part of a window scanned at most: a part read and scanned
 // stays in the cache of its core.
 constexpr std::size_t kScannedPart = std::size_t{256} << 10;
@@ -208,14 +247,17 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
     std::uint64_t at = 0;
     std::string_view first = textWindow(input, 0, 3, buffer);
     if (first == kByteOrderMark) at = 3;
-    // The separator, from the first line that holds anything.
-    for (std::size_t look = std::min<std::size_t>(window, 65536);; look *= 2) {
-        const std::string_view text = textWindow(input, at, look, buffer);
-        std::size_t scanned = 0;
-        outline.separator = separatorOf(text, scanned);
-        if (scanned < text.size() || at + text.size() >= input.size) break;
+    // The separator, from the first line that holds anything, read on in
+    // ever longer stretches until it ends.
+    SeparatorCount count;
+    for (std::uint64_t look = at, stretch = std::min<std::size_t>(window, 65536); !count.done && look < input.size;
+         stretch = std::min<std::uint64_t>(2 * stretch, kLongestSeparatorStretch)) {
+        const std::string_view text = textWindow(input, look, static_cast<std::size_t>(stretch), buffer, reading.work);
+        if (text.empty()) break;
+        countSeparators(count, text);
+        look += text.size();
     }
-    const char separator = outline.separator;
+    const char separator = outline.separator = separatorOf(count);
     bool blank = at == 0;
     std::size_t lineNumber = 1;
     while (at < input.size) {
@@ -239,13 +281,23 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
             window *= 2;
             continue;
         }
+        std::vector<OutlinedLine> outlined(lines.size());
         // All the fields of the text's first line that holds any are kept.
         std::size_t keep = lines.size();
         if (outline.header.empty())
             for (std::size_t k = 0; k < lines.size() && keep == lines.size(); ++k)
                 if (lines[k].scan.otherThanBlank) keep = k;
-        // The lines in shares of about equal work, outlined side by side.
+        // The lines in shares of about equal work, outlined side by side;
+        // a long line whose fields are kept, in stretches side by side.
         const std::size_t share = std::max(piece, found.usable / (threads * kPiecesPerThread) + 1);
+        bool keptRead = false;
+        if (keep < lines.size() && separator != '\0' && !lines[keep].scan.nul) {
+            const WindowLine& line = lines[keep];
+            const std::size_t stretch = std::max(piece, (line.end - line.start) / (threads * kPiecesPerThread) + 1);
+            if (line.end - line.start > stretch)
+                keptRead = keptFieldsSideBySide(text.substr(line.start, line.end - line.start), line.scan, separator,
+                                                stretch, reading.work, outlined[keep]);
+        }
         std::vector<std::size_t> shareStarts;
         std::size_t work = share;
         for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -254,16 +306,16 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
                 work = 0;
             }
             const WindowLine& line = lines[k];
-            const bool whole = k == keep || line.scan.quote || line.scan.nul || separator == '\0';
+            const bool whole = (k == keep && !keptRead) || line.scan.quote || line.scan.nul || separator == '\0';
             work += whole ? line.end - line.start + 1 : std::min(line.end - line.start + 1, kFirstFieldCost);
         }
         shareStarts.push_back(lines.size());
-        std::vector<OutlinedLine> outlined(lines.size());
         std::vector<char> faulty(shareStarts.size() - 1, 0);
         forEachPiece(shareStarts.size() - 1, reading.work, [&](const std::size_t s) {
             for (std::size_t k = shareStarts[s]; k < shareStarts[s + 1]; ++k) {
                 const WindowLine& line = lines[k];
                 outlined[k].span.offset = at + line.start;
+                if (k == keep && keptRead) continue;
                 if (!outlineLine(text.substr(line.start, line.end - line.start), line.scan, separator, k == keep,
                                  outlined[k])) {
                     faulty[s] = 1;

@@ -109,3 +109,35 @@ TEST(LineScan, AsAByteAtATimeOverManyParts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineScan, SeparatorOfTheFirstLineInStretchesOfAnySize) {
+    const struct {
+        std::string text;
+        char separator;
+    } cases[] = {
+        {"", '\0'},
+        {" \r\n\t", '\0'},
+        {"a b c\n1,2,3", '\0'},
+        {"a,b;c;d", ';'},
+        {"\"a;b;c\",d", ','},
+        {"  \r\n\t x\ty;z\n;;", '\t'},
+        {"\"x\n;;;\",y\n;;;;", ','},
+        {"a,\"b\"\";c\n;;", ','},
+        {blanks(60) + "\"" + ";;;;;" + "\"" + ",,\n;;;;;;", ','},
+        {blanks(62) + "\"\n\"" + blanks(70) + "\t\t\"\r\"\t;;\r\n" + std::string(100, ','), '\t'},
+        {std::string(70, ';') + "\r" + std::string(100, ','), ';'},
+        {std::string(130, ',') + std::string(130, '\t'), ','},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t stretch : {std::size_t{1}, std::size_t{7}, std::size_t{64}, c.text.size() + 1}) {
+            SeparatorCount count;
+            for (std::size_t at = 0; at < c.text.size(); at += stretch)
+                countSeparators(count, std::string_view(c.text).substr(at, stretch));
+            EXPECT_EQ(separatorOf(count), c.separator) << "[" << c.text << "] in stretches of " << stretch;
+        }
+    }
+}
+
+}  // namespace

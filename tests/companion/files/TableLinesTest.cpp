@@ -81,6 +81,9 @@ TEST(TableLines, HandWorkedOutlines) {
          "separator 9 names\nheader [x] [y]\n1: 0+3 2 plain [x]\n2: 4+1 2 plain []\n3: 6+2 0 plain []"},
         {" \n\r\n", "separator 0 blank\nheader\n1: 0+1 0 []\n2: 2+0 0 []"},
         {"\"a\nb\",c\r\n1,2", "separator 44 names\nheader [a\nb] [c]\n1: 0+7 2 [a\nb]\n3: 9+3 2 [1]"},
+        {"\"x,y\" , \"z\"\"\" ,, \"w\"\n1,2,3,4,5",
+         "separator 44 names\nheader [x,y] [z\"] [] [w]\n1: 0+20 4 [x,y]\n2: 21+9 5 plain [1]"},
+        {"\"a\", ,\"b\",,\"c\"\r\n", "separator 44 names\nheader [a] [] [b] [] [c]\n1: 0+14 5 [a]"},
         {"a,b\n1,\"2\n", "t.csv:2: column 2: a quote is not closed"},
         {std::string("a,b\r\n1,\0\n", 9), "t.csv:2: character 3 is a NUL byte, which no text holds"},
     };
