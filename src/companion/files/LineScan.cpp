@@ -105,11 +105,14 @@ std::size_t bitCount(std::uint64_t x) {
 }
 
 // What the bytes of `select` in a block add to `scan`.
-void addBytes(SegmentScan& scan, const BlockMasks& m, const std::uint64_t select, const std::uint64_t other,
-              const std::uint64_t otherOrTab) {
+void addBytes(SegmentScan& scan, const BlockMasks& m, const std::size_t at, const std::uint64_t select,
+              const std::uint64_t other, const std::uint64_t otherOrTab) {
     scan.separators += bitCount(m.separator & select);
     scan.nul = scan.nul || (m.nul & select) != 0;
-    scan.quote = scan.quote || (m.quote & select) != 0;
+    if ((m.quote & select) != 0) {
+        scan.quote = true;
+        scan.lastQuote = at + 63 - static_cast<std::size_t>(std::countl_zero(m.quote & select));
+    }
     scan.otherThanBlank = scan.otherThanBlank || (other & select) != 0;
     scan.otherThanBlankOrTab = scan.otherThanBlankOrTab || (otherOrTab & select) != 0;
 }
@@ -119,6 +122,7 @@ void addBytes(SegmentScan& scan, const BlockMasks& m, const std::uint64_t select
 void joinScans(SegmentScan& a, const SegmentScan& b) {
     a.separators += b.separators;
     a.nul = a.nul || b.nul;
+    if (b.quote) a.lastQuote = b.lastQuote;
     a.quote = a.quote || b.quote;
     a.otherThanBlank = a.otherThanBlank || b.otherThanBlank;
     a.otherThanBlankOrTab = a.otherThanBlankOrTab || b.otherThanBlankOrTab;
@@ -186,14 +190,14 @@ PartLines scanLines(const std::string_view part, const char separator) {
         std::uint64_t rest = valid;  // the bytes not yet given to a segment
         while (ends != 0) {
             const int bit = std::countr_zero(ends);
-            addBytes(open, m, rest & ((std::uint64_t{1} << bit) - 1), other, otherOrTab);
+            addBytes(open, m, at, rest & ((std::uint64_t{1} << bit) - 1), other, otherOrTab);
             found.segments.push_back(open);
             found.ends.push_back(at + static_cast<std::size_t>(bit));
             open = {};
             rest &= ~((std::uint64_t{2} << bit) - 1);
             ends &= ends - 1;
         }
-        addBytes(open, m, rest, other, otherOrTab);
+        addBytes(open, m, at, rest, other, otherOrTab);
     }
 #if defined(__SSE2__)
     addCounted();

@@ -18,11 +18,13 @@ struct SegmentScan {
     std::size_t separators = 0;
     bool nul = false;
     bool quote = false;
+    std::size_t lastQuote = 0;         // where the last quote stands, when there is one (from the part's start)
     bool otherThanBlank = false;       // a byte that is no blank, nor a tab unless the tab separates fields
     bool otherThanBlankOrTab = false;  // a byte that is neither a blank nor a tab
 };
 
-// What `b`, the bytes just after those of `a`, add to it.
+// What `b`, the bytes just after those of `a`, add to it (the two counted
+// from the same start).
 void joinScans(SegmentScan& a, const SegmentScan& b);
 
 // The line ends of a part and what stands between them.

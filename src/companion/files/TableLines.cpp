@@ -67,15 +67,30 @@ bool outlineLine(const std::string_view content, const SegmentScan& scan, const 
         }
         return true;
     }
-    TableReader reader(content, kUnnamed, separator);
+    // Past a separator after the last quote the fields are plain: only
+    // the line up to it needs the grammar, which reads it as it reads it in
+    // the line (that separator cannot stand in quotes, which would not close
+    // in the line either).
+    std::string_view quoted = content;
+    std::size_t plainFields = 0;
+    if (separator != '\0' && !keepFields) {
+        const std::size_t cut = content.find(separator, scan.quote ? scan.lastQuote + 1 : 0);
+        if (cut != std::string_view::npos) {
+            quoted = content.substr(0, cut);
+            plainFields =
+                scan.separators - static_cast<std::size_t>(std::count(quoted.begin(), quoted.end(), separator));
+        }
+    }
+    TableReader reader(quoted, kUnnamed, separator);
     std::size_t contentEnd = 0;
     try {
         line.span.fields = reader.line(
-            [&](std::string_view field, std::size_t column) {
-                if (column == 1) line.first = std::string(field);
-                if (keepFields) line.fields.emplace_back(field);
-            },
-            contentEnd);
+                               [&](std::string_view field, std::size_t column) {
+                                   if (column == 1) line.first = std::string(field);
+                                   if (keepFields) line.fields.emplace_back(field);
+                               },
+                               contentEnd) +
+                           plainFields;
     } catch (const SpeciesValuesError&) {
         return false;
     }
@@ -179,7 +194,8 @@ TableOutline outlineWhole(InputText input, const std::string& source) {
 }
 
 // A line of a window: its first byte, the first of its line end (or the
-// window's end), and what its bytes hold.
+// window's end), and what its bytes hold (its last quote counted from its
+// first byte).
 struct WindowLine {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -202,6 +218,7 @@ WindowLines linesOfWindow(const std::string_view text, const bool atTextEnd, con
     const auto endLine = [&](const std::size_t end) {
         // A CR last in the window may be followed by the LF of a CR LF.
         if (!atTextEnd && end + 1 == text.size() && text[end] == '\r') return;
+        open.lastQuote -= open.quote ? start : 0;
         found.lines.push_back({start, end, open});
         start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         found.usable = start;
@@ -211,13 +228,18 @@ WindowLines linesOfWindow(const std::string_view text, const bool atTextEnd, con
         const PartLines& part = parts[k];
         // A window never begins with the LF of a CR LF.
         if (part.leadingLf && (from[k] == 0 || text[from[k] - 1] != '\r')) endLine(from[k]);
-        joinScans(open, part.segments.front());
+        const auto inWindow = [&](SegmentScan segment) {
+            segment.lastQuote += from[k];
+            return segment;
+        };
+        joinScans(open, inWindow(part.segments.front()));
         for (std::size_t e = 0; e < part.ends.size(); ++e) {
             endLine(from[k] + part.ends[e]);
-            open = part.segments[e + 1];
+            open = inWindow(part.segments[e + 1]);
         }
     }
     if (atTextEnd) {
+        open.lastQuote -= open.quote ? start : 0;
         if (start < text.size()) found.lines.push_back({start, text.size(), open});
         found.usable = text.size();
     }

@@ -167,7 +167,15 @@ class TableReader {
             return quoted_;
         }
         const std::size_t start = i_;
-        while (!atFieldEnd()) ++i_;
+        if (separator_ != '\0') {
+            // As atFieldEnd, in a loop tight enough for long lines.
+            for (; i_ < text_.size(); ++i_) {
+                const char c = text_[i_];
+                if (c == separator_ || c == '\n' || c == '\r') break;
+            }
+        } else {
+            while (!atFieldEnd()) ++i_;
+        }
         std::string_view text = text_.substr(start, i_ - start);
         while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
         return text;

@@ -13,12 +13,12 @@ using namespace vardelm;
 
 namespace {
 
-// A segment as the cases write it: its separators, then N for a NUL, Q for
-// a quote, O for a byte other than a blank (and a tab unless the tab
-// separates), T for one that is neither a blank nor a tab.
+// A segment as the cases write it: its separators, then N for a NUL, Q and
+// where the last stands for a quote, O for a byte other than a blank (and a
+// tab unless the tab separates), T for one that is neither a blank nor a tab.
 std::string shown(const SegmentScan& s) {
-    return std::to_string(s.separators) + (s.nul ? "N" : "") + (s.quote ? "Q" : "") + (s.otherThanBlank ? "O" : "") +
-           (s.otherThanBlankOrTab ? "T" : "");
+    return std::to_string(s.separators) + (s.nul ? "N" : "") + (s.quote ? "Q" + std::to_string(s.lastQuote) : "") +
+           (s.otherThanBlank ? "O" : "") + (s.otherThanBlankOrTab ? "T" : "");
 }
 
 std::string shown(const PartLines& found) {
@@ -48,7 +48,7 @@ TEST(LineScan, HandWorkedParts) {
         {" \t ,\n\t\t", ',', "|1OT @4 0"},
         {" \t \t\n \n", '\t', "|2O @4 0 @6 0"},
         {"  \n\t", '\0', "|0 @2 0"},
-        {std::string("a\0b,\"c\"", 7), ';', "|0NQOT"},
+        {std::string("a\0b,\"c\"", 7), ';', "|0NQ6OT"},
         {"a;b;c", ',', "|0OT"},
         // Whole blocks of 64 bytes, with line ends on their edges.
         {blanks(63) + "\n" + blanks(64), ',', "|0 @63 0"},
@@ -56,7 +56,7 @@ TEST(LineScan, HandWorkedParts) {
         {blanks(64) + "\n" + blanks(63), ',', "|0 @64 0"},
         {std::string(64, ',') + std::string(64, ',') + "x", ',', "|128OT"},
         {std::string(200, ',') + "\n" + std::string(70, ';'), ';', "|0OT @200 70OT"},
-        {blanks(100) + "\"" + blanks(27) + "x", ',', "|0QOT"},
+        {blanks(100) + "\"" + blanks(27) + "x", ',', "|0Q100OT"},
         {blanks(130) + std::string(1, '\0'), ',', "|0NOT"},
         {blanks(64) + "\t" + blanks(63), '\t', "|1O"},
         {blanks(64) + "\t" + blanks(63), ',', "|0"},
@@ -80,7 +80,10 @@ PartLines byteByByte(const std::string& part, const char separator) {
         }
         open.separators += c == separator && separator != '\0';
         open.nul = open.nul || c == '\0';
-        open.quote = open.quote || c == '"';
+        if (c == '"') {
+            open.quote = true;
+            open.lastQuote = k;
+        }
         open.otherThanBlank = open.otherThanBlank || (c != ' ' && (c != '\t' || separator == '\t'));
         open.otherThanBlankOrTab = open.otherThanBlankOrTab || (c != ' ' && c != '\t');
     }

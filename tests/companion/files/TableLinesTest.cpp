@@ -83,7 +83,8 @@ TEST(TableLines, HandWorkedOutlines) {
         {"\"a\nb\",c\r\n1,2", "separator 44 names\nheader [a\nb] [c]\n1: 0+7 2 [a\nb]\n3: 9+3 2 [1]"},
         {"\"x,y\" , \"z\"\"\" ,, \"w\"\n1,2,3,4,5",
          "separator 44 names\nheader [x,y] [z\"] [] [w]\n1: 0+20 4 [x,y]\n2: 21+9 5 plain [1]"},
-        {"\"a\", ,\"b\",,\"c\"\r\n", "separator 44 names\nheader [a] [] [b] [] [c]\n1: 0+14 5 [a]"},
+        {"\"a\", ,\"b\",,\"c\"\r\n1,\"2,3\" , 4,\"5\"\"\"",
+         "separator 44 names\nheader [a] [] [b] [] [c]\n1: 0+14 5 [a]\n2: 16+17 4 [1]"},
         {"a,b\n1,\"2\n", "t.csv:2: column 2: a quote is not closed"},
         {std::string("a,b\r\n1,\0\n", 9), "t.csv:2: character 3 is a NUL byte, which no text holds"},
     };
