@@ -314,6 +314,26 @@ TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
         std::sort(limits.begin(), limits.end());
         limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
         const TreeClasses one = treeClasses(tree, tipOfSpecies, ownClassLimits(limits));
+        // The meetings in one cell, as the sums read them, are those of the
+        // tree's meetings that do not spread, each once, in any order.
+        std::vector<std::vector<std::uint32_t>> expected, found;
+        for (const TreeMeeting& m : one.meetings) {
+            if (m.spread) continue;
+            std::vector<std::uint32_t> entry{m.cell, m.lo};
+            for (std::uint32_t i = 1; i <= m.children; ++i) entry.push_back(one.childLo[m.firstChild + i]);
+            expected.push_back(entry);
+        }
+        const std::uint32_t* bounds = one.cellMeetingBounds.data();
+        for (const TreeCellMeeting& m : one.cellMeetings) {
+            std::vector<std::uint32_t> entry{m.cell};
+            entry.insert(entry.end(), bounds, bounds + m.children + 1);
+            found.push_back(entry);
+            bounds += m.children + 1;
+        }
+        EXPECT_EQ(bounds, one.cellMeetingBounds.data() + one.cellMeetingBounds.size());
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected);
         for (const unsigned threads : {3u, 8u}) {
             SCOPED_TRACE(threads);
             const TreeClasses many = treeClasses(tree, tipOfSpecies, ownClassLimits(limits), onThreads(threads));
@@ -334,6 +354,12 @@ TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
             EXPECT_EQ(one.speciesAt, many.speciesAt);
             EXPECT_EQ(one.rankAt, many.rankAt);
             EXPECT_EQ(one.childLo, many.childLo);
+            EXPECT_EQ(one.cellMeetingBounds, many.cellMeetingBounds);
+            ASSERT_EQ(one.cellMeetings.size(), many.cellMeetings.size());
+            for (std::size_t m = 0; m < one.cellMeetings.size(); ++m)
+                ASSERT_TRUE(one.cellMeetings[m].cell == many.cellMeetings[m].cell &&
+                            one.cellMeetings[m].children == many.cellMeetings[m].children)
+                    << m;
             EXPECT_EQ(one.walkTips, many.walkTips);
             ASSERT_EQ(one.meetings.size(), many.meetings.size());
             std::size_t differ = 0;

@@ -456,6 +456,48 @@ void meetTips(const TreeClasses& tc, const TreeMeeting& m, const std::uint32_t i
 
 }  // namespace
 
+namespace {
+
+// The meetings in one cell by buckets of this many positions, whose prefix
+// sums (16 bytes each a lane) a core holds at once.
+constexpr std::size_t kPositionsABucket = 1024;
+
+// Fills tc.cellMeetings and tc.cellMeetingBounds from tc.meetings: pieces
+// of the meetings count those of each bucket side by side, then place
+// them, so the order does not depend on the pieces.
+void orderCellMeetings(TreeClasses& tc, const ParallelWork& work) {
+    const std::size_t count = tc.meetings.size();
+    const std::size_t buckets = tc.tips / kPositionsABucket + 1;
+    const std::size_t pieces = std::clamp<std::size_t>(count / 65536, 1, std::size_t{4} * std::max(work.threads, 1u));
+    const auto from = [&](const std::size_t piece) { return count * piece / pieces; };
+    std::vector<std::size_t> meetingPlace(pieces * buckets, 0), boundPlace(pieces * buckets, 0);
+    runItems(work, pieces, [&](const std::size_t piece) {
+        for (std::size_t k = from(piece); k < from(piece + 1); ++k) {
+            const TreeMeeting& m = tc.meetings[k];
+            if (m.spread) continue;
+            const std::size_t at = piece * buckets + m.lo / kPositionsABucket;
+            ++meetingPlace[at];
+            boundPlace[at] += m.children + 1;
+        }
+    });
+    tc.cellMeetings.resize(placeByBucket(meetingPlace, pieces, buckets).back());
+    tc.cellMeetingBounds.resize(placeByBucket(boundPlace, pieces, buckets).back());
+    runItems(work, pieces, [&](const std::size_t piece) {
+        for (std::size_t k = from(piece); k < from(piece + 1); ++k) {
+            const TreeMeeting& m = tc.meetings[k];
+            if (m.spread) continue;
+            const std::size_t at = piece * buckets + m.lo / kPositionsABucket;
+            tc.cellMeetings[meetingPlace[at]++] = {m.cell, m.children};
+            std::uint32_t* const bounds = tc.cellMeetingBounds.data() + boundPlace[at];
+            bounds[0] = m.lo;
+            for (std::uint32_t i = 1; i <= m.children; ++i) bounds[i] = tc.childLo[m.firstChild + i];
+            boundPlace[at] += m.children + 1;
+        }
+    });
+}
+
+}  // namespace
+
 TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfSpecies, const ClassLimits& limits,
                         const ParallelWork& work) {
     TreeClasses tc;
@@ -951,6 +993,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         tc.largestDegree.push_back(static_cast<std::size_t>(most[k]));
         sorting.classes[k].s2 = s2[k];
     }
+    orderCellMeetings(tc, work);
     return tc;
 }
 
@@ -984,15 +1027,17 @@ void sumsInLanes(const TreeClasses& tc, const Deviations* deviations, const std:
     const auto fixedAt = [&](const std::size_t p, const std::size_t j) {
         return static_cast<std::int64_t>(prefix[(p + 1) * B + j] - prefix[p * B + j]);
     };
-    for (const TreeMeeting& m : tc.meetings) {
-        if (m.spread) continue;
+    const std::uint32_t* bounds = tc.cellMeetingBounds.data();
+    for (const TreeCellMeeting& m : tc.cellMeetings) {
         ExactSum* const sum = cellSums + m.cell * B;
+        const std::size_t first = bounds[0];
         for (std::uint32_t i = 1; i < m.children; ++i) {
-            const std::size_t lo = tc.childLo[m.firstChild + i];
-            const std::size_t hi = tc.childLo[m.firstChild + i + 1];
+            const std::size_t lo = bounds[i];
+            const std::size_t hi = bounds[i + 1];
             for (std::size_t j = 0; j < B; ++j)
-                addProduct(sum[j], prefix[hi * B + j] - prefix[lo * B + j], prefix[lo * B + j] - prefix[m.lo * B + j]);
+                addProduct(sum[j], prefix[hi * B + j] - prefix[lo * B + j], prefix[lo * B + j] - prefix[first * B + j]);
         }
+        bounds += m.children + 1;
     }
     for (const TreeWalkStep& step : tc.walk) {
         if (step.kind == TreeWalkStep::meet) {

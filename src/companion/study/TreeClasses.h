@@ -62,6 +62,15 @@ struct TreeMeeting {
     double depth;
 };
 
+// A meeting whose pairs all lie in one cell, as the sums read it: its cell
+// and how many children it has; its lo, then the first position of each
+// child after the first, then its hi, follow in
+// TreeClasses::cellMeetingBounds.
+struct TreeCellMeeting {
+    std::uint32_t cell;
+    std::uint32_t children;
+};
+
 // A step of the walk over the nodes whose pairs spread: tips lo .. hi - 1
 // entering or leaving the Fenwick tree, or the tips of one child of a
 // meeting meeting the tips before them.
@@ -96,6 +105,11 @@ struct TreeClasses {
     TreeArray<std::uint32_t> childLo;  // first position of each child of each meeting, then its hi
     TreeArray<double> earlierLowest;   // per child: the lowest tip depth of the children before it
     TreeArray<double> earlierHighest;  // and the highest
+    // The meetings whose pairs lie in one cell, about in the order of their
+    // positions (by buckets of positions, in node order within one), so
+    // that the sums pass over the prefix sums in order.
+    TreeArray<TreeCellMeeting> cellMeetings;
+    TreeArray<std::uint32_t> cellMeetingBounds;
     std::vector<TreeWalkStep> walk;
     TreeArray<std::uint32_t> walkTips;  // the positions of each step's tips, by depth
 };
