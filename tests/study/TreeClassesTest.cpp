@@ -291,6 +291,9 @@ TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
         {"deep", 12000, 0.0, 0.9, 0.05, false},
         {"deep, ultrametric", 12000, 0.0, 0.9, 0.0, true},
         {"one large polytomy", 20000, 1.0, 0.0, 0.0, false},
+        // Large enough that the partners are counted a few cells a walk and
+        // the distances added in several rounds.
+        {"large, polytomies, zero branches", 300000, 0.1, 0.05, 0.05, false},
     };
     std::mt19937_64 random(20270104);
     for (const auto& c : cases) {

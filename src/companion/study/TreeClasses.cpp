@@ -1,12 +1,15 @@
 #include "companion/study/TreeClasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 #include "companion/study/UninitialisedAllocator.h"
+#include "companion/study/WorkLender.h"
 #include "companion/tree/PairDistance.h"
 #include "core/BucketPlaces.h"
 
@@ -343,8 +346,10 @@ std::vector<TreeWalkStep> walkOf(const Layout& l, const TreeArray<std::uint32_t>
 
 // The tips of every step of the walk sorted by depth (a child's tips once
 // for its meeting and the insertion after it), the steps shared out among
-// the threads of `work`.
-void walkTipsByDepth(TreeClasses& tc, const ParallelWork& work) {
+// the threads of `work` in pieces of about equal numbers of tips; the
+// tips of a large step are those of `byDepth` (all positions by depth) that
+// lie in it.
+void walkTipsByDepth(TreeClasses& tc, const TreeArray<std::uint32_t>& byDepth, const ParallelWork& work) {
     std::size_t total = 0;
     std::vector<std::size_t> owners;  // the steps whose tips are sorted for them
     const TreeWalkStep* previous = nullptr;
@@ -366,12 +371,24 @@ void walkTipsByDepth(TreeClasses& tc, const ParallelWork& work) {
         previous = &step;
     }
     tc.walkTips.resize(total);
-    const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(owners.size(), 4 * work.threads));
-    runItems(work, pieces, [&](const std::size_t piece) {
+    const std::size_t pieces = work.parallel() ? std::size_t{8} * work.threads : 1;
+    std::vector<std::size_t> pieceFrom{0};  // piece k: owners[pieceFrom[k]] .. before pieceFrom[k + 1]
+    for (std::size_t o = 0; o < owners.size(); ++o)
+        if (o > pieceFrom.back() && tc.walk[owners[o]].tipsFrom * pieces >= total * pieceFrom.size())
+            pieceFrom.push_back(o);
+    pieceFrom.push_back(owners.size());
+    const std::size_t n = tc.tips;
+    runItems(work, pieceFrom.size() - 1, [&](const std::size_t piece) {
         std::vector<std::uint64_t> keys;
-        for (std::size_t o = owners.size() * piece / pieces; o < owners.size() * (piece + 1) / pieces; ++o) {
+        for (std::size_t o = pieceFrom[piece]; o < pieceFrom[piece + 1]; ++o) {
             const TreeWalkStep& step = tc.walk[owners[o]];
             std::uint32_t* const tips = tc.walkTips.data() + step.tipsFrom;
+            if (std::size_t{step.hi - step.lo} * 16 >= n) {
+                std::size_t k = 0;
+                for (std::size_t r = 0; r < n; ++r)
+                    if (byDepth[r] >= step.lo && byDepth[r] < step.hi) tips[k++] = byDepth[r];
+                continue;
+            }
             keys.clear();
             for (std::uint32_t p = step.lo; p < step.hi; ++p)
                 keys.push_back(static_cast<std::uint64_t>(tc.rankAt[p]) << 32 | p);
@@ -664,7 +681,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     // Without a spread meeting, the walk has no step.
     if (std::find(pieceSpread.begin(), pieceSpread.end(), 1) != pieceSpread.end())
         tc.walk = walkOf(l, meetingOf, tc.meetings);
-    walkTipsByDepth(tc, work);
+    walkTipsByDepth(tc, byDepth, work);
 
     // Pairs and partners of every tip in every cell: the nodes in one cell
     // give a partner count to every tip of a child (counted below, position
@@ -680,36 +697,189 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         cellDistances[c] = sum;
     });
     childDistances = {};
+    // The walk is cut into intervals at steps before which no tip is
+    // present (between the subtrees walked on their own), about
+    // `8 threads` of them, of about equal work; the last interval ends with
+    // the walk. The partner counts of an interval do not depend on the
+    // others; an interval of much work counts them in several walks, each
+    // for some of the cells. Its pairs and distances are counted in pieces
+    // cut at any step, each starting from the Fenwick nodes as the walk
+    // before it leaves them, rounding and all, which one pass of the
+    // insertions and removals alone records at each cut.
+    std::vector<std::size_t> cuts{0};
+    std::vector<std::size_t> pieceCuts{0};  // the pieces of the pairs, in every interval
+    std::vector<std::size_t> cellGroups;    // of each interval: the walks of its partners
+    const auto stepWork = [&](const TreeWalkStep& step) {
+        return std::size_t{step.kind == TreeWalkStep::meet ? 4u : 1u} * (step.hi - step.lo);
+    };
+    if (work.parallel() && !tc.walk.empty()) {
+        std::size_t total = 0;
+        for (const TreeWalkStep& step : tc.walk) total += stepWork(step);
+        const std::size_t intervalCount = std::size_t{8} * work.threads;
+        std::vector<std::size_t> workBefore{0};  // of each cut
+        std::size_t done = 0;
+        std::int64_t present = 0;
+        for (std::size_t s = 0; s < tc.walk.size(); ++s) {
+            const TreeWalkStep& step = tc.walk[s];
+            if (present == 0 && s > cuts.back() && done * intervalCount >= total * cuts.size()) {
+                cuts.push_back(s);
+                workBefore.push_back(done);
+            }
+            done += stepWork(step);
+            if (step.kind == TreeWalkStep::insert) present += step.hi - step.lo;
+            if (step.kind == TreeWalkStep::remove) present -= step.hi - step.lo;
+        }
+        workBefore.push_back(total);
+        // A piece of the pairs not empty of tips records every Fenwick node,
+        // 32 bytes each: at most some tens of megabytes of them.
+        constexpr std::size_t kRecordedBytes = std::size_t{64} << 20;
+        std::size_t fullCuts = kRecordedBytes / (32 * (n + 1));
+        const std::size_t pieceWork = total / work.threads + 1;
+        for (std::size_t j = 0; j < cuts.size(); ++j) {
+            const std::size_t intervalWork = workBefore[j + 1] - workBefore[j];
+            const std::size_t pieces = std::min(cellCount, (intervalWork + pieceWork - 1) / pieceWork);
+            cellGroups.push_back(std::max<std::size_t>(pieces, 1));
+            std::size_t at = workBefore[j];
+            const std::size_t end = j + 1 < cuts.size() ? cuts[j + 1] : tc.walk.size();
+            for (std::size_t s = cuts[j], q = 1; s < end; ++s) {
+                if (s > cuts[j] && fullCuts > 0 && q < pieces && (at - workBefore[j]) * pieces >= intervalWork * q) {
+                    pieceCuts.push_back(s);
+                    --fullCuts;
+                    ++q;
+                }
+                at += stepWork(tc.walk[s]);
+            }
+            if (j + 1 < cuts.size()) pieceCuts.push_back(cuts[j + 1]);
+        }
+    } else {
+        cellGroups.push_back(1);
+    }
+    const std::size_t intervals = cuts.size();
+    const std::size_t pieces = pieceCuts.size();
+    cuts.push_back(tc.walk.size());
+    pieceCuts.push_back(tc.walk.size());
+    // The Fenwick nodes of the depths and of the present tips that are not
+    // +0 at the start of each piece, found by `levelGroups` passes side by
+    // side, each for some levels of the nodes (node k is of level
+    // countr_zero(k); a tip of rank r passes one node of level l, the next
+    // multiple of 2^l above r, when bit l of r is 0). Each node adds what
+    // the tips passing it add, in the order of the walk, as one pass would.
+    struct RecordedNode {
+        std::uint32_t node;
+        std::int32_t present;
+        long double depths;
+    };
+    const auto levels = static_cast<std::size_t>(std::bit_width(n));
+    const std::size_t levelGroups = pieces > 1 ? std::min<std::size_t>(levels, work.threads) : 0;
+    std::vector<std::vector<RecordedNode>> leftAtCut(pieces * levelGroups);  // by piece, then group
+    const auto recordCuts = [&](const std::size_t group) {
+        const std::size_t lowLevel = levels * group / levelGroups, highLevel = levels * (group + 1) / levelGroups;
+        // The nodes of level level, k = (2i + 1) 2^level, at i from levelFrom[level].
+        std::vector<std::size_t> levelFrom{0};
+        for (std::size_t level = lowLevel; level < highLevel; ++level) levelFrom.push_back(levelFrom.back() + (n >> (level + 1)) + 1);
+        std::vector<long double> presentDepth(levelFrom.back(), 0.0L);
+        std::vector<std::int32_t> present(levelFrom.back(), 0);
+        std::vector<std::uint32_t> touched;  // by index
+        std::vector<char> isTouched(levelFrom.back(), 0);
+        const auto nodeOf = [&](const std::size_t index) {
+            const std::size_t level = static_cast<std::size_t>(
+                std::upper_bound(levelFrom.begin(), levelFrom.end(), index) - levelFrom.begin() - 1);
+            return (2 * (index - levelFrom[level]) + 1) << (lowLevel + level);
+        };
+        for (std::size_t s = 0, j = 1; j < pieces; ++s) {
+            if (s == pieceCuts[j]) {
+                std::size_t kept = 0;
+                for (const std::uint32_t i : touched) {
+                    const long double v = presentDepth[i];
+                    if (v != 0 || std::signbit(v) || present[i] != 0) {
+                        leftAtCut[j * levelGroups + group].push_back(
+                            {static_cast<std::uint32_t>(nodeOf(i)), present[i], v});
+                        touched[kept++] = i;
+                    } else {
+                        isTouched[i] = 0;
+                    }
+                }
+                touched.resize(kept);
+                if (++j == pieces) break;
+            }
+            const TreeWalkStep& step = tc.walk[s];
+            if (step.kind == TreeWalkStep::meet) continue;
+            const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
+            for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+                const long double value = sign * static_cast<long double>(tc.depthAt[p]);
+                const std::size_t r = tc.rankAt[p];
+                for (std::size_t level = lowLevel; level < highLevel; ++level) {
+                    if ((r >> level) & 1) continue;
+                    const std::size_t k = ((r >> level) + 1) << level;
+                    if (k > n) break;  // and so at every level above
+                    const std::size_t i = levelFrom[level - lowLevel] + (k >> (level + 1));
+                    presentDepth[i] += value;
+                    present[i] += sign;
+                    if (!isTouched[i]) {
+                        isTouched[i] = 1;
+                        touched.push_back(static_cast<std::uint32_t>(i));
+                    }
+                }
+            }
+        }
+    };
+
     // Where the runs of partners of every tip of every meeting end, found
-    // once for both walks below, the meetings shared out among the threads.
+    // once for both walks below, the meetings shared out among the threads
+    // (and the cuts recorded beside them).
+    // The meetings are taken in groups of about equal numbers of tips.
     std::vector<std::size_t> meetSteps;
+    std::size_t metTips = 0;
     for (std::size_t s = 0; s < tc.walk.size(); ++s)
-        if (tc.walk[s].kind == TreeWalkStep::meet) meetSteps.push_back(s);
-    std::vector<std::uint32_t> runLow(tc.walkTips.size());  // by step and position: the first cell
+        if (tc.walk[s].kind == TreeWalkStep::meet) {
+            meetSteps.push_back(s);
+            metTips += tc.walk[s].hi - tc.walk[s].lo;
+        }
+    std::vector<std::size_t> meetGroups{0};  // group g: meetSteps[meetGroups[g]] .. before meetGroups[g + 1]
+    {
+        const std::size_t groups = work.parallel() ? std::size_t{8} * work.threads : 1;
+        std::size_t tipsBefore = 0;
+        for (std::size_t k = 0; k < meetSteps.size(); ++k) {
+            if (k > meetGroups.back() && tipsBefore * groups >= metTips * meetGroups.size()) meetGroups.push_back(k);
+            tipsBefore += tc.walk[meetSteps[k]].hi - tc.walk[meetSteps[k]].lo;
+        }
+        meetGroups.push_back(meetSteps.size());
+    }
+    const std::size_t meetGroupCount = meetGroups.size() - 1;
+    TreeArray<std::uint32_t> runLow(tc.walkTips.size());          // by step and position: the first cell
     std::vector<std::size_t> runEnds(tc.walkTips.size() + 1, 0);  // where its ends start in `ends`
-    runItems(work, meetSteps.size(), [&](const std::size_t k) {
-        const TreeWalkStep& step = tc.walk[meetSteps[k]];
-        const TreeMeeting& m = tc.meetings[step.meeting];
-        const std::uint32_t childIndex = m.firstChild + step.child;
-        for (std::uint32_t p = step.lo; p < step.hi; ++p) {
-            const std::uint32_t low = cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierLowest[childIndex], m.depth));
-            const std::uint32_t high =
-                cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierHighest[childIndex], m.depth));
-            runLow[step.tipsFrom + (p - step.lo)] = low;
-            runEnds[step.tipsFrom + (p - step.lo) + 1] = high - low;
+    runItems(work, meetGroupCount, [&](const std::size_t g) {
+        for (std::size_t k = meetGroups[g]; k < meetGroups[g + 1]; ++k) {
+            const TreeWalkStep& step = tc.walk[meetSteps[k]];
+            const TreeMeeting& m = tc.meetings[step.meeting];
+            const std::uint32_t childIndex = m.firstChild + step.child;
+            for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+                const std::uint32_t low =
+                    cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierLowest[childIndex], m.depth));
+                const std::uint32_t high =
+                    cellOf(tc.cells, pairDistance(tc.depthAt[p], tc.earlierHighest[childIndex], m.depth));
+                runLow[step.tipsFrom + (p - step.lo)] = low;
+                runEnds[step.tipsFrom + (p - step.lo) + 1] = high - low;
+            }
         }
     });
     for (std::size_t k = 1; k < runEnds.size(); ++k) runEnds[k] += runEnds[k - 1];
-    std::vector<std::uint32_t> ends(runEnds.back());
-    runItems(work, meetSteps.size(), [&](const std::size_t k) {
-        const TreeWalkStep& step = tc.walk[meetSteps[k]];
+    TreeArray<std::uint32_t> ends(runEnds.back());
+    runItems(work, levelGroups + meetGroupCount, [&](const std::size_t item) {
+        if (item < levelGroups) {
+            recordCuts(item);
+            return;
+        }
         std::vector<std::uint32_t> ceiling;
-        meetTips(tc, tc.meetings[step.meeting], step.child, tc.walkTips.data() + step.tipsFrom, ceiling,
-                 [&](std::uint32_t p, std::uint32_t cell, std::uint32_t, std::uint32_t to) {
-                     const std::size_t slot = step.tipsFrom + (p - step.lo);
-                     if (runEnds[slot] + (cell - runLow[slot]) < runEnds[slot + 1])
-                         ends[runEnds[slot] + (cell - runLow[slot])] = to;
-                 });
+        for (std::size_t k = meetGroups[item - levelGroups]; k < meetGroups[item - levelGroups + 1]; ++k) {
+            const TreeWalkStep& step = tc.walk[meetSteps[k]];
+            meetTips(tc, tc.meetings[step.meeting], step.child, tc.walkTips.data() + step.tipsFrom, ceiling,
+                     [&](std::uint32_t p, std::uint32_t cell, std::uint32_t, std::uint32_t to) {
+                         const std::size_t slot = step.tipsFrom + (p - step.lo);
+                         if (runEnds[slot] + (cell - runLow[slot]) < runEnds[slot + 1])
+                             ends[runEnds[slot] + (cell - runLow[slot])] = to;
+                     });
+        }
     });
     // run(position, cell, rankFrom, rankTo) for every run of the tip at p in `step`, as meetTips gives them.
     const auto storedRuns = [&](const TreeWalkStep& step, const std::uint32_t p, auto&& run) {
@@ -723,44 +893,108 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         run(p, cell, from, static_cast<std::uint32_t>(n));
     };
 
-    // The walk twice, the two at once where threads allow: once for the
-    // pairs and their distances, whose sums round, in the order of the
-    // positions; once for the partners of every tip, whose counts do not
-    // round, in the order of the depths, which keeps the Fenwick nodes met
-    // near each other.
-    const auto countPairs = [&] {
-        std::vector<std::int32_t> present(n + 1, 0);
-        std::vector<long double> presentDepth(n + 1, 0.0L);
-        std::vector<std::uint32_t> ceiling;
-        for (const TreeWalkStep& step : tc.walk) {
+    // Each interval walked twice: once for the pairs and their distances,
+    // whose sums round, in the order of the positions, each distance kept
+    // to be added in the order of the walk; once for the partners of every
+    // tip, whose counts do not round, in the order of the depths, which
+    // keeps the Fenwick nodes met near each other. The work arrays are lent
+    // to one piece at a time and left as they were found (the partners'
+    // gains aside, which are only ever read as differences).
+    // The pairs of each piece by cell; the sums of the distances of each
+    // run of partners, for the tip of slot `slot` in cell c at
+    // runEnds[slot] + slot + (c - runLow[slot]) less `distancesFrom` (a
+    // round's first), as each tip has one run more than it has ends.
+    std::vector<std::vector<std::uint64_t>> pairsOfPiece(pieces);
+    TreeArray<long double> runDistances;
+    std::size_t distancesFrom = 0;
+    const auto distanceSlot = [&](const std::size_t slot) { return runEnds[slot] + slot - distancesFrom; };
+    // The work arrays of the pieces and intervals walked at once: for the
+    // pairs, present tips and their depths by rank; for the partners,
+    // present tips by rank, the gains by rank and cell, and the interval's
+    // counts by position and cell. All +0 between walks.
+    const std::size_t slots = work.parallel() ? work.threads : 1;
+    TreeArray<std::int32_t> pairsPresent;
+    TreeArray<long double> pairsDepths;
+    WorkLender pairsLender(slots);
+    std::size_t widest = cellCount;  // cells in one walk of the partners
+    std::size_t partnersSlot = 0;    // the size of one's work arrays
+    bool alone = false;              // one walk of the partners, counting into `counts` at once
+    TreeArray<std::uint32_t> partnersWork;
+    WorkLender partnersLender(slots);
+    // The sum of the Fenwick nodes below `rank`, as fenwickBelow.
+    const auto sumBelow = [](const auto* const fenwick, const std::uint32_t rank) {
+        std::remove_cv_t<std::remove_reference_t<decltype(*fenwick)>> sum = 0;
+        for (std::size_t k = rank; k > 0; k &= k - 1) sum += fenwick[k];
+        return sum;
+    };
+    const auto countPairs = [&](const std::size_t j) {
+        const LentWork lent(pairsLender);
+        const std::size_t slot = lent.number;
+        std::int32_t* const present = pairsPresent.data() + slot * (n + 1);
+        long double* const presentDepth = pairsDepths.data() + slot * (n + 1);
+        const auto recorded = [&](auto&& each) {
+            for (std::size_t g = 0; g < levelGroups; ++g)
+                for (const RecordedNode& r : leftAtCut[j * levelGroups + g]) each(r);
+        };
+        recorded([&](const RecordedNode& r) {
+            present[r.node] = r.present;
+            presentDepth[r.node] = r.depths;
+        });
+        std::vector<std::uint64_t>& pairs = pairsOfPiece[j];
+        pairs.assign(cellCount, 0);
+        for (std::size_t s = pieceCuts[j]; s < pieceCuts[j + 1]; ++s) {
+            const TreeWalkStep& step = tc.walk[s];
             if (step.kind == TreeWalkStep::meet) {
                 const TreeMeeting& m = tc.meetings[step.meeting];
                 const std::uint32_t childLo = tc.childLo[m.firstChild + step.child];
                 const std::uint32_t before = childLo - m.lo;
                 const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
                 // A run starts where the one before it ends.
-                std::int32_t below = 0;
+                std::int32_t countBelow = 0;
                 long double depthsBelow = 0;
+                long double* distances = nullptr;
                 const auto run = [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     if (from == 0) {
-                        below = 0;
+                        countBelow = 0;
                         depthsBelow = 0;
                     }
-                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : fenwickBelow(present, to);
-                    const long double depthsUpTo = to == n ? depthsBefore : fenwickBelow(presentDepth, to);
-                    cellPairs[cell] += static_cast<std::uint64_t>(upTo - below);
-                    cellDistances[cell] += static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) +
-                                           (depthsUpTo - depthsBelow);
-                    below = upTo;
+                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : sumBelow(present, to);
+                    const long double depthsUpTo = to == n ? depthsBefore : sumBelow(presentDepth, to);
+                    pairs[cell] += static_cast<std::uint64_t>(upTo - countBelow);
+                    *distances++ = static_cast<long double>(upTo - countBelow) * (tc.depthAt[p] - 2.0L * m.depth) +
+                                   (depthsUpTo - depthsBelow);
+                    countBelow = upTo;
                     depthsBelow = depthsUpTo;
                 };
-                for (std::uint32_t p = step.lo; p < step.hi; ++p) storedRuns(step, p, run);
+                for (std::uint32_t p = step.lo; p < step.hi; ++p) {
+                    distances = runDistances.data() + distanceSlot(step.tipsFrom + (p - step.lo));
+                    storedRuns(step, p, run);
+                }
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
             for (std::uint32_t p = step.lo; p < step.hi; ++p) {
-                fenwickAdd(present, tc.rankAt[p], sign);
-                fenwickAdd(presentDepth, tc.rankAt[p], sign * static_cast<long double>(tc.depthAt[p]));
+                const long double value = sign * static_cast<long double>(tc.depthAt[p]);
+                for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k <= n; k += k & (~k + 1)) {
+                    present[k] += sign;
+                    presentDepth[k] += value;
+                }
+            }
+        }
+        // The nodes recorded and those the piece's tips pass are cleared.
+        if (pieces > 1) {
+            recorded([&](const RecordedNode& r) {
+                present[r.node] = 0;
+                presentDepth[r.node] = 0;
+            });
+            for (std::size_t s = pieceCuts[j]; s < pieceCuts[j + 1]; ++s) {
+                const TreeWalkStep& step = tc.walk[s];
+                if (step.kind == TreeWalkStep::meet) continue;
+                for (std::uint32_t p = step.lo; p < step.hi; ++p)
+                    for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k <= n; k += k & (~k + 1)) {
+                        present[k] = 0;
+                        presentDepth[k] = 0;
+                    }
             }
         }
     };
@@ -769,18 +1003,24 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     // was gained while it was present. A tip's partners of a meeting lie in
     // a cell from rank 0 (gained by every tip, counted once in
     // `gainedByAll`), then in the next cell from each rank where a cell
-    // ends, to rank N.
-    // The partners of the cells `first` .. `last` - 1 alone, by position
-    // and cell from `first`, into `counts`: the cells are shared out among
-    // several walks, each with Fenwick nodes of its own cells only.
-    const auto countPartners = [&](const std::uint32_t first, const std::uint32_t last,
-                                   std::vector<std::int32_t>& counts) {
+    // ends, to rank N. The gains are counted modulo 2^32: only their
+    // differences over the time a tip is present are taken, and those are
+    // small.
+    // The partners of interval j in the cells `first` .. `last` - 1 alone,
+    // with Fenwick nodes of those cells only, added to `counts` (by
+    // position, then cell) as the interval ends, unless it is the only
+    // walk, which counts there at once.
+    TreeArray<std::int32_t> counts;
+    const auto countPartners = [&](const std::size_t j, const std::uint32_t first, const std::uint32_t last) {
         const std::size_t width = last - first;
-        counts.assign((n + 1) * width, 0);
-        std::vector<std::int32_t> present(n + 1, 0);
-        std::vector<std::int32_t> gained((n + 1) * width, 0);
-        std::vector<std::int32_t> gainedByAll(width, 0);
-        std::int32_t* const gainedAt = gained.data();
+        const LentWork lent(partnersLender);
+        const std::size_t slot = lent.number;
+        std::uint32_t* const slotWork = partnersWork.data() + slot * partnersSlot;
+        auto* const present = reinterpret_cast<std::int32_t*>(slotWork);
+        std::uint32_t* const gainedAt = slotWork + (n + 1);
+        std::int32_t* const own =
+            alone ? counts.data() : reinterpret_cast<std::int32_t*>(slotWork + (n + 1) * (1 + widest));
+        std::vector<std::uint32_t> gainedByAll(width, 0);
         const auto cellEnds = [&](const std::uint32_t rank, const std::uint32_t cell) {
             const bool ending = cell >= first && cell < last;
             const bool next = cell + 1 >= first && cell + 1 < last;
@@ -789,18 +1029,27 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 if (next) gainedAt[k * width + (cell + 1 - first)] += 1;
             }
         };
-        std::vector<std::int32_t> taken(width);
+        std::vector<std::uint32_t> taken(width);
         const auto takeGained = [&](const std::uint32_t p, const std::int32_t sign) {
-            std::int32_t* __restrict__ sum = taken.data();
+            std::uint32_t* __restrict__ sum = taken.data();
             for (std::size_t c = 0; c < width; ++c) sum[c] = gainedByAll[c];
             for (std::size_t k = tc.rankAt[p] + std::size_t{1}; k > 0; k &= k - 1) {
-                const std::int32_t* __restrict__ node = gainedAt + k * width;
+                const std::uint32_t* __restrict__ node = gainedAt + k * width;
                 for (std::size_t c = 0; c < width; ++c) sum[c] += node[c];
             }
-            std::int32_t* __restrict__ own = &counts[p * width];
-            for (std::size_t c = 0; c < width; ++c) own[c] += sign * sum[c];
+            std::int32_t* __restrict__ mine = own + p * width;
+            for (std::size_t c = 0; c < width; ++c)
+                mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) +
+                                                    static_cast<std::uint32_t>(sign) * sum[c]);
         };
-        for (const TreeWalkStep& step : tc.walk) {
+        const auto countBelow = [&](const std::uint32_t rank) {
+            std::int32_t sum = 0;
+            for (std::size_t k = rank; k > 0; k &= k - 1) sum += present[k];
+            return sum;
+        };
+        std::int64_t left = 0;  // tips present
+        for (std::size_t s = cuts[j]; s < cuts[j + 1]; ++s) {
+            const TreeWalkStep& step = tc.walk[s];
             const std::uint32_t* const sorted = tc.walkTips.data() + step.tipsFrom;
             if (step.kind == TreeWalkStep::meet) {
                 const TreeMeeting& m = tc.meetings[step.meeting];
@@ -813,45 +1062,140 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     if (to < n && cell + 1 >= first && cell < last) cellEnds(to, cell);
                     if (!mine) {
                         // Only the run's end is needed, for the next run.
-                        if (to < n && cell + 1 >= first && cell + 1 < last) below = fenwickBelow(present, to);
+                        if (to < n && cell + 1 >= first && cell + 1 < last) below = countBelow(to);
                         return;
                     }
-                    const std::int32_t upTo = to == n ? before : fenwickBelow(present, to);
-                    counts[p * width + (cell - first)] += upTo - below;
+                    const std::int32_t upTo = to == n ? before : countBelow(to);
+                    own[p * width + (cell - first)] += upTo - below;
                     below = upTo;
                 };
                 for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) storedRuns(step, sorted[k], run);
                 continue;
             }
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
+            left += sign * std::int64_t{step.hi - step.lo};
             for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) {
-                fenwickAdd(present, tc.rankAt[sorted[k]], sign);
+                for (std::size_t r = tc.rankAt[sorted[k]] + std::size_t{1}; r <= n; r += r & (~r + 1))
+                    present[r] += sign;
                 takeGained(sorted[k], -sign);
             }
         }
-    };
-    // The walk's partner counts, by cell: those of cell c are counts[part]
-    // from `walkCounts[c]` on, in steps of `walkWidth[c]` by position.
-    std::vector<std::vector<std::int32_t>> counts;
-    std::vector<const std::int32_t*> walkCounts(cellCount, nullptr);
-    std::vector<std::size_t> walkWidth(cellCount, 0);
-    if (!tc.walk.empty()) {
-        const std::size_t parts = work.parallel() ? std::min<std::size_t>({4, cellCount, work.threads - 1}) : 1;
-        counts.resize(parts);
-        const auto firstOf = [&](const std::size_t part) {
-            return static_cast<std::uint32_t>(cellCount * part / std::max<std::size_t>(parts, 1));
-        };
-        runItems(work, parts + 1, [&](const std::size_t k) {
-            if (k == parts)
-                countPairs();
-            else
-                countPartners(firstOf(k), firstOf(k + 1), counts[k]);
-        });
-        for (std::size_t part = 0; part < parts; ++part)
-            for (std::uint32_t c = firstOf(part); c < firstOf(part + 1); ++c) {
-                walkCounts[c] = counts[part].data() + (c - firstOf(part));
-                walkWidth[c] = firstOf(part + 1) - firstOf(part);
+        if (left != 0) std::fill(present, present + (n + 1), 0);
+        if (!alone) {
+            // The tips that gained are those the interval inserts; each count is added once and cleared.
+            for (std::size_t s = cuts[j]; s < cuts[j + 1]; ++s) {
+                const TreeWalkStep& step = tc.walk[s];
+                if (step.kind != TreeWalkStep::insert) continue;
+                for (std::size_t p = step.lo; p < step.hi; ++p)
+                    for (std::size_t c = 0; c < width; ++c) {
+                        std::int32_t& mine = own[p * width + c];
+                        if (mine == 0) continue;
+                        std::atomic_ref<std::int32_t>(counts[p * cellCount + first + c])
+                            .fetch_add(mine, std::memory_order_relaxed);
+                        mine = 0;
+                    }
             }
+        }
+    };
+    // The walk's partner counts, by position and cell (none without a walk).
+    if (!tc.walk.empty()) {
+        counts.resize((n + 1) * cellCount);
+        inPieces((n + 1) * cellCount, piecesOf((n + 1) * cellCount, work), work,
+                 [&](const std::size_t from, const std::size_t to) {
+                     std::fill(counts.begin() + static_cast<std::ptrdiff_t>(from),
+                               counts.begin() + static_cast<std::ptrdiff_t>(to), 0);
+                 });
+        // Without threads one walk counts all cells at once; with them, each
+        // walk's gains are kept within a few megabytes.
+        constexpr std::size_t kGainsBytes = std::size_t{16} << 20;
+        const std::size_t fewest = std::max<std::size_t>(1, kGainsBytes / (8 * (n + 1)));
+        const std::size_t leastGroups = work.parallel() ? (cellCount + fewest - 1) / fewest : 1;
+        widest = (cellCount + leastGroups - 1) / leastGroups;
+        alone = intervals == 1 && std::max(leastGroups, cellGroups[0]) == 1;
+        partnersSlot = (n + 1) * (1 + widest + (alone ? 0 : widest));
+        partnersWork.resize(slots * partnersSlot);
+        pairsPresent.resize(pieces > 1 ? slots * (n + 1) : n + 1);
+        pairsDepths.resize(pairsPresent.size());
+        inPieces(partnersWork.size(), piecesOf(partnersWork.size(), work), work,
+                 [&](const std::size_t from, const std::size_t to) {
+                     std::fill(partnersWork.begin() + static_cast<std::ptrdiff_t>(from),
+                               partnersWork.begin() + static_cast<std::ptrdiff_t>(to), 0u);
+                 });
+        inPieces(pairsPresent.size(), piecesOf(pairsPresent.size(), work), work,
+                 [&](const std::size_t from, const std::size_t to) {
+                     std::fill(pairsPresent.begin() + static_cast<std::ptrdiff_t>(from),
+                               pairsPresent.begin() + static_cast<std::ptrdiff_t>(to), 0);
+                     std::fill(pairsDepths.begin() + static_cast<std::ptrdiff_t>(from),
+                               pairsDepths.begin() + static_cast<std::ptrdiff_t>(to), 0.0L);
+                 });
+        // The work as items, the largest first: a piece of the pairs (its
+        // index), or an interval's partners of some cells.
+        struct WalkItem {
+            std::size_t work;
+            std::size_t piece;  // or kNoPiece
+            std::size_t interval;
+            std::uint32_t first, last;
+        };
+        constexpr std::size_t kNoPiece = static_cast<std::size_t>(-1);
+        const auto workOf = [&](const std::size_t from, const std::size_t to) {
+            std::size_t sum = 0;
+            for (std::size_t s = from; s < to; ++s) sum += stepWork(tc.walk[s]);
+            return sum;
+        };
+        // The distances are added a round of intervals at a time, as many
+        // intervals as keep those held within some tens of megabytes. The
+        // steps of an interval hold consecutive slots, in the order of the
+        // walk.
+        constexpr std::size_t kDistancesBytes = std::size_t{64} << 20;
+        const auto slotOfStep = [&](const std::size_t s) {
+            return s < tc.walk.size() ? tc.walk[s].tipsFrom : tc.walkTips.size();
+        };
+        const std::size_t allDistances = runEnds.back() + tc.walkTips.size();
+        const std::size_t rounds = std::min(intervals, allDistances * sizeof(long double) / kDistancesBytes + 1);
+        std::size_t piece = 0;
+        for (std::size_t round = 0; round < rounds; ++round) {
+            const std::size_t from = intervals * round / rounds, to = intervals * (round + 1) / rounds;
+            const std::size_t firstSlot = slotOfStep(cuts[from]), lastSlot = slotOfStep(cuts[to]);
+            const std::size_t firstPiece = piece;
+            std::vector<WalkItem> items;
+            for (; piece < pieces && pieceCuts[piece] < cuts[to]; ++piece)
+                items.push_back({workOf(pieceCuts[piece], pieceCuts[piece + 1]), piece, 0, 0, 0});
+            for (std::size_t j = from; j < to; ++j) {
+                const std::size_t groups = std::max(leastGroups, cellGroups[j]);
+                const std::size_t intervalWork = workOf(cuts[j], cuts[j + 1]);
+                for (std::size_t g = 0; g < groups; ++g)
+                    items.push_back({intervalWork / groups, kNoPiece, j,
+                                     static_cast<std::uint32_t>(cellCount * g / groups),
+                                     static_cast<std::uint32_t>(cellCount * (g + 1) / groups)});
+            }
+            std::stable_sort(items.begin(), items.end(),
+                             [](const WalkItem& a, const WalkItem& b) { return a.work > b.work; });
+            distancesFrom = runEnds[firstSlot] + firstSlot;
+            runDistances = {};
+            runDistances.resize(distanceSlot(lastSlot));
+            runItems(work, items.size(), [&](const std::size_t k) {
+                const WalkItem& item = items[k];
+                if (item.piece != kNoPiece)
+                    countPairs(item.piece);
+                else
+                    countPartners(item.interval, item.first, item.last);
+            });
+            runItems(work, cellCount, [&](const std::size_t c) {
+                long double sum = cellDistances[c];
+                for (std::size_t j = firstPiece; j < piece; ++j) cellPairs[c] += pairsOfPiece[j][c];
+                for (std::size_t s = cuts[from]; s < cuts[to]; ++s) {
+                    const TreeWalkStep& step = tc.walk[s];
+                    if (step.kind != TreeWalkStep::meet) continue;
+                    for (std::size_t slot = step.tipsFrom; slot < step.tipsFrom + (step.hi - step.lo); ++slot) {
+                        const std::size_t tipEnds = runEnds[slot + 1] - runEnds[slot];
+                        if (c >= runLow[slot] && c <= runLow[slot] + tipEnds)
+                            sum += runDistances[distanceSlot(slot) + (c - runLow[slot])];
+                    }
+                }
+                cellDistances[c] = sum;
+            });
+        }
+        runDistances = {};
     }
     // The pairs in no class: below the first limit, above the last, or between falling limits.
     ClassSorting& sorting = tc.sorting;
@@ -961,8 +1305,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const std::int64_t* total = partners.data();
                 if (walked) {
                     for (std::size_t cell = 0; cell < cellCount; ++cell)
-                        inCell[cell] =
-                            partners[cell] + (walkCounts[cell] != nullptr ? walkCounts[cell][p * walkWidth[cell]] : 0);
+                        inCell[cell] = partners[cell] + counts[p * cellCount + cell];
                     total = inCell.data();
                 }
                 for (std::size_t c = 0; c < classCount; ++c) {
