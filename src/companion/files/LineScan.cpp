@@ -67,6 +67,15 @@ std::uint64_t equalMask(const Block& b, const char c) {
     return maskOf(equal);
 }
 
+// True when every byte of the block comes after the quote in the code
+// table: no line end, NUL, quote, blank or tab (the test of most blocks of
+// numbers, the cheapest).
+bool holdsNoLowByte(const Block& b) {
+    const __m128i lowest = _mm_min_epu8(_mm_min_epu8(b.v[0], b.v[1]), _mm_min_epu8(b.v[2], b.v[3]));
+    const __m128i afterQuote = _mm_set1_epi8('"' + 1);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(lowest, afterQuote), lowest)) == 0xFFFF;
+}
+
 // True when the block holds a line end, a NUL or a quote.
 bool holdsRareByte(const Block& b) {
     const __m128i lf = _mm_set1_epi8('\n');
@@ -157,12 +166,16 @@ PartLines scanLines(const std::string_view part, const char separator) {
 #if defined(__SSE2__)
         if (n == kBlock) {
             const Block block = blockAt(p);
-            if (!holdsRareByte(block)) {
+            const bool noLowByte = holdsNoLowByte(block);
+            if (noLowByte || !holdsRareByte(block)) {
                 // Most blocks of a long line: only separators and blanks (a
                 // separator that is none counts no NUL: there is none here).
                 for (int k = 0; k < 4; ++k) counted = _mm_sub_epi8(counted, _mm_cmpeq_epi8(block.v[k], separators));
                 if (++countedBlocks == 63) addCounted();
-                if (!open.otherThanBlank || !open.otherThanBlankOrTab) {
+                if (noLowByte) {
+                    open.otherThanBlank = true;
+                    open.otherThanBlankOrTab = true;
+                } else if (!open.otherThanBlank || !open.otherThanBlankOrTab) {
                     const std::uint64_t blank = equalMask(block, ' ');
                     const std::uint64_t tab = equalMask(block, '\t');
                     open.otherThanBlank = open.otherThanBlank || (~blank & ~(tab & ~tabIsOther)) != 0;

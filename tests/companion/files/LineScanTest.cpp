@@ -93,14 +93,15 @@ PartLines byteByByte(const std::string& part, const char separator) {
 
 TEST(LineScan, AsAByteAtATimeOverManyParts) {
     // Texts of every length up to three blocks and a half, of bytes drawn
-    // from those the sweep tells apart, with runs of blanks between them.
+    // from those the sweep tells apart, with runs of blanks or digits between
+    // them.
     const std::string alphabet = std::string("\r\n,\t; \"x") + '\0';
     std::uint32_t state = 12345;
     const auto next = [&] { return state = state * 1103515245u + 12345u; };
     for (const char separator : {',', '\t', ';', '\0'}) {
         for (std::size_t length = 0; length <= 224; ++length) {
             for (int round = 0; round < 6; ++round) {
-                std::string part(length, ' ');
+                std::string part(length, round % 2 == 0 ? ' ' : '7');
                 const unsigned density = 1 + (round % 3) * 10;
                 for (char& c : part)
                     if ((next() >> 16) % density == 0) c = alphabet[(next() >> 16) % alphabet.size()];
