@@ -291,8 +291,9 @@ TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
         {"deep", 12000, 0.0, 0.9, 0.05, false},
         {"deep, ultrametric", 12000, 0.0, 0.9, 0.0, true},
         {"one large polytomy", 20000, 1.0, 0.0, 0.0, false},
-        // Large enough that the partners are counted a few cells a walk and
-        // the distances added in several rounds.
+        // Large enough that the partners are counted a few cells a walk, the
+        // distances added in several rounds, and on 16 threads the walk not
+        // cut at all.
         {"large, polytomies, zero branches", 300000, 0.1, 0.05, 0.05, false},
     };
     std::mt19937_64 random(20270104);
@@ -337,7 +338,7 @@ TEST(TreeClasses, TheSameOnAnyNumberOfThreads) {
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, expected);
-        for (const unsigned threads : {3u, 8u}) {
+        for (const unsigned threads : {3u, 8u, 16u}) {
             SCOPED_TRACE(threads);
             const TreeClasses many = treeClasses(tree, tipOfSpecies, ownClassLimits(limits), onThreads(threads));
             const ClassSorting& a = one.sorting;

@@ -705,14 +705,23 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     // for some of the cells. Its pairs and distances are counted in pieces
     // cut at any step, each starting from the Fenwick nodes as the walk
     // before it leaves them, rounding and all, which one pass of the
-    // insertions and removals alone records at each cut.
+    // insertions and removals alone records at each cut. The walk is cut
+    // where the work arrays of all threads at once (for the pairs 20 bytes
+    // a tip, for the partners 4 bytes a tip and 8 a tip and cell) fit in
+    // `kWalkWorkBytes` with half the cells or more to a walk; otherwise it
+    // is walked whole, once for the pairs and in up to four walks for the
+    // partners, each of some cells.
+    constexpr std::size_t kWalkWorkBytes = std::size_t{256} << 20;
+    const std::size_t bytesATip = work.parallel() ? kWalkWorkBytes / (std::size_t{work.threads} * (n + 1)) : 0;
+    const std::size_t cutWidth = bytesATip > 24 ? (bytesATip - 24) / 8 : 0;
+    const bool cutWalk = work.parallel() && !tc.walk.empty() && 2 * cutWidth >= cellCount;
     std::vector<std::size_t> cuts{0};
     std::vector<std::size_t> pieceCuts{0};  // the pieces of the pairs, in every interval
     std::vector<std::size_t> cellGroups;    // of each interval: the walks of its partners
     const auto stepWork = [&](const TreeWalkStep& step) {
         return std::size_t{step.kind == TreeWalkStep::meet ? 4u : 1u} * (step.hi - step.lo);
     };
-    if (work.parallel() && !tc.walk.empty()) {
+    if (cutWalk) {
         std::size_t total = 0;
         for (const TreeWalkStep& step : tc.walk) total += stepWork(step);
         const std::size_t intervalCount = std::size_t{8} * work.threads;
@@ -752,7 +761,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             if (j + 1 < cuts.size()) pieceCuts.push_back(cuts[j + 1]);
         }
     } else {
-        cellGroups.push_back(1);
+        cellGroups.push_back(work.parallel() ? std::min<std::size_t>({4, cellCount, work.threads - 1}) : 1);
     }
     const std::size_t intervals = cuts.size();
     const std::size_t pieces = pieceCuts.size();
@@ -918,7 +927,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     WorkLender pairsLender(slots);
     std::size_t widest = cellCount;  // cells in one walk of the partners
     std::size_t partnersSlot = 0;    // the size of one's work arrays
-    bool alone = false;              // one walk of the partners, counting into `counts` at once
+    bool alone = false;              // the walk whole: its partners counted into `counts` at once
     TreeArray<std::uint32_t> partnersWork;
     WorkLender partnersLender(slots);
     // The sum of the Fenwick nodes below `rank`, as fenwickBelow.
@@ -927,11 +936,20 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         for (std::size_t k = rank; k > 0; k &= k - 1) sum += fenwick[k];
         return sum;
     };
+    // Each number's arrays are cleared by the first to take it.
+    std::vector<char> pairsCleared(slots, 0), partnersCleared(slots, 0);
+    // A walk of the pairs in one piece adds each distance to its cell at once.
+    const bool onePiece = pieces == 1;
     const auto countPairs = [&](const std::size_t j) {
         const LentWork lent(pairsLender);
         const std::size_t slot = lent.number;
         std::int32_t* const present = pairsPresent.data() + slot * (n + 1);
         long double* const presentDepth = pairsDepths.data() + slot * (n + 1);
+        if (!pairsCleared[slot]) {
+            std::fill(present, present + (n + 1), 0);
+            std::fill(presentDepth, presentDepth + (n + 1), 0.0L);
+            pairsCleared[slot] = 1;
+        }
         const auto recorded = [&](auto&& each) {
             for (std::size_t g = 0; g < levelGroups; ++g)
                 for (const RecordedNode& r : leftAtCut[j * levelGroups + g]) each(r);
@@ -961,13 +979,18 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : sumBelow(present, to);
                     const long double depthsUpTo = to == n ? depthsBefore : sumBelow(presentDepth, to);
                     pairs[cell] += static_cast<std::uint64_t>(upTo - countBelow);
-                    *distances++ = static_cast<long double>(upTo - countBelow) * (tc.depthAt[p] - 2.0L * m.depth) +
-                                   (depthsUpTo - depthsBelow);
+                    const long double distance =
+                        static_cast<long double>(upTo - countBelow) * (tc.depthAt[p] - 2.0L * m.depth) +
+                        (depthsUpTo - depthsBelow);
+                    if (onePiece)
+                        cellDistances[cell] += distance;
+                    else
+                        *distances++ = distance;
                     countBelow = upTo;
                     depthsBelow = depthsUpTo;
                 };
                 for (std::uint32_t p = step.lo; p < step.hi; ++p) {
-                    distances = runDistances.data() + distanceSlot(step.tipsFrom + (p - step.lo));
+                    if (!onePiece) distances = runDistances.data() + distanceSlot(step.tipsFrom + (p - step.lo));
                     storedRuns(step, p, run);
                 }
                 continue;
@@ -1016,10 +1039,15 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
         const LentWork lent(partnersLender);
         const std::size_t slot = lent.number;
         std::uint32_t* const slotWork = partnersWork.data() + slot * partnersSlot;
+        if (!partnersCleared[slot]) {
+            std::fill(slotWork, slotWork + partnersSlot, 0u);
+            partnersCleared[slot] = 1;
+        }
         auto* const present = reinterpret_cast<std::int32_t*>(slotWork);
         std::uint32_t* const gainedAt = slotWork + (n + 1);
         std::int32_t* const own =
-            alone ? counts.data() : reinterpret_cast<std::int32_t*>(slotWork + (n + 1) * (1 + widest));
+            alone ? counts.data() + first : reinterpret_cast<std::int32_t*>(slotWork + (n + 1) * (1 + widest));
+        const std::size_t stride = alone ? cellCount : width;  // of `own`, by position
         std::vector<std::uint32_t> gainedByAll(width, 0);
         const auto cellEnds = [&](const std::uint32_t rank, const std::uint32_t cell) {
             const bool ending = cell >= first && cell < last;
@@ -1037,7 +1065,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const std::uint32_t* __restrict__ node = gainedAt + k * width;
                 for (std::size_t c = 0; c < width; ++c) sum[c] += node[c];
             }
-            std::int32_t* __restrict__ mine = own + p * width;
+            std::int32_t* __restrict__ mine = own + p * stride;
             for (std::size_t c = 0; c < width; ++c)
                 mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) +
                                                     static_cast<std::uint32_t>(sign) * sum[c]);
@@ -1066,7 +1094,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                         return;
                     }
                     const std::int32_t upTo = to == n ? before : countBelow(to);
-                    own[p * width + (cell - first)] += upTo - below;
+                    own[p * stride + (cell - first)] += upTo - below;
                     below = upTo;
                 };
                 for (std::uint32_t k = 0; k < step.hi - step.lo; ++k) storedRuns(step, sorted[k], run);
@@ -1105,29 +1133,14 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                      std::fill(counts.begin() + static_cast<std::ptrdiff_t>(from),
                                counts.begin() + static_cast<std::ptrdiff_t>(to), 0);
                  });
-        // Without threads one walk counts all cells at once; with them, each
-        // walk's gains are kept within a few megabytes.
-        constexpr std::size_t kGainsBytes = std::size_t{16} << 20;
-        const std::size_t fewest = std::max<std::size_t>(1, kGainsBytes / (8 * (n + 1)));
-        const std::size_t leastGroups = work.parallel() ? (cellCount + fewest - 1) / fewest : 1;
+        const std::size_t groupWidth = std::min(cellCount, cutWidth);
+        const std::size_t leastGroups = cutWalk ? (cellCount + groupWidth - 1) / groupWidth : cellGroups[0];
         widest = (cellCount + leastGroups - 1) / leastGroups;
-        alone = intervals == 1 && std::max(leastGroups, cellGroups[0]) == 1;
+        alone = intervals == 1;
         partnersSlot = (n + 1) * (1 + widest + (alone ? 0 : widest));
         partnersWork.resize(slots * partnersSlot);
         pairsPresent.resize(pieces > 1 ? slots * (n + 1) : n + 1);
         pairsDepths.resize(pairsPresent.size());
-        inPieces(partnersWork.size(), piecesOf(partnersWork.size(), work), work,
-                 [&](const std::size_t from, const std::size_t to) {
-                     std::fill(partnersWork.begin() + static_cast<std::ptrdiff_t>(from),
-                               partnersWork.begin() + static_cast<std::ptrdiff_t>(to), 0u);
-                 });
-        inPieces(pairsPresent.size(), piecesOf(pairsPresent.size(), work), work,
-                 [&](const std::size_t from, const std::size_t to) {
-                     std::fill(pairsPresent.begin() + static_cast<std::ptrdiff_t>(from),
-                               pairsPresent.begin() + static_cast<std::ptrdiff_t>(to), 0);
-                     std::fill(pairsDepths.begin() + static_cast<std::ptrdiff_t>(from),
-                               pairsDepths.begin() + static_cast<std::ptrdiff_t>(to), 0.0L);
-                 });
         // The work as items, the largest first: a piece of the pairs (its
         // index), or an interval's partners of some cells.
         struct WalkItem {
@@ -1172,7 +1185,7 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                              [](const WalkItem& a, const WalkItem& b) { return a.work > b.work; });
             distancesFrom = runEnds[firstSlot] + firstSlot;
             runDistances = {};
-            runDistances.resize(distanceSlot(lastSlot));
+            if (!onePiece) runDistances.resize(distanceSlot(lastSlot));
             runItems(work, items.size(), [&](const std::size_t k) {
                 const WalkItem& item = items[k];
                 if (item.piece != kNoPiece)
@@ -1180,6 +1193,10 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 else
                     countPartners(item.interval, item.first, item.last);
             });
+            if (onePiece) {
+                for (std::size_t c = 0; c < cellCount; ++c) cellPairs[c] += pairsOfPiece[0][c];
+                continue;
+            }
             runItems(work, cellCount, [&](const std::size_t c) {
                 long double sum = cellDistances[c];
                 for (std::size_t j = firstPiece; j < piece; ++j) cellPairs[c] += pairsOfPiece[j][c];
