@@ -768,41 +768,45 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     cuts.push_back(tc.walk.size());
     pieceCuts.push_back(tc.walk.size());
     // The Fenwick nodes of the depths and of the present tips that are not
-    // +0 at the start of each piece, found by `levelGroups` passes side by
-    // side, each for some levels of the nodes (node k is of level
-    // countr_zero(k); a tip of rank r passes one node of level l, the next
-    // multiple of 2^l above r, when bit l of r is 0). Each node adds what
-    // the tips passing it add, in the order of the walk, as one pass would.
+    // +0 at the start of each piece, found by passes side by side, one for
+    // each level of the nodes (node k is of level countr_zero(k); a tip of
+    // rank r passes one node of level l, the next multiple of 2^l above r,
+    // when bit l of r is 0). Each node adds what the tips passing it add, in
+    // the order of the walk, as one pass would; the node met last is held
+    // aside, as the tips that follow each other often meet the same one.
     struct RecordedNode {
         std::uint32_t node;
         std::int32_t present;
         long double depths;
     };
     const auto levels = static_cast<std::size_t>(std::bit_width(n));
-    const std::size_t levelGroups = pieces > 1 ? std::min<std::size_t>(levels, work.threads) : 0;
-    std::vector<std::vector<RecordedNode>> leftAtCut(pieces * levelGroups);  // by piece, then group
-    const auto recordCuts = [&](const std::size_t group) {
-        const std::size_t lowLevel = levels * group / levelGroups, highLevel = levels * (group + 1) / levelGroups;
-        // The nodes of level level, k = (2i + 1) 2^level, at i from levelFrom[level].
-        std::vector<std::size_t> levelFrom{0};
-        for (std::size_t level = lowLevel; level < highLevel; ++level) levelFrom.push_back(levelFrom.back() + (n >> (level + 1)) + 1);
-        std::vector<long double> presentDepth(levelFrom.back(), 0.0L);
-        std::vector<std::int32_t> present(levelFrom.back(), 0);
-        std::vector<std::uint32_t> touched;  // by index
-        std::vector<char> isTouched(levelFrom.back(), 0);
-        const auto nodeOf = [&](const std::size_t index) {
-            const std::size_t level = static_cast<std::size_t>(
-                std::upper_bound(levelFrom.begin(), levelFrom.end(), index) - levelFrom.begin() - 1);
-            return (2 * (index - levelFrom[level]) + 1) << (lowLevel + level);
+    const std::size_t levelGroups = pieces > 1 ? levels : 0;
+    std::vector<std::vector<RecordedNode>> leftAtCut(pieces * levelGroups);  // by piece, then level
+    const auto recordCuts = [&](const std::size_t level) {
+        // The nodes of the level, k = (2i + 1) 2^level, at i.
+        const std::size_t count = (n >> (level + 1)) + 1;
+        std::vector<long double> presentDepth(count, 0.0L);
+        std::vector<std::int32_t> present(count, 0);
+        std::vector<std::uint32_t> touched;
+        std::vector<char> isTouched(count, 0);
+        std::size_t held = kNone;  // the node held aside, with its values
+        long double heldDepth = 0;
+        std::int32_t heldPresent = 0;
+        const auto putBack = [&] {
+            if (held == kNone) return;
+            presentDepth[held] = heldDepth;
+            present[held] = heldPresent;
+            held = kNone;
         };
         for (std::size_t s = 0, j = 1; j < pieces; ++s) {
             if (s == pieceCuts[j]) {
+                putBack();
                 std::size_t kept = 0;
                 for (const std::uint32_t i : touched) {
                     const long double v = presentDepth[i];
                     if (v != 0 || std::signbit(v) || present[i] != 0) {
-                        leftAtCut[j * levelGroups + group].push_back(
-                            {static_cast<std::uint32_t>(nodeOf(i)), present[i], v});
+                        leftAtCut[j * levelGroups + level].push_back(
+                            {static_cast<std::uint32_t>((2 * std::size_t{i} + 1) << level), present[i], v});
                         touched[kept++] = i;
                     } else {
                         isTouched[i] = 0;
@@ -815,27 +819,30 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
             if (step.kind == TreeWalkStep::meet) continue;
             const std::int32_t sign = step.kind == TreeWalkStep::insert ? 1 : -1;
             for (std::uint32_t p = step.lo; p < step.hi; ++p) {
-                const long double value = sign * static_cast<long double>(tc.depthAt[p]);
                 const std::size_t r = tc.rankAt[p];
-                for (std::size_t level = lowLevel; level < highLevel; ++level) {
-                    if ((r >> level) & 1) continue;
-                    const std::size_t k = ((r >> level) + 1) << level;
-                    if (k > n) break;  // and so at every level above
-                    const std::size_t i = levelFrom[level - lowLevel] + (k >> (level + 1));
-                    presentDepth[i] += value;
-                    present[i] += sign;
+                if ((r >> level) & 1) continue;
+                const std::size_t k = ((r >> level) + 1) << level;
+                if (k > n) continue;
+                const std::size_t i = k >> (level + 1);
+                if (i != held) {
+                    putBack();
+                    held = i;
+                    heldDepth = presentDepth[i];
+                    heldPresent = present[i];
                     if (!isTouched[i]) {
                         isTouched[i] = 1;
                         touched.push_back(static_cast<std::uint32_t>(i));
                     }
                 }
+                heldDepth += sign * static_cast<long double>(tc.depthAt[p]);
+                heldPresent += sign;
             }
         }
     };
 
     // Where the runs of partners of every tip of every meeting end, found
     // once for both walks below, the meetings shared out among the threads
-    // (and the cuts recorded beside them).
+    // (the cuts recorded beside their first cells).
     // The meetings are taken in groups of about equal numbers of tips.
     std::vector<std::size_t> meetSteps;
     std::size_t metTips = 0;
@@ -857,7 +864,12 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     const std::size_t meetGroupCount = meetGroups.size() - 1;
     TreeArray<std::uint32_t> runLow(tc.walkTips.size());          // by step and position: the first cell
     std::vector<std::size_t> runEnds(tc.walkTips.size() + 1, 0);  // where its ends start in `ends`
-    runItems(work, meetGroupCount, [&](const std::size_t g) {
+    runItems(work, levelGroups + meetGroupCount, [&](const std::size_t item) {
+        if (item < levelGroups) {
+            recordCuts(item);
+            return;
+        }
+        const std::size_t g = item - levelGroups;
         for (std::size_t k = meetGroups[g]; k < meetGroups[g + 1]; ++k) {
             const TreeWalkStep& step = tc.walk[meetSteps[k]];
             const TreeMeeting& m = tc.meetings[step.meeting];
@@ -874,13 +886,9 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     });
     for (std::size_t k = 1; k < runEnds.size(); ++k) runEnds[k] += runEnds[k - 1];
     TreeArray<std::uint32_t> ends(runEnds.back());
-    runItems(work, levelGroups + meetGroupCount, [&](const std::size_t item) {
-        if (item < levelGroups) {
-            recordCuts(item);
-            return;
-        }
+    runItems(work, meetGroupCount, [&](const std::size_t g) {
         std::vector<std::uint32_t> ceiling;
-        for (std::size_t k = meetGroups[item - levelGroups]; k < meetGroups[item - levelGroups + 1]; ++k) {
+        for (std::size_t k = meetGroups[g]; k < meetGroups[g + 1]; ++k) {
             const TreeWalkStep& step = tc.walk[meetSteps[k]];
             meetTips(tc, tc.meetings[step.meeting], step.child, tc.walkTips.data() + step.tipsFrom, ceiling,
                      [&](std::uint32_t p, std::uint32_t cell, std::uint32_t, std::uint32_t to) {
