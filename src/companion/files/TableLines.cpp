@@ -112,34 +112,39 @@ bool keptFieldsSideBySide(const std::string_view content, const SegmentScan& sca
         cuts.push_back(cut + 1);
     }
     cuts.push_back(content.size() + 1);
-    std::vector<std::vector<std::string>> found(cuts.size() - 1);
-    // Room for about as many fields as the line holds separators in as many bytes.
-    const double fieldsAByte = static_cast<double>(scan.separators + 1) / static_cast<double>(content.size());
-    std::vector<char> alone(found.size(), 1);
-    forEachPiece(found.size(), work, [&](const std::size_t k) {
+    const std::size_t stretches = cuts.size() - 1;
+    // Reads stretch k, handing each field to onField(text, index); false
+    // when it cannot be read alone.
+    const auto readStretch = [&](const std::size_t k, const auto& onField) {
         const std::string_view part = content.substr(cuts[k], cuts[k + 1] - 1 - cuts[k]);
-        std::vector<std::string>& fields = found[k];
-        fields.reserve(static_cast<std::size_t>(fieldsAByte * static_cast<double>(part.size())) + 2);
-        const auto keepField = [&](std::string_view field, std::size_t) { fields.emplace_back(field); };
         if (!scan.quote) {
-            forEachPlainField(part, separator, 0, keepField);
-            return;
+            forEachPlainField(part, separator, 0, onField);
+            return true;
         }
         TableReader reader(part, kUnnamed, separator);
         std::size_t contentEnd = 0;
         try {
             // Blanks alone between two separators are one empty field.
-            if (reader.line(keepField, contentEnd) == 0) fields.emplace_back();
+            if (reader.line(onField, contentEnd) == 0) onField(std::string_view(), 1);
         } catch (const SpeciesValuesError&) {
-            alone[k] = 0;
+            return false;
         }
+        return true;
+    };
+    // Each stretch is read twice: to count its fields, then into their
+    // places, so that the names are made once, in the list they are kept in.
+    std::vector<std::size_t> before(stretches + 1, 0);
+    std::vector<char> alone(stretches, 1);
+    forEachPiece(stretches, work, [&](const std::size_t k) {
+        std::size_t& count = before[k + 1];
+        alone[k] = readStretch(k, [&](std::string_view, std::size_t) { ++count; }) ? 1 : 0;
     });
     if (std::find(alone.begin(), alone.end(), 0) != alone.end()) return false;
-    std::vector<std::size_t> before(found.size() + 1, 0);
-    for (std::size_t k = 0; k < found.size(); ++k) before[k + 1] = before[k] + found[k].size();
+    for (std::size_t k = 0; k < stretches; ++k) before[k + 1] += before[k];
     line.fields.resize(before.back());
-    forEachPiece(found.size(), work, [&](const std::size_t k) {
-        std::move(found[k].begin(), found[k].end(), line.fields.begin() + static_cast<std::ptrdiff_t>(before[k]));
+    forEachPiece(stretches, work, [&](const std::size_t k) {
+        std::size_t at = before[k];
+        readStretch(k, [&](std::string_view field, std::size_t) { line.fields[at++].assign(field); });
     });
     line.blank = !scan.otherThanBlankOrTab;
     line.span.length = content.size();
