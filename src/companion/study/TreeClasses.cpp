@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 
 #include "companion/study/UninitialisedAllocator.h"
@@ -398,14 +397,9 @@ void walkTipsByDepth(TreeClasses& tc, const TreeArray<std::uint32_t>& byDepth, c
     });
 }
 
-// Fenwick trees by depth rank: sums of the ranks below r.
+// Fenwick trees by depth rank: the sum of the ranks below `rank`.
 template <class T>
-void fenwickAdd(std::vector<T>& tree, std::uint32_t rank, const T value) {
-    for (std::size_t k = rank + 1; k < tree.size(); k += k & (~k + 1)) tree[k] += value;
-}
-
-template <class T>
-T fenwickBelow(const std::vector<T>& tree, const std::uint32_t rank) {
+T fenwickBelow(const T* const tree, const std::uint32_t rank) {
     T sum = 0;
     for (std::size_t k = rank; k > 0; k &= k - 1) sum += tree[k];
     return sum;
@@ -704,13 +698,13 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     // others; an interval of much work counts them in several walks, each
     // for some of the cells. Its pairs and distances are counted in pieces
     // cut at any step, each starting from the Fenwick nodes as the walk
-    // before it leaves them, rounding and all, which one pass of the
-    // insertions and removals alone records at each cut. The walk is cut
-    // where the work arrays of all threads at once (for the pairs 20 bytes
-    // a tip, for the partners 4 bytes a tip and 8 a tip and cell) fit in
-    // `kWalkWorkBytes` with half the cells or more to a walk; otherwise it
-    // is walked whole, once for the pairs and in up to four walks for the
-    // partners, each of some cells.
+    // before it leaves them, rounding and all, which passes over the
+    // insertions and removals alone record at each cut. That is done where
+    // the work arrays of all threads at once (for the pairs 20 bytes a tip,
+    // for the partners 4 bytes a tip and 8 a tip and cell) fit in
+    // `kWalkWorkBytes` with half the cells or more to a walk; otherwise the
+    // walk is walked whole, once for the pairs and in up to four walks for
+    // the partners, each of some cells.
     constexpr std::size_t kWalkWorkBytes = std::size_t{256} << 20;
     const std::size_t bytesATip = work.parallel() ? kWalkWorkBytes / (std::size_t{work.threads} * (n + 1)) : 0;
     const std::size_t cutWidth = bytesATip > 24 ? (bytesATip - 24) / 8 : 0;
@@ -938,12 +932,6 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
     bool alone = false;              // the walk whole: its partners counted into `counts` at once
     TreeArray<std::uint32_t> partnersWork;
     WorkLender partnersLender(slots);
-    // The sum of the Fenwick nodes below `rank`, as fenwickBelow.
-    const auto sumBelow = [](const auto* const fenwick, const std::uint32_t rank) {
-        std::remove_cv_t<std::remove_reference_t<decltype(*fenwick)>> sum = 0;
-        for (std::size_t k = rank; k > 0; k &= k - 1) sum += fenwick[k];
-        return sum;
-    };
     // Each number's arrays are cleared by the first to take it.
     std::vector<char> pairsCleared(slots, 0), partnersCleared(slots, 0);
     // A walk of the pairs in one piece adds each distance to its cell at once.
@@ -976,25 +964,26 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 const std::uint32_t before = childLo - m.lo;
                 const long double depthsBefore = depthBefore[childLo] - depthBefore[m.lo];
                 // A run starts where the one before it ends.
-                std::int32_t countBelow = 0;
+                std::int32_t below = 0;
                 long double depthsBelow = 0;
                 long double* distances = nullptr;
                 const auto run = [&](std::uint32_t p, std::uint32_t cell, std::uint32_t from, std::uint32_t to) {
                     if (from == 0) {
-                        countBelow = 0;
+                        below = 0;
                         depthsBelow = 0;
                     }
-                    const std::int32_t upTo = to == n ? static_cast<std::int32_t>(before) : sumBelow(present, to);
-                    const long double depthsUpTo = to == n ? depthsBefore : sumBelow(presentDepth, to);
-                    pairs[cell] += static_cast<std::uint64_t>(upTo - countBelow);
+                    const std::int32_t upTo =
+                        to == n ? static_cast<std::int32_t>(before) : fenwickBelow<std::int32_t>(present, to);
+                    const long double depthsUpTo = to == n ? depthsBefore : fenwickBelow<long double>(presentDepth, to);
+                    pairs[cell] += static_cast<std::uint64_t>(upTo - below);
                     const long double distance =
-                        static_cast<long double>(upTo - countBelow) * (tc.depthAt[p] - 2.0L * m.depth) +
+                        static_cast<long double>(upTo - below) * (tc.depthAt[p] - 2.0L * m.depth) +
                         (depthsUpTo - depthsBelow);
                     if (onePiece)
                         cellDistances[cell] += distance;
                     else
                         *distances++ = distance;
-                    countBelow = upTo;
+                    below = upTo;
                     depthsBelow = depthsUpTo;
                 };
                 for (std::uint32_t p = step.lo; p < step.hi; ++p) {
@@ -1078,11 +1067,6 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                 mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) +
                                                     static_cast<std::uint32_t>(sign) * sum[c]);
         };
-        const auto countBelow = [&](const std::uint32_t rank) {
-            std::int32_t sum = 0;
-            for (std::size_t k = rank; k > 0; k &= k - 1) sum += present[k];
-            return sum;
-        };
         std::int64_t left = 0;  // tips present
         for (std::size_t s = cuts[j]; s < cuts[j + 1]; ++s) {
             const TreeWalkStep& step = tc.walk[s];
@@ -1098,10 +1082,11 @@ TreeClasses treeClasses(const Tree& tree, const std::vector<std::size_t>& tipOfS
                     if (to < n && cell + 1 >= first && cell < last) cellEnds(to, cell);
                     if (!mine) {
                         // Only the run's end is needed, for the next run.
-                        if (to < n && cell + 1 >= first && cell + 1 < last) below = countBelow(to);
+                        if (to < n && cell + 1 >= first && cell + 1 < last)
+                            below = fenwickBelow<std::int32_t>(present, to);
                         return;
                     }
-                    const std::int32_t upTo = to == n ? before : countBelow(to);
+                    const std::int32_t upTo = to == n ? before : fenwickBelow<std::int32_t>(present, to);
                     own[p * stride + (cell - first)] += upTo - below;
                     below = upTo;
                 };
