@@ -1,10 +1,12 @@
-// The worker pool of a run: every item run once whatever the threads, the
-// first exception thrown again, items that run items, and the same pool
-// for the whole run.
+// The worker pool of a run: every item run once whatever the threads and
+// however quickly rounds follow each other, the first exception thrown
+// again, items that run items, and the same pool for the whole run.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "companion/cli/ParallelRun.h"
@@ -26,6 +28,22 @@ TEST(WorkerPool, EveryItemOnceForAnyThreadCountAndRound) {
                     ASSERT_EQ(runs[item].load(), 1) << threads << " " << count << " " << used << " " << item;
             }
         }
+    }
+}
+
+// Rounds one right after another, of other sizes and other numbers of
+// threads, and rounds after a pause long enough for the helpers to sleep:
+// a helper late for a round never runs an item of the next one.
+TEST(WorkerPool, RoundsInQuickSuccessionAndAfterPauses) {
+    WorkerPool pool(6);
+    std::vector<std::atomic<int>> runs(64);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t count = 1 + static_cast<std::size_t>(round * 7 % 64);
+        const unsigned used = static_cast<unsigned>(round % 7);
+        if (round % 2000 == 1999) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pool.run(
+            count, [&](const std::size_t item) { ++runs[item]; }, used);
+        for (std::size_t item = 0; item < count; ++item) ASSERT_EQ(runs[item].exchange(0), 1) << round << " " << item;
     }
 }
 

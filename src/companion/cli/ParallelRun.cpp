@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -25,24 +25,28 @@ unsigned threadCount(const unsigned requested) {
     return cores > 0 ? cores : 1;
 }
 
+// A round of items is handed to the helpers by a counter of rounds, which
+// they watch for a while before they sleep: a run goes from one round to
+// the next many times a second (a million tips: about 200 rounds), and a
+// helper woken from sleep for each would hold up every round by the time
+// the system takes to wake fifteen threads one after another.
 struct WorkerPool::State {
-    std::mutex mutex;
-    std::condition_variable wake;      // helpers: a new round or the end
-    std::condition_variable finished;  // the caller: no helper runs items of the round any more
     std::vector<std::thread> helpers;
-    std::uint64_t round = 0;
-    bool ending = false;
-    // The round being run.
+    std::atomic<std::uint32_t> round{0};
+    std::atomic<bool> ending{false};
+    // The round being run, written by the caller before it counts the round
+    // and kept until every helper that joined it is done.
     const std::function<void(std::size_t)>* work = nullptr;
     std::size_t count = 0;
     unsigned helpersWanted = 0;
-    // Helpers join a round only while it is open and its items are not all
-    // taken; the caller waits for those that joined, never for a helper
-    // that has not woken yet (on a busy machine it may wait long for a core).
-    bool open = false;
-    unsigned helpersBusy = 0;
+    // Helpers join a round only while it is open; the caller waits for those
+    // that joined, never for a helper that has not woken yet (on a busy
+    // machine it may wait long for a core).
+    std::atomic<bool> open{false};
+    std::atomic<unsigned> busy{0};
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
+    std::mutex failure;
     std::exception_ptr first;
 
     void runItems() {
@@ -52,28 +56,64 @@ struct WorkerPool::State {
             try {
                 (*work)(item);
             } catch (...) {
-                const std::lock_guard<std::mutex> lock(mutex);
+                const std::lock_guard<std::mutex> lock(failure);
                 if (!first) first = std::current_exception();
                 stop.store(true);
             }
         }
     }
 
+    // The round after `seen`, or the end: watched for a while, then slept on.
+    std::uint32_t nextRound(const std::uint32_t seen) const {
+        for (int spin = 0; spin < kWatchedSpins; ++spin) {
+            const std::uint32_t now = round.load();
+            if (now != seen) return now;
+            pauseBriefly();
+        }
+        for (;;) {
+            round.wait(seen);
+            const std::uint32_t now = round.load();
+            if (now != seen) return now;
+        }
+    }
+
+    void leave() {
+        if (busy.fetch_sub(1) == 1) busy.notify_one();
+    }
+
     void helperLoop(const unsigned index) {
         insidePool = true;
-        std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex);
+        std::uint32_t seen = 0;
         for (;;) {
-            wake.wait(lock, [&] { return ending || (open && round != seen); });
-            if (ending) return;
-            seen = round;
-            if (index >= helpersWanted || next.load() >= count) continue;
-            ++helpersBusy;
-            lock.unlock();
-            runItems();
-            lock.lock();
-            if (--helpersBusy == 0) finished.notify_one();
+            seen = nextRound(seen);
+            if (ending.load()) return;
+            busy.fetch_add(1);
+            // Joined only while the round it saw is still open; the caller
+            // changes nothing of a round until every helper has left it.
+            if (!open.load() || round.load() != seen) {
+                leave();
+                continue;
+            }
+            if (index < helpersWanted && next.load() < count) runItems();
+            leave();
         }
+    }
+
+    // Until every helper that joined the round has left it.
+    void awaitHelpers() const {
+        for (int spin = 0; spin < kWatchedSpins; ++spin) {
+            if (busy.load() == 0) return;
+            pauseBriefly();
+        }
+        for (unsigned now; (now = busy.load()) != 0;) busy.wait(now);
+    }
+
+    static constexpr int kWatchedSpins = 1 << 12;
+
+    static void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
 };
 
@@ -92,11 +132,9 @@ WorkerPool::WorkerPool(const unsigned threads) : state(std::make_unique<State>()
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        const std::lock_guard<std::mutex> lock(state->mutex);
-        state->ending = true;
-    }
-    state->wake.notify_all();
+    state->ending.store(true);
+    state->round.fetch_add(1);
+    state->round.notify_all();
     for (std::thread& helper : state->helpers) helper.join();
 }
 
@@ -110,30 +148,24 @@ void WorkerPool::run(const std::size_t count, const std::function<void(std::size
         for (std::size_t item = 0; item < count; ++item) work(item);
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(state->mutex);
-        state->work = &work;
-        state->count = count;
-        state->next.store(0);
-        state->stop.store(false);
-        state->first = nullptr;
-        state->helpersWanted = helpers;
-        state->helpersBusy = 0;
-        state->open = true;
-        ++state->round;
-    }
-    state->wake.notify_all();
+    state->work = &work;
+    state->count = count;
+    state->next.store(0);
+    state->stop.store(false);
+    state->first = nullptr;
+    state->helpersWanted = helpers;
+    state->open.store(true);
+    state->round.fetch_add(1);
+    state->round.notify_all();
     insidePool = true;
     state->runItems();
     insidePool = false;
-    std::unique_lock<std::mutex> lock(state->mutex);
-    state->finished.wait(lock, [&] { return state->helpersBusy == 0; });
-    state->open = false;
+    state->open.store(false);
+    state->awaitHelpers();
     state->work = nullptr;
     if (state->first) {
         const std::exception_ptr first = state->first;
         state->first = nullptr;
-        lock.unlock();
         std::rethrow_exception(first);
     }
 }
