@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "companion/files/CommandError.h"
 #include "companion/files/LineScan.h"
 #include "companion/files/ParallelPieces.h"
 #include "text/NumberSyntax.h"
@@ -301,6 +302,9 @@ TableOutline outlineTable(InputText input, const std::string& source, const Tabl
                                   from[k] = begin;
                                   scans[k] = scanLines(bytes, separator);
                               });
+        // A disk file that ends sooner than it did when it was opened was
+        // shortened meanwhile: what it held is no longer there to be read.
+        if (text.size() < wanted) throw CommandError{source + ": changed while it was read"};
         const bool atTextEnd = at + text.size() >= input.size;
         const WindowLines found = linesOfWindow(text, atTextEnd, from, scans);
         const std::vector<WindowLine>& lines = found.lines;

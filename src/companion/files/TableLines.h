@@ -66,7 +66,8 @@ struct TableOutline {
 };
 
 // The outline of `text` (`source` names it in messages); refuses a NUL byte
-// and a faulty quote.
+// and a faulty quote, and a disk file shortened while it is read
+// (CommandError).
 TableOutline outlineTable(InputText text, const std::string& source, const TableReading& reading = {});
 
 inline bool isBlank(const char c) { return c == ' ' || c == '\t'; }

@@ -4,6 +4,8 @@
 // be used says where.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "companion/files/CommandError.h"
 #include "companion/files/ParallelPieces.h"
 #include "companion/files/SpeciesValuesFile.h"
@@ -175,6 +177,31 @@ TEST(SpeciesValuesFile, AFileChangedBetweenThePassesIsRefused) {
             ADD_FAILURE() << later;
         } catch (const CommandError& error) {
             EXPECT_EQ(error.message, "v.csv: changed while it was read") << later;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A file shortened after it was opened, before the first pass reached its
+// end, is refused as the second pass refuses a changed one, on one thread
+// and on three, in small windows and large.
+TEST(SpeciesValuesFile, AFileShortenedBeforeTheFirstPassEndsIsRefused) {
+    const std::string path = testing::TempDir() + "shortened-" + std::to_string(::getpid()) + ".csv";
+    const std::string text = "Aa bb,B,C\n1,2,3\n4,5,6\n7,8,9\n";
+    for (const std::size_t kept : {std::size_t{0}, std::size_t{5}, std::size_t{14}, std::size_t{24}}) {
+        for (const TableReading& reading : {TableReading{}, TableReading{threadsOfTheirOwn(3), 4, 1}}) {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+            InputText input = openInputText(path);
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
+            try {
+                outlineTable(std::move(input), "v.csv", reading);
+                ADD_FAILURE() << "kept " << kept;
+            } catch (const CommandError& error) {
+                EXPECT_EQ(error.message, "v.csv: changed while it was read") << "kept " << kept;
+            }
         }
     }
     std::remove(path.c_str());
