@@ -7,6 +7,7 @@
 
 #include "companion/files/InputText.h"
 #include "companion/files/ParallelPieces.h"
+#include "support/ScratchFolder.h"
 
 using namespace vardelm;
 
@@ -15,7 +16,8 @@ namespace {
 TEST(InputText, WindowsOfADiskFileHoldItsBytes) {
     std::string bytes(5 * (std::size_t{1} << 20) + 12345, '\0');
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>('a' + (k * 7919 + k / 4096) % 26);
-    const std::string path = testing::TempDir() + "window.txt";
+    const ScratchFolder folder;
+    const std::string path = folder / "window.txt";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -26,8 +28,9 @@ TEST(InputText, WindowsOfADiskFileHoldItsBytes) {
     const struct {
         std::uint64_t offset;
         std::size_t length;
-    } windows[] = {{0, 3}, {0, bytes.size()}, {1, bytes.size()}, {4095, 3 << 20}, {bytes.size() - 10, 100},
-                   {bytes.size(), 5}, {7, 0}};
+    } windows[] = {{0, 3},          {0, bytes.size()},        {1, bytes.size()},
+                   {4095, 3 << 20}, {bytes.size() - 10, 100}, {bytes.size(), 5},
+                   {7, 0}};
     for (const unsigned threads : {1u, 4u}) {
         TextBuffer buffer;
         for (const auto& w : windows) {

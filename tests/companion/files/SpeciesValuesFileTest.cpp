@@ -9,6 +9,7 @@
 #include "companion/files/CommandError.h"
 #include "companion/files/ParallelPieces.h"
 #include "companion/files/SpeciesValuesFile.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdio>
 
@@ -140,7 +141,8 @@ TEST(SpeciesValuesFile, WindowsAndThreadsReadAsTheWholeText) {
     std::vector<std::pair<std::string, SpeciesLayout>> tables;
     for (const auto& c : kForms) tables.emplace_back(c.text, c.layout);
     for (const auto& c : kRefusals) tables.emplace_back(c.text, c.layout);
-    const std::string path = testing::TempDir() + "windows.csv";
+    const ScratchFolder folder;
+    const std::string path = folder / "windows.csv";
     for (const auto& [text, layout] : tables) {
         const std::string whole = readingOf(inputTextOf(text), layout, TableReading{{}, text.size() + 1});
         for (const std::size_t window : {1, 2, 3, 5, 8, 13, 64})
@@ -159,7 +161,8 @@ TEST(SpeciesValuesFile, WindowsAndThreadsReadAsTheWholeText) {
 }
 
 TEST(SpeciesValuesFile, AFileChangedBetweenThePassesIsRefused) {
-    const std::string path = testing::TempDir() + "changed.csv";
+    const ScratchFolder folder;
+    const std::string path = folder / "changed.csv";
     const auto write = [&](const std::string& text) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -186,7 +189,8 @@ TEST(SpeciesValuesFile, AFileChangedBetweenThePassesIsRefused) {
 // end, is refused as the second pass refuses a changed one, on one thread
 // and on three, in small windows and large.
 TEST(SpeciesValuesFile, AFileShortenedBeforeTheFirstPassEndsIsRefused) {
-    const std::string path = testing::TempDir() + "shortened-" + std::to_string(::getpid()) + ".csv";
+    const ScratchFolder folder;
+    const std::string path = folder / "shortened.csv";
     const std::string text = "Aa bb,B,C\n1,2,3\n4,5,6\n7,8,9\n";
     for (const std::size_t kept : {std::size_t{0}, std::size_t{5}, std::size_t{14}, std::size_t{24}}) {
         for (const TableReading& reading : {TableReading{}, TableReading{threadsOfTheirOwn(3), 4, 1}}) {

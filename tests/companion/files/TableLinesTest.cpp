@@ -4,14 +4,13 @@
 // edges of windows and parts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "companion/files/ParallelPieces.h"
 #include "companion/files/TableLines.h"
+#include "support/ScratchFolder.h"
 
 using namespace vardelm;
 
@@ -46,10 +45,8 @@ void writeFile(const std::string& path, const std::string& text) {
 // Every reading of `text` in small windows and parts, from memory and from
 // a file, on one thread and on three, against `expected`.
 void expectEveryReading(const std::string& text, const std::string& expected) {
-    // A file of its own: the tests of this program may run side by side.
-    const std::string path = testing::TempDir() + "outline-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(::getpid()) + ".csv";
+    const ScratchFolder folder;
+    const std::string path = folder / "outline.csv";
     writeFile(path, text);
     for (const std::size_t window : {1, 2, 3, 5, 8, 13, 64, 200, 1000}) {
         for (const unsigned threads : {1u, 3u}) {
