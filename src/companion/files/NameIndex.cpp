@@ -75,7 +75,10 @@ NameIndex indexNames(const std::vector<std::string>& names, const ParallelWork& 
     // from pieces of the list counted and placed side by side.
     const std::size_t pieces = std::min<std::size_t>(n / 1024 + 1, std::size_t{4} * std::max(work.threads, 1u));
     const auto pieceStart = [&](const std::size_t p) { return n * p / pieces; };
-    std::vector<std::uint64_t> hashes(n);
+    // The large lists are sized without being cleared, and first written
+    // side by side: a million names' pages found by one thread, each
+    // cleared by the system, held up the others.
+    std::vector<std::uint64_t, UninitialisedAllocator<std::uint64_t>> hashes(n);
     std::vector<std::size_t> counts(pieces * tables, 0);  // by piece, then table
     runItems(work, pieces, [&](const std::size_t p) {
         std::size_t* const count = counts.data() + p * tables;
@@ -95,7 +98,7 @@ NameIndex indexNames(const std::vector<std::string>& names, const ParallelWork& 
         }
     }
     tableNames[tables] = placed;
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> order(n);
     runItems(work, pieces, [&](const std::size_t p) {
         std::size_t* const place = placeAt.data() + p * tables;
         for (std::size_t i = pieceStart(p); i < pieceStart(p + 1); ++i)
@@ -112,12 +115,13 @@ NameIndex indexNames(const std::vector<std::string>& names, const ParallelWork& 
         index.tableMask[t] = static_cast<std::uint32_t>(size - 1);
         slots += size;
     }
-    index.slots.assign(slots, 0);
+    index.slots.resize(slots);
     // The first repeat of each table; the list's is the first of them.
     std::vector<std::size_t> repeat(tables, NameIndex::none), repeated(tables, NameIndex::none);
     runItems(work, tables, [&](const std::size_t t) {
         std::uint64_t* const slot = index.slots.data() + index.tableStart[t];
         const std::uint32_t mask = index.tableMask[t];
+        std::fill(slot, slot + mask + 1, std::uint64_t{0});
         for (std::size_t k = tableNames[t]; k < tableNames[t + 1]; ++k) {
             const std::uint32_t i = order[k];
             const std::uint64_t hash = hashes[i];

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/study/UninitialisedAllocator.h"
 #include "core/ParallelWork.h"
 
 namespace vardelm {
@@ -34,7 +35,7 @@ struct NameIndex {
 
     // Each table: slots start .. start + mask, each 0 (empty) or a name's
     // position + 1 in its low 32 bits and a part of its hash in its high ones.
-    std::vector<std::uint64_t> slots;
+    std::vector<std::uint64_t, UninitialisedAllocator<std::uint64_t>> slots;
     std::vector<std::size_t> tableStart;
     std::vector<std::uint32_t> tableMask;
     unsigned tableBits = 0;  // the tables are told apart by the hash's highest bits
