@@ -4,24 +4,21 @@
 // outlines must agree.
 //
 // usage: tableread TABLE [THREADS ROUNDS]
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "KernelBench.h"
 #include "companion/cli/ParallelRun.h"
 #include "companion/files/TableLines.h"
 
 using namespace vardelm;
+using vardelm::bench::median;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool sameOutline(const TableOutline& a, const TableOutline& b) {
     if (a.separator != b.separator || a.firstFields != b.firstFields || a.header != b.header ||

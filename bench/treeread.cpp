@@ -4,26 +4,21 @@
 // and the medians and their ratios are printed; the trees read must agree.
 //
 // usage: treeread TREE [THREADS ROUNDS]
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "KernelBench.h"
 #include "companion/files/ParallelPieces.h"
 #include "companion/tree/TreeFile.h"
 
 using namespace vardelm;
+using vardelm::bench::median;
 
-namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {

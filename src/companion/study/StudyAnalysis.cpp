@@ -63,14 +63,16 @@ std::vector<std::vector<StudyRow>> analyseSimulationGroup(const StudyAnalysis& a
     if (analysis.byNode) {
         // The deviations are kept only while their lanes are summed, in
         // memory the thread keeps for the next ones.
+        // A shorter last walk leaves the others' memory kept too.
         thread_local std::vector<Deviations> deviations;
+        if (deviations.size() < walkLanes) deviations.resize(walkLanes);
         for (std::size_t j = 0; j < size; j += walkLanes) {
-            deviations.resize(std::min(walkLanes, size - j));
-            for (std::size_t k = 0; k < deviations.size(); ++k)
+            const std::size_t lanes = std::min(walkLanes, size - j);
+            for (std::size_t k = 0; k < lanes; ++k)
                 fillDeviations(deviations[k], simulationValues(input, first + j + k), input.species);
             const std::vector<std::vector<double>> sums =
-                treeCrossProductSums(analysis.nodeClasses, deviations.data(), deviations.size(), work);
-            for (std::size_t k = 0; k < deviations.size(); ++k) rowsOf(j + k, deviations[k], sums[k]);
+                treeCrossProductSums(analysis.nodeClasses, deviations.data(), lanes, work);
+            for (std::size_t k = 0; k < lanes; ++k) rowsOf(j + k, deviations[k], sums[k]);
         }
         return rows;
     }
